@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ledgerix {
+
+// The operations of the settings window class: the two settings in the hive and the
+// autostart shortcut. TSetupForm (ui/SetupUnit.h) inherits them and supplies its controls'
+// values; tests supply their own.
+class TSetupFormOps {
+public:
+    // settings_store.cpp
+    static std::string GetLogPath();
+    static std::int32_t GetRubDay();
+    void WriteLogPath();  // stores LogPathEditText()
+    void WriteRubDay();   // stores RubDaySpinValue()
+
+    // autostart.cpp: rewrites an existing autostart shortcut with the service command line.
+    static void WriteAutoStart();
+
+protected:
+    TSetupFormOps() = default;
+    virtual ~TSetupFormOps() = default;
+    // The current text of logPathEdit and value of RubDaySpinEdit.
+    virtual std::string LogPathEditText() const = 0;
+    virtual std::int32_t RubDaySpinValue() const = 0;
+};
+
+}  // namespace ledgerix

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/file_system.h"
+#include "platform/locale_info.h"
+#include "platform/screen.h"
+#include "platform/services.h"
+#include "platform/sleeper.h"
+
+namespace ledgerix::fakes {
+
+// Test doubles of the device services, with values a test sets.
+
+class FakeClock : public Clock {
+public:
+    CalendarTime LocalTime() const override;
+    void Set(const CalendarTime& t);
+    void Set(DateTime value);
+    void AdvanceMs(long long milliseconds);
+    DateTime value = 0.0;  // the current date-time
+};
+
+class FakeLocale : public LocaleInfo {
+public:
+    char DecimalSeparator() const override { return decimal; }
+    char ThousandSeparator() const override { return thousand; }
+    char TimeSeparator() const override { return time; }
+    std::string AmMarker() const override { return am; }
+    std::string PmMarker() const override { return pm; }
+    char decimal = '.';
+    char thousand = ',';
+    char time = ':';
+    std::string am = "AM";
+    std::string pm = "PM";
+};
+
+class FakeScreen : public Screen {
+public:
+    int Width() const override { return width; }
+    int Height() const override;
+    int width = 480;
+    int height = 640;
+    // When set, asked at every Height() call (to change the height between steps).
+    std::function<int()> heightSource;
+};
+
+// Returns at once; advances the clock when one is attached, then tells the observer.
+class FakeSleeper : public Sleeper {
+public:
+    void Sleep(int milliseconds) override;
+    FakeClock* clock = nullptr;
+    std::function<void(int)> onSleep;
+    std::vector<int> sleeps;
+};
+
+// Real file services with a count of the stamp queries made.
+class CountingFileSystem : public FileSystem {
+public:
+    explicit CountingFileSystem(const FileSystem& real) : real_(real) {}
+    bool IsRegularFile(const std::string& path) const override;
+    std::optional<FileStamp> Stamp(const std::string& path) const override;
+    std::string ExecutablePath() const override;
+    mutable int stampCalls = 0;
+    mutable int isRegularFileCalls = 0;
+    std::optional<std::string> executablePath;  // overrides the real one when set
+
+private:
+    const FileSystem& real_;
+};
+
+// Installs the doubles (and the Linux code page and files) for the life of the object and
+// puts the previous services back afterwards.
+class FakePlatform {
+public:
+    FakePlatform();
+    ~FakePlatform();
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+
+    FakeClock clock;
+    FakeLocale locale;
+    FakeScreen screen;
+    FakeSleeper sleeper;
+    CountingFileSystem files;
+
+private:
+    Services saved_;
+};
+
+}  // namespace ledgerix::fakes

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ledgerix::registry {
+
+// The registry's value types, with the registry's own numbers.
+enum class ValueType : std::uint32_t {
+    Sz = 1,        // UTF-16LE text with its terminating NUL
+    ExpandSz = 2,  // the same, stored unexpanded
+    Binary = 3,    // bytes as given
+    Dword = 4,     // 4 bytes little-endian
+};
+
+struct Value {
+    ValueType type = ValueType::Binary;
+    std::vector<std::uint8_t> data;
+    bool operator==(const Value&) const = default;
+};
+
+using KeyId = std::int64_t;
+
+// Where the hive lives: $LEDGERIX_REGISTRY when set, else
+// $XDG_CONFIG_HOME/ledgerix/registry.db (~/.config/ledgerix/registry.db).
+std::string HivePath();
+
+// One SQLite file holding keys and typed values the way the device registry does. Key paths
+// are backslash-separated and relative to HKEY_LOCAL_MACHINE, without a leading backslash
+// (an empty path is HKEY_LOCAL_MACHINE itself); key and value names compare without regard
+// to ASCII letter case. An object is one connection; it is meant to live for one short
+// operation. No method throws: failures come back as false or none.
+class Hive {
+public:
+    enum class Mode {
+        Read,   // never creates the file, its folder or a key
+        Write,  // creates the folder (0700) and the file (0600) when missing
+    };
+
+    // None when the hive cannot be used: missing (Read), not a SQLite database, not this
+    // format (application_id, user_version), or not reachable. Such a file is left untouched.
+    static std::unique_ptr<Hive> Open(const std::string& path, Mode mode);
+    static std::unique_ptr<Hive> Open(Mode mode) { return Open(HivePath(), mode); }
+
+    ~Hive();
+    Hive(const Hive&) = delete;
+    Hive& operator=(const Hive&) = delete;
+
+    // Creates the key with every missing level; succeeds when it exists.
+    bool CreateKey(std::string_view path);
+    // The existing key; none when absent.
+    std::optional<KeyId> OpenKey(std::string_view path) const;
+
+    // A value's type and data; none when absent.
+    std::optional<Value> QueryValue(KeyId key, std::string_view name) const;
+    // A value's type and size without its data; none when absent.
+    std::optional<std::pair<ValueType, std::size_t>> QueryValueInfo(KeyId key,
+                                                                    std::string_view name) const;
+    // Stores a value whole, replacing any value of that name whatever its type.
+    bool SetValue(KeyId key, std::string_view name, ValueType type,
+                  std::span<const std::uint8_t> data);
+
+    // For the hive tool: walking, deleting, and several changes as one.
+    std::vector<std::string> SubKeys(KeyId key) const;  // names as stored, sorted
+    std::vector<std::pair<std::string, Value>> Values(KeyId key) const;  // sorted by name
+    std::string KeyName(KeyId key) const;
+    bool DeleteValue(KeyId key, std::string_view name);
+    bool DeleteKey(KeyId key);  // with its subkeys and values; never the root
+    bool Begin();               // BEGIN IMMEDIATE
+    bool Commit();
+    void Rollback();
+
+private:
+    struct Impl;
+    explicit Hive(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// The byte layouts of the value types.
+std::vector<std::uint8_t> EncodeSz(std::u16string_view text);  // with the NUL
+// The stored characters less the last one (the NUL); none for an odd byte count.
+std::optional<std::u16string> DecodeSz(std::span<const std::uint8_t> data);
+std::vector<std::uint8_t> EncodeDword(std::uint32_t value);
+std::vector<std::uint8_t> EncodeDouble(double value);  // 8 bytes, IEEE 754 little-endian
+
+}  // namespace ledgerix::registry
