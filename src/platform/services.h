@@ -22,6 +22,10 @@ struct Services {
 
 Services& Platform();
 
+// The Linux implementations (with the fallback screen until the display's is installed),
+// whatever is installed now; test doubles use them to reach the real files and code page.
+Services LinuxServices();
+
 // Installs the Linux clock, locale (after setlocale(LC_ALL, "")), code page, file system and
 // sleep. The screen stays as it is: it needs the display (see platform/qt/qt_screen.h).
 void InstallLinuxServices();

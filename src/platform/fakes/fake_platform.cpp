@@ -1,0 +1,91 @@
+#include "platform/fakes/fake_platform.h"
+
+#include <cstdint>
+
+namespace ledgerix::fakes {
+
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86'400'000;
+
+// A date-time as whole milliseconds from the epoch, on a line without the backward count of
+// the days before it, and back: adding to it is exact.
+std::int64_t ToMilliseconds(DateTime value) {
+    const CalendarTime t = DecodeDateTime(value);
+    if (t.year == 0) return 0;
+    const std::int64_t ofDay =
+        ((static_cast<std::int64_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 +
+        t.millisecond;
+    return DaysFromEpoch(t.year, t.month, t.day) * kMsPerDay + ofDay;
+}
+
+DateTime FromMilliseconds(std::int64_t ms) {
+    std::int64_t days = ms / kMsPerDay;
+    std::int64_t ofDay = ms % kMsPerDay;
+    if (ofDay < 0) {
+        ofDay += kMsPerDay;
+        --days;
+    }
+    const double time = static_cast<double>(ofDay) / static_cast<double>(kMsPerDay);
+    const auto whole = static_cast<double>(days);
+    return days >= 0 ? whole + time : whole - time;
+}
+
+}  // namespace
+
+CalendarTime FakeClock::LocalTime() const {
+    return DecodeDateTime(value);
+}
+
+void FakeClock::Set(const CalendarTime& t) {
+    value = EncodeDateTime(t);
+}
+
+void FakeClock::Set(DateTime newValue) {
+    value = newValue;
+}
+
+void FakeClock::AdvanceMs(long long milliseconds) {
+    value = FromMilliseconds(ToMilliseconds(value) + milliseconds);
+}
+
+int FakeScreen::Height() const {
+    return heightSource ? heightSource() : height;
+}
+
+void FakeSleeper::Sleep(int milliseconds) {
+    sleeps.push_back(milliseconds);
+    if (clock != nullptr && milliseconds > 0) clock->AdvanceMs(milliseconds);
+    if (onSleep) onSleep(milliseconds);
+}
+
+bool CountingFileSystem::IsRegularFile(const std::string& path) const {
+    ++isRegularFileCalls;
+    return real_.IsRegularFile(path);
+}
+
+std::optional<FileStamp> CountingFileSystem::Stamp(const std::string& path) const {
+    ++stampCalls;
+    return real_.Stamp(path);
+}
+
+std::string CountingFileSystem::ExecutablePath() const {
+    return executablePath ? *executablePath : real_.ExecutablePath();
+}
+
+FakePlatform::FakePlatform() : files(*LinuxServices().files), saved_(Platform()) {
+    sleeper.clock = &clock;
+    Services& services = Platform();
+    services.clock = &clock;
+    services.locale = &locale;
+    services.codePage = LinuxServices().codePage;
+    services.files = &files;
+    services.screen = &screen;
+    services.sleeper = &sleeper;
+}
+
+FakePlatform::~FakePlatform() {
+    Platform() = saved_;
+}
+
+}  // namespace ledgerix::fakes

@@ -1,0 +1,25 @@
+#include "platform/linux/linux_clock.h"
+
+#include <ctime>
+
+namespace ledgerix {
+
+CalendarTime LinuxClock::LocalTime() const {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    const time_t seconds = now.tv_sec;
+    CalendarTime t;
+    if (localtime_r(&seconds, &local) == nullptr) return t;
+    t.year = local.tm_year + 1900;
+    t.month = local.tm_mon + 1;
+    t.day = local.tm_mday;
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    // A leap second shows as :60; the date-time has no room for it.
+    t.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    t.millisecond = static_cast<int>(now.tv_nsec / 1'000'000);
+    return t;
+}
+
+}  // namespace ledgerix

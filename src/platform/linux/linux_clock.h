@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/clock.h"
+
+namespace ledgerix {
+
+// The system clock in the process's time zone.
+class LinuxClock : public Clock {
+  public:
+    CalendarTime LocalTime() const override;
+};
+
+}  // namespace ledgerix

@@ -1,0 +1,46 @@
+#include "platform/qt/qt_screen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+#include "platform/services.h"
+
+namespace ledgerix {
+
+namespace {
+
+constexpr int kFallbackWidth = 480;
+constexpr int kFallbackHeight = 640;
+
+QScreen* Primary() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+               ? QGuiApplication::primaryScreen()
+               : nullptr;
+}
+
+int DevicePixels(int logical, double ratio) {
+    return static_cast<int>(std::lround(logical * ratio));
+}
+
+}  // namespace
+
+int QtScreen::Width() const {
+    QScreen* screen = Primary();
+    if (screen == nullptr) return kFallbackWidth;
+    return DevicePixels(screen->geometry().width(), screen->devicePixelRatio());
+}
+
+int QtScreen::Height() const {
+    QScreen* screen = Primary();
+    if (screen == nullptr) return kFallbackHeight;
+    return DevicePixels(screen->geometry().height(), screen->devicePixelRatio());
+}
+
+void InstallQtScreen() {
+    static QtScreen screen;
+    Platform().screen = &screen;
+}
+
+}  // namespace ledgerix
