@@ -83,7 +83,8 @@ private:
 
 // The byte layouts of the value types.
 std::vector<std::uint8_t> EncodeSz(std::u16string_view text);  // with the NUL
-// The stored characters less the last one (the NUL); none for an odd byte count.
+// The stored characters up to the first NUL (for well-formed text: less the last one, the
+// NUL; all of them when there is none); none for an odd byte count.
 std::optional<std::u16string> DecodeSz(std::span<const std::uint8_t> data);
 std::vector<std::uint8_t> EncodeDword(std::uint32_t value);
 std::vector<std::uint8_t> EncodeDouble(double value);  // 8 bytes, IEEE 754 little-endian

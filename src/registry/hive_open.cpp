@@ -1,0 +1,188 @@
+// Opening the hive: where the file comes from, which files are taken for a hive, and the
+// settings every connection runs with.
+//
+// Journal and sync: the hive keeps SQLite's rollback journal (the default DELETE mode) with
+// synchronous=EXTRA. A committed write is on disk before the commit returns, and EXTRA also
+// syncs the folder after the journal is removed, so a power cut cannot bring the journal
+// back and undo a write that was already committed. The rollback journal needs nothing
+// beside the hive while nobody writes, so a hive that is read-only, or that lies in a
+// folder the reader cannot write, can still be read; WAL would need its -shm file for
+// every reader. Writes are a few small values now and then, so WAL's speed is not needed.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "registry/hive_impl.h"
+
+namespace ledgerix::registry {
+
+namespace {
+
+// Two runs of the program may reach the hive at once; a writer waits this long for the
+// other one's transaction to end before giving up.
+constexpr int kBusyTimeoutMs = 5000;
+
+enum class Format { Ours, Empty, Foreign, Unreadable };
+
+struct FormatCheck {
+    Format format = Format::Unreadable;
+    int error = SQLITE_OK;  // the extended error code when unreadable
+};
+
+// Reads the format marks and whether the database holds anything, in one reading.
+FormatCheck ReadFormat(sqlite3* db) {
+    Statement marks(db,
+                    "SELECT (SELECT application_id FROM pragma_application_id),"
+                    " (SELECT user_version FROM pragma_user_version),"
+                    " (SELECT count(*) FROM sqlite_master)");
+    if (marks.Step() != SQLITE_ROW) return {Format::Unreadable, sqlite3_extended_errcode(db)};
+    const std::int64_t applicationId = marks.Int(0);
+    const std::int64_t userVersion = marks.Int(1);
+    const std::int64_t objects = marks.Int(2);
+    if (applicationId == kApplicationId && userVersion == kUserVersion) return {Format::Ours};
+    if (applicationId == 0 && userVersion == 0 && objects == 0) return {Format::Empty};
+    return {Format::Foreign};
+}
+
+bool CreateSchema(sqlite3* db) {
+    return Exec(db, "PRAGMA application_id = 1279543128") &&  // 0x4C444758, 'LDGX'
+           Exec(db, "PRAGMA user_version = 1") &&
+           Exec(db,
+                "CREATE TABLE keys ("
+                " id INTEGER PRIMARY KEY,"
+                " parent INTEGER NOT NULL,"
+                " name TEXT NOT NULL COLLATE NOCASE,"
+                " UNIQUE (parent, name))") &&
+           Exec(db,
+                "CREATE TABLE vals ("
+                " key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,"
+                " name TEXT NOT NULL COLLATE NOCASE,"
+                " type INTEGER NOT NULL,"
+                " data BLOB NOT NULL,"
+                " PRIMARY KEY (key, name))") &&
+           Statement(db, "INSERT INTO keys (parent, name) VALUES (0, ?1)").Bind(1, kRootName).Run();
+}
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, DbCloser>;
+
+Connection Connect(const std::string& file, int flags) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+    Connection db(raw);
+    if (rc != SQLITE_OK || !db) return nullptr;
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (!Exec(db.get(), "PRAGMA foreign_keys = ON") ||
+        !Exec(db.get(), "PRAGMA trusted_schema = OFF") ||
+        !Exec(db.get(), "PRAGMA synchronous = EXTRA")) {
+        return nullptr;
+    }
+    return db;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string ParentOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Makes the folder and any missing parents, each 0700.
+bool MakeFolders(const std::string& folder) {
+    if (IsFolder(folder)) return true;
+    const std::string parent = ParentOf(folder);
+    if (parent != folder && !MakeFolders(parent)) return false;
+    if (mkdir(folder.c_str(), 0700) == 0) return true;
+    return errno == EEXIST && IsFolder(folder);
+}
+
+// Makes the hive's folder and an empty hive file (0600) where they are missing.
+bool MakeFile(const std::string& file) {
+    if (!MakeFolders(ParentOf(file))) return false;
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        fchmod(fd, 0600);  // whatever the umask took away
+        close(fd);
+        return true;
+    }
+    return errno == EEXIST;
+}
+
+Connection OpenForReading(const std::string& file) {
+    Connection db = Connect(file, SQLITE_OPEN_READONLY);
+    if (!db) return nullptr;
+    FormatCheck check = ReadFormat(db.get());
+    if (check.format == Format::Unreadable && (check.error & 0xFF) == SQLITE_READONLY) {
+        // A write cut short by a crash left a journal that only a writer may roll back.
+        // Let SQLite roll it back through a connection that can write, when this process
+        // may write the hive, then read again without it.
+        db.reset();
+        if (Connection writer = Connect(file, SQLITE_OPEN_READWRITE)) ReadFormat(writer.get());
+        db = Connect(file, SQLITE_OPEN_READONLY);
+        if (!db) return nullptr;
+        check = ReadFormat(db.get());
+    }
+    if (check.format != Format::Ours) return nullptr;
+    return db;
+}
+
+Connection OpenForWriting(const std::string& file) {
+    if (!MakeFile(file)) return nullptr;
+    Connection db = Connect(file, SQLITE_OPEN_READWRITE);
+    if (!db || sqlite3_db_readonly(db.get(), "main") != 0) return nullptr;
+    FormatCheck check = ReadFormat(db.get());
+    if (check.format == Format::Empty) {
+        // Another run may be making the same new hive right now: decide again under the
+        // write lock, so only one of them creates the schema.
+        const bool made = InTransaction(db.get(), [&] {
+            check = ReadFormat(db.get());
+            if (check.format == Format::Empty) {
+                if (!CreateSchema(db.get())) return false;
+                check.format = Format::Ours;
+            }
+            return check.format == Format::Ours;
+        });
+        if (!made) return nullptr;
+    }
+    if (check.format != Format::Ours) return nullptr;
+    return db;
+}
+
+}  // namespace
+
+Hive::Impl::~Impl() {
+    sqlite3_close_v2(db);
+}
+
+Hive::Hive(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Hive::~Hive() = default;
+
+std::unique_ptr<Hive> Hive::Open(const std::string& path, Mode mode) {
+    if (path.empty() || path.find('\0') != std::string::npos) return nullptr;
+    try {
+        // A relative name gets "./" so that SQLite never takes it for a "file:" URI.
+        const std::string file = path.front() == '/' ? path : "./" + path;
+        Connection db = mode == Mode::Read ? OpenForReading(file) : OpenForWriting(file);
+        if (!db) return nullptr;
+        auto impl = std::make_unique<Impl>();
+        impl->db = db.release();
+        return std::unique_ptr<Hive>(new Hive(std::move(impl)));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace ledgerix::registry
