@@ -1,0 +1,74 @@
+#include "ui/MainUnit.h"
+
+#include "core/shared_state.h"
+#include "platform/screen.h"
+#include "platform/services.h"
+#include "ui/application.h"
+
+namespace ledgerix {
+
+namespace {
+
+// Above other windows, never taking the keyboard focus, no taskbar entry, no frame. The
+// window manager is bypassed so that the window sits exactly where it is put.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::FramelessWindowHint |
+                                         Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                                         Qt::X11BypassWindowManagerHint;
+
+}  // namespace
+
+TMainForm::TMainForm() : QWidget(nullptr, kWindowFlags) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setWindowTitle(QString::fromUtf8("Баланс"));
+
+    BalanceLabel = new AutoSizeLabel("Баланс:", this);
+    BalanceLabel->move(8, 16);
+    BalanceChangeInfoLabel = new AutoSizeLabel("Изменение баланса:", this);
+    BalanceChangeInfoLabel->move(8, 48);
+    DateLabel = new AutoSizeLabel("Дата действия платежа:", this);
+    DateLabel->move(8, 80);
+
+    RubDayProgressBar = new BudgetBar(this);
+    RubDayProgressBar->setGeometry(8, 112, 464, 17);
+    RubDayProgressBar->setVisible(false);
+
+    InfoPanel = new BevelPanel(this, kBorderWidth);
+    InfoPanel->setGeometry(168, 136, 286, 166);
+    InfoPanel->setVisible(false);
+
+    CloseButton = new QPushButton(QString::fromUtf8("Закрыть"), InfoPanel);
+    CloseButton->setFocusPolicy(Qt::NoFocus);
+    CloseButton->setGeometry(6, 6, 61, 23);
+    CloseButton->resize(CloseButton->sizeHint().expandedTo(QSize(61, 23)));
+    connect(CloseButton, &QPushButton::clicked, this, &TMainForm::CloseButtonClick);
+
+    StartInitTimer = new QTimer(this);
+    StartInitTimer->setInterval(3000);
+    connect(StartInitTimer, &QTimer::timeout, this, &TMainForm::StartInitTimerTimer);
+}
+
+TMainForm::~TMainForm() {
+    if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::FormCreate() {
+    TMainForm* form = MainForm;  // set by the creation before this handler runs
+    form->setWindowTitle(QString());
+    form->move(0, form->y());
+    const int screenHeight = TheScreen().Height();
+    form->move(form->x(), screenHeight - screenHeight / 3);
+    form->resize(TheScreen().Width(), form->height());
+    form->resize(form->width(), TheScreen().Height() / 3);
+    CurrencySuffix = "руб";
+}
+
+void TMainForm::StartInitTimerTimer() {
+    Application::Close(this);
+}
+
+void TMainForm::CloseButtonClick() {
+    Application::Close(this);
+}
+
+}  // namespace ledgerix

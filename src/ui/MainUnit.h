@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include "core/main_form_ops.h"
+#include "ui/notification_controls.h"
+
+namespace ledgerix {
+
+// The notification window: the splash at start, then one window per balance change. The
+// shell creates it through Application::CreateForm(MainForm), fills it, shows it and
+// destroys it; the window keeps no state of its own.
+class TMainForm : public QWidget, public TMainFormOps {
+    Q_OBJECT
+
+  public:
+    // The inner border: what a control aligned to the window keeps free along each edge.
+    static constexpr int kBorderWidth = 5;
+
+    TMainForm();
+    ~TMainForm() override;
+
+    // Creation handler: the window over the bottom third of the screen, empty caption.
+    void FormCreate();
+    // StartInitTimer's event and CloseButton's click: both close the window.
+    void StartInitTimerTimer();
+    void CloseButtonClick();
+
+    AutoSizeLabel* BalanceLabel;
+    AutoSizeLabel* BalanceChangeInfoLabel;
+    AutoSizeLabel* DateLabel;
+    BudgetBar* RubDayProgressBar;
+    BevelPanel* InfoPanel;
+    QPushButton* CloseButton;
+    QTimer* StartInitTimer;
+};
+
+}  // namespace ledgerix

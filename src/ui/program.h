@@ -1,0 +1,19 @@
+#pragma once
+
+namespace ledgerix {
+
+// The whole program: start-up, mode selection and the mode's run. Returns the exit status
+// when setup mode's message loop returns; service mode never returns.
+int ProgramMain(int argc, char** argv);
+
+// Setup mode: the settings window in the application's message loop.
+void RunSetupMode();
+
+// Service mode up to the notification cycle: the settings and the counter from the store,
+// the balance state zeroed, and the splash until it closes and is destroyed.
+void StartService();
+
+// Service mode: StartService, then the notification cycle, for good.
+[[noreturn]] void RunServiceMode();
+
+}  // namespace ledgerix
