@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "registry/hive.h"
+
+namespace ledgerix::store {
+
+// The key that holds the settings and the daily counter, under HKEY_LOCAL_MACHINE.
+inline constexpr std::string_view kKeyPath = "software\\tornvale\\ledgerix";
+
+// Its values.
+inline constexpr std::string_view kLogPath = "logpath";                // REG_SZ
+inline constexpr std::string_view kRubDay = "rubday";                  // REG_DWORD, signed
+inline constexpr std::string_view kLastCountMinus = "lastcountminus";  // REG_BINARY, 8 bytes
+inline constexpr std::string_view kLastCountDate = "lastcountdate";    // REG_BINARY, 8 bytes
+
+// The store's key, open for one accessor call: the hive and the key are closed with the
+// object. Reads give none when the value cannot be read as its type; writes store a value
+// whole or leave it as it was. Nothing here throws but for lack of memory.
+class StoreKey {
+  public:
+    // The existing key in a hive opened for reading: creates neither the hive nor the key.
+    static std::optional<StoreKey> OpenExisting();
+    // The key, made first with every missing level (and the hive, when there is none).
+    static std::optional<StoreKey> CreateAndOpen();
+
+    // Text: absent or 0 bytes is empty text; REG_SZ and REG_EXPAND_SZ as stored (never
+    // expanded) less the terminating NUL; any other type, none.
+    std::optional<std::u16string> ReadText(std::string_view name) const;
+    // REG_DWORD of exactly 4 bytes.
+    std::optional<std::int32_t> ReadInt32(std::string_view name) const;
+    // REG_BINARY of exactly 8 bytes, the double's bytes unchanged.
+    std::optional<double> ReadDouble(std::string_view name) const;
+
+    bool WriteText(std::string_view name, std::u16string_view text);  // REG_SZ with its NUL
+    bool WriteInt32(std::string_view name, std::int32_t value);       // REG_DWORD
+    bool WriteDouble(std::string_view name, double value);            // REG_BINARY, 8 bytes
+
+  private:
+    StoreKey(std::unique_ptr<registry::Hive> hive, registry::KeyId key)
+        : hive_(std::move(hive)), key_(key) {}
+
+    std::unique_ptr<registry::Hive> hive_;
+    registry::KeyId key_ = 0;
+};
+
+}  // namespace ledgerix::store
