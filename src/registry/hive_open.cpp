@@ -80,9 +80,9 @@ Connection Connect(const std::string& file, int flags) {
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // Neither of these reads the file, so they work before its format is known.
     if (!Exec(db.get(), "PRAGMA foreign_keys = ON") ||
-        !Exec(db.get(), "PRAGMA trusted_schema = OFF") ||
-        !Exec(db.get(), "PRAGMA synchronous = EXTRA")) {
+        !Exec(db.get(), "PRAGMA trusted_schema = OFF")) {
         return nullptr;
     }
     return db;
@@ -144,6 +144,10 @@ Connection OpenForWriting(const std::string& file) {
     Connection db = Connect(file, SQLITE_OPEN_READWRITE);
     if (!db || sqlite3_db_readonly(db.get(), "main") != 0) return nullptr;
     FormatCheck check = ReadFormat(db.get());
+    // Set once the file is known to be a database (it reads the schema).
+    if (check.format != Format::Unreadable && !Exec(db.get(), "PRAGMA synchronous = EXTRA")) {
+        return nullptr;
+    }
     if (check.format == Format::Empty) {
         // Another run may be making the same new hive right now: decide again under the
         // write lock, so only one of them creates the schema.
