@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/datetime.h"
+
+namespace ledgerix {
+
+// What a payment-date text is read with besides its own characters.
+struct DateTextSettings {
+    char timeSeparator = ':';     // the device's; ":" is always accepted as well
+    char decimalSeparator = '.';  // before the milliseconds of a time of day
+    std::string amMarker;         // the device's markers; may be empty
+    std::string pmMarker;
+    int currentYear = 0;   // for a date without a year, and the two-digit-year window
+    int currentMonth = 0;  // for a date without a month
+};
+
+// The settings of this device now: its locale's separators and markers, and the clock's
+// current year and month.
+DateTextSettings DeviceDateTextSettings();
+
+// Reads a date "dd.mm.yyyy" (the month and the year may be left out), a time of day
+// "hh:mm:ss.zzz" (minutes, seconds and milliseconds may be left out, an AM/PM marker may
+// stand before or after it), or a date followed by a space and a time of day. Nothing when
+// the text is none of these.
+std::optional<DateTime> ReadDateTimeText(std::string_view text, const DateTextSettings& settings);
+
+}  // namespace ledgerix

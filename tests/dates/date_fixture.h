@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/main_form_ops.h"
+#include "platform/datetime.h"
+#include "platform/fakes/fake_platform.h"
+
+namespace ledgerix::testing {
+
+// A device whose clock stands at 15 July 2011 10:20:30.400, with ":" as time separator,
+// "." as decimal separator and the markers "AM" and "PM".
+class DateCheckTest : public ::testing::Test {
+  protected:
+    DateCheckTest() { platform.clock.Set(CalendarTime{2011, 7, 15, 10, 20, 30, 400}); }
+
+    // The date-time a text converts to, or a test failure when it is rejected.
+    static DateTime Stamp(const std::string& text) {
+        EXPECT_TRUE(TMainFormOps::verify_date(text)) << '"' << text << '"';
+        try {
+            return TMainFormOps::get_date_stamp(text);
+        } catch (const DateConversionError&) {
+            ADD_FAILURE() << '"' << text << "\" was rejected";
+            return -1e9;
+        }
+    }
+
+    // Checks that both operations reject a text.
+    static void ExpectRejected(const std::string& text) {
+        EXPECT_FALSE(TMainFormOps::verify_date(text)) << '"' << text << '"';
+        EXPECT_THROW(TMainFormOps::get_date_stamp(text), DateConversionError) << '"' << text << '"';
+    }
+
+    static double Days(int year, int month, int day) {
+        return static_cast<double>(DaysFromEpoch(year, month, day));
+    }
+
+    fakes::FakePlatform platform;
+};
+
+}  // namespace ledgerix::testing

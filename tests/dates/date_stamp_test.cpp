@@ -1,0 +1,101 @@
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/shared_state.h"
+#include "date_fixture.h"
+#include "platform/services.h"
+
+namespace ledgerix::testing {
+namespace {
+
+using DateStamps = DateCheckTest;
+
+// What the notification cycle does with a payment text: warn when the payment is less than a
+// day ahead (the current stamp is taken first).
+bool CycleWarns(const std::string& paymentText) {
+    if (!TMainFormOps::verify_date(paymentText)) return false;
+    const DateTime now = TMainFormOps::get_current_date_stamp();
+    const DateTime payment = TMainFormOps::get_date_stamp(paymentText);
+    return payment - now < 1.0;
+}
+
+TEST_F(DateStamps, PaymentWarningOverTheDay) {
+    struct Moment {
+        int hour, minute, second, millisecond;
+    };
+    const Moment today[] = {
+        {0, 0, 0, 1}, {0, 0, 1, 0}, {6, 0, 0, 0}, {12, 0, 0, 0}, {23, 59, 59, 999},
+    };
+    for (const Moment& m : today) {
+        platform.clock.Set(CalendarTime{2011, 7, 15, m.hour, m.minute, m.second, m.millisecond});
+        const std::string at = std::to_string(m.hour) + ":" + std::to_string(m.minute) + ":" +
+                               std::to_string(m.second) + "." + std::to_string(m.millisecond);
+        EXPECT_TRUE(CycleWarns("16.07.2011")) << "tomorrow, at " << at;
+        EXPECT_FALSE(CycleWarns("17.07.2011")) << "the day after tomorrow, at " << at;
+        EXPECT_TRUE(CycleWarns("15.07.2011")) << "today, at " << at;
+        EXPECT_TRUE(CycleWarns("01.01.2000")) << "long past, at " << at;
+        EXPECT_TRUE(CycleWarns("12:30")) << "a time alone, at " << at;
+        EXPECT_FALSE(CycleWarns(kNoData)) << at;
+        EXPECT_FALSE(CycleWarns("")) << at;
+    }
+}
+
+TEST_F(DateStamps, NoWarningAtTheMidnightExactlyOneDayBefore) {
+    platform.clock.Set(CalendarTime{2011, 7, 15, 0, 0, 0, 0});
+    EXPECT_EQ(TMainFormOps::get_date_stamp("16.07.2011") - TMainFormOps::get_current_date_stamp(),
+              1.0);
+    EXPECT_FALSE(CycleWarns("16.07.2011"));
+    platform.clock.AdvanceMs(1);
+    EXPECT_TRUE(CycleWarns("16.07.2011"));
+}
+
+TEST_F(DateStamps, WarningAcrossMonthAndYearEnds) {
+    platform.clock.Set(CalendarTime{2011, 12, 31, 8, 0, 0, 0});
+    EXPECT_TRUE(CycleWarns("01.01.2012"));
+    EXPECT_FALSE(CycleWarns("02.01.2012"));
+    EXPECT_TRUE(CycleWarns("2.1"));  // 2 January of the current year: long past
+}
+
+TEST_F(DateStamps, CurrentStampCarriesTheTimeOfDay) {
+    platform.clock.Set(CalendarTime{2011, 7, 15, 8, 0, 0, 0});
+    const DateTime first = TMainFormOps::get_current_date_stamp();
+    EXPECT_EQ(first, Days(2011, 7, 15) + TimeFraction(8, 0, 0, 0));
+
+    platform.clock.AdvanceMs(1);
+    const DateTime second = TMainFormOps::get_current_date_stamp();
+    EXPECT_EQ(std::floor(second), std::floor(first));
+    EXPECT_GT(second, first);
+
+    platform.clock.AdvanceMs(15 * 3600 * 1000);
+    const DateTime third = TMainFormOps::get_current_date_stamp();
+    EXPECT_EQ(std::floor(third), std::floor(first));
+    EXPECT_GT(third, second);
+}
+
+TEST_F(DateStamps, RejectionCarriesTheText) {
+    try {
+        TMainFormOps::get_date_stamp("31.04.2011");
+        FAIL() << "no error";
+    } catch (const DateConversionError& error) {
+        EXPECT_NE(std::string(error.what()).find("31.04.2011"), std::string::npos);
+    }
+}
+
+// A locale service that fails: verify_date still answers, get_date_stamp passes it on.
+class FailingLocale : public fakes::FakeLocale {
+  public:
+    std::string AmMarker() const override { throw std::runtime_error("locale unavailable"); }
+};
+
+TEST_F(DateStamps, VerifyDateNeverFails) {
+    FailingLocale failing;
+    Platform().locale = &failing;  // put back by the fake platform
+    EXPECT_FALSE(TMainFormOps::verify_date("25.03.2011"));
+    EXPECT_THROW(TMainFormOps::get_date_stamp("25.03.2011"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace ledgerix::testing
