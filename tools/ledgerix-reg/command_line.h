@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ledgerix::regtool {
+
+enum class Operation { Help, Query, Add, Delete, Export, Import };
+
+// One invocation, checked for its shape but not yet for its data.
+struct Command {
+    Operation operation = Operation::Help;
+    std::string key;                       // hive path, relative to HKEY_LOCAL_MACHINE
+    std::optional<std::string> valueName;  // /v NAME, or "" for /ve (the default value)
+    std::optional<std::string> typeName;   // /t
+    std::optional<std::string> data;       // /d
+    bool force = false;                    // /f
+    bool recursive = false;                // /s
+    bool overwriteFile = false;            // /y
+    std::string file;                      // export and import; "-" is stdout or stdin
+};
+
+// Operation names and switches are taken without regard to letter case; a switch may start
+// with "/" or "-". Throws ToolError for anything that does not fit the operation.
+Command ParseCommandLine(const std::vector<std::string>& args);
+
+// The usage text printed by "ledgerix-reg /?".
+const char* UsageText();
+
+}  // namespace ledgerix::regtool

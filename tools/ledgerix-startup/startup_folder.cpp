@@ -1,0 +1,216 @@
+#include "startup_folder.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/file_system.h"
+#include "platform/services.h"
+#include "registry/hive.h"
+
+namespace ledgerix::startup {
+
+using registry::Hive;
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string HomeFolder() {
+    std::string home = Env("HOME");
+    if (!home.empty()) return home;
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir) {
+        home = found->pw_dir;
+    }
+    return home;
+}
+
+enum class Lookup { Found, Absent, Unusable };
+
+struct StoredFolder {
+    Lookup lookup = Lookup::Absent;
+    std::string folder;
+    std::string problem;
+};
+
+StoredFolder ReadStoredFolder(const Hive& hive) {
+    StoredFolder result;
+    const auto key = hive.OpenKey(kShellFoldersKey);
+    if (!key) return result;
+    const auto value = hive.QueryValue(*key, kStartUpValue);
+    if (!value) return result;
+    result.lookup = Lookup::Unusable;
+    if (value->type != registry::ValueType::Sz && value->type != registry::ValueType::ExpandSz) {
+        result.problem = "the StartUp value is not a text";
+        return result;
+    }
+    const auto text = registry::DecodeSz(value->data);
+    if (!text) {
+        result.problem = "the StartUp value is not a valid text";
+        return result;
+    }
+    result.folder = TheCodePage().FromUtf16(*text);
+    if (result.folder.empty()) {
+        result.problem = "the StartUp value is empty";
+        return result;
+    }
+    if (result.folder.front() != '/' || result.folder.find('\0') != std::string::npos) {
+        result.problem = "the StartUp value \"" + result.folder + "\" is not a full path";
+        return result;
+    }
+    result.lookup = Lookup::Found;
+    return result;
+}
+
+std::optional<std::string> Use(const StoredFolder& stored, std::ostream& err) {
+    if (stored.lookup == Lookup::Found) return stored.folder;
+    err << "ledgerix-startup: " << stored.problem << "; nothing is started\n";
+    return std::nullopt;
+}
+
+bool MakeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); true; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) break;
+    }
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Puts the shortcut in place unless a file of that name is there; never replaces one.
+bool PlaceShortcut(const std::string& path, const std::string& line, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST) return true;
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool ok = written == line.size() && ::close(fd) == 0;
+    if (!ok) {
+        error = "cannot write " + path;
+        ::unlink(path.c_str());
+    }
+    return ok;
+}
+
+std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
+                                    std::ostream& err) {
+    const std::string& folder = setup.defaultFolder;
+    const std::string shortcut = folder + "/" + kServiceShortcutName;
+    if (folder.empty() || folder.front() != '/') {
+        err << "ledgerix-startup: no home folder to keep the StartUp folder in; nothing is "
+               "started\n";
+        return std::nullopt;
+    }
+    if (setup.program.find_first_of("\"\r\n") != std::string::npos) {
+        err << "ledgerix-startup: the program path " << setup.program
+            << " cannot be written into a shortcut; nothing is set up\n";
+        return std::nullopt;
+    }
+    const bool haveProgram =
+        ::access(setup.program.c_str(), X_OK) == 0 && TheFiles().IsRegularFile(setup.program);
+    if (!haveProgram) {
+        err << "ledgerix-startup: no ledgerix at " << setup.program
+            << " to start; the StartUp folder is not set up\n";
+        return std::nullopt;
+    }
+    const std::string line = ServiceShortcutLine(setup.program);
+    if (setup.dryRun) {
+        out << "first run: would set StartUp to " << folder << " and create " << shortcut
+            << " with: " << line.substr(0, line.size() - 2) << '\n';
+        return folder;
+    }
+
+    const auto hive = Hive::Open(setup.hivePath, Hive::Mode::Write);
+    if (!hive || !hive->Begin()) {
+        err << "ledgerix-startup: cannot write the hive " << setup.hivePath
+            << "; nothing is started\n";
+        return std::nullopt;
+    }
+    // Another runner may have got here first.
+    const StoredFolder stored = ReadStoredFolder(*hive);
+    if (stored.lookup != Lookup::Absent) {
+        hive->Rollback();
+        return Use(stored, err);
+    }
+    std::string error;
+    if (!MakeFolders(folder)) {
+        error = "cannot make the folder " + folder + ": " + std::strerror(errno);
+    } else if (PlaceShortcut(shortcut, line, error)) {
+        const auto wide = registry::EncodeSz(TheCodePage().ToUtf16(folder));
+        std::optional<registry::KeyId> key;
+        if (hive->CreateKey(kShellFoldersKey)) key = hive->OpenKey(kShellFoldersKey);
+        if (key && hive->SetValue(*key, kStartUpValue, registry::ValueType::Sz, wide) &&
+            hive->Commit()) {
+            out << "ledgerix-startup: set up the StartUp folder " << folder << " with "
+                << kServiceShortcutName << '\n';
+            return folder;
+        }
+        error = "cannot write the StartUp value to the hive " + setup.hivePath;
+    }
+    hive->Rollback();
+    err << "ledgerix-startup: " << error << "; nothing is started\n";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string DefaultStartupFolder() {
+    std::string config = Env("XDG_CONFIG_HOME");
+    if (config.empty() || config.front() != '/') {
+        const std::string home = HomeFolder();
+        if (home.empty()) return {};
+        config = home + "/.config";
+    }
+    return config + "/ledgerix/StartUp";
+}
+
+std::string ServiceShortcutLine(const std::string& program) {
+    return "0#\"" + program + "\" /service\r\n";
+}
+
+std::optional<std::string> ResolveStartupFolder(const FolderSetup& setup, std::ostream& out,
+                                                std::ostream& err) {
+    if (setup.hivePath.empty()) {
+        err << "ledgerix-startup: no place for the hive (neither LEDGERIX_REGISTRY nor a home "
+               "folder); nothing is started\n";
+        return std::nullopt;
+    }
+    if (TheFiles().IsRegularFile(setup.hivePath)) {
+        const auto hive = Hive::Open(setup.hivePath, Hive::Mode::Read);
+        if (!hive) {
+            err << "ledgerix-startup: " << setup.hivePath
+                << " cannot be opened as a Ledgerix hive; nothing is started\n";
+            return std::nullopt;
+        }
+        const StoredFolder stored = ReadStoredFolder(*hive);
+        if (stored.lookup != Lookup::Absent) return Use(stored, err);
+    }
+    return FirstRun(setup, out, err);
+}
+
+}  // namespace ledgerix::startup

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace ledgerix::startup {
+
+// Where the device shell keeps the folder of programs to run at start.
+inline constexpr const char* kShellFoldersKey = "System\\Explorer\\Shell Folders";
+inline constexpr const char* kStartUpValue = "StartUp";
+inline constexpr const char* kServiceShortcutName = "ledgerixservice.lnk";
+
+struct FolderSetup {
+    std::string hivePath;       // the user's hive
+    std::string defaultFolder;  // where a first run puts the StartUp folder
+    std::string program;        // the installed ledgerix, for the initial shortcut
+    bool dryRun = false;        // tell what a first run would do, change nothing
+};
+
+// $XDG_CONFIG_HOME/ledgerix/StartUp, or ~/.config/ledgerix/StartUp; "" without a home.
+std::string DefaultStartupFolder();
+
+// The service shortcut's content for a program: 0#"<program>" /service CR LF.
+std::string ServiceShortcutLine(const std::string& program);
+
+// The StartUp folder named by the hive (value "StartUp" of "System\Explorer\Shell Folders",
+// REG_SZ or REG_EXPAND_SZ, taken unexpanded). Where the hive has no such value, this is a
+// first run: the value is set to setup.defaultFolder, the folder is made (0700) and the
+// initial service shortcut for setup.program is put in it unless a file of that name is
+// there already; all of it once, in one hive transaction. Once the value exists nothing is
+// ever created again, so a shortcut the user removed stays removed. None, with one line on
+// err, when there is nothing to run from: a hive that cannot be read, a value that is not a
+// text or not a full path, or a first run that cannot be completed (no program to point at).
+std::optional<std::string> ResolveStartupFolder(const FolderSetup& setup, std::ostream& out,
+                                                std::ostream& err);
+
+}  // namespace ledgerix::startup
