@@ -1,0 +1,136 @@
+#include "platform/fakes/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+#include "calendar_print.h"
+
+#include <cmath>
+
+namespace ledgerix::fakes {
+namespace {
+
+TEST(FakeClock, AdvancingIsExactOverManySteps) {
+    FakeClock clock;
+    clock.Set(CalendarTime{2024, 3, 31, 23, 59, 0, 0});
+    // A day of 100 ms polls lands on the same minute of the next day, not a millisecond off.
+    for (int i = 0; i < 864'000; ++i) clock.AdvanceMs(100);
+    EXPECT_EQ(clock.LocalTime(), (CalendarTime{2024, 4, 1, 23, 59, 0, 0}));
+    EXPECT_EQ(clock.value, EncodeDateTime({2024, 4, 1, 23, 59, 0, 0}));
+}
+
+TEST(FakeClock, AdvancingCrossesDaysMonthsAndTheEpochBothWays) {
+    struct Case {
+        CalendarTime from;
+        long long ms;
+        CalendarTime to;
+    };
+    const Case cases[] = {
+        {{2023, 12, 31, 23, 59, 59, 950}, 100, {2024, 1, 1, 0, 0, 0, 50}},
+        {{2024, 2, 28, 12, 0, 0, 0}, 86'400'000, {2024, 2, 29, 12, 0, 0, 0}},
+        {{1899, 12, 30, 0, 0, 0, 100}, -200, {1899, 12, 29, 23, 59, 59, 900}},
+        {{1899, 12, 29, 23, 59, 59, 900}, 200, {1899, 12, 30, 0, 0, 0, 100}},
+        {{1899, 12, 29, 6, 0, 0, 0}, -86'400'000, {1899, 12, 28, 6, 0, 0, 0}},
+        {{2024, 1, 1, 0, 0, 0, 0}, -1, {2023, 12, 31, 23, 59, 59, 999}},
+        {{2024, 1, 1, 0, 0, 0, 0}, 0, {2024, 1, 1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        FakeClock clock;
+        clock.Set(c.from);
+        clock.AdvanceMs(c.ms);
+        EXPECT_EQ(clock.LocalTime(), c.to) << c.ms;
+        EXPECT_EQ(clock.Now(), EncodeDateTime(c.to));
+    }
+}
+
+TEST(FakeClock, AValueSetDirectlyIsWhatTheClockTells) {
+    FakeClock clock;
+    clock.value = -1.25;
+    EXPECT_EQ(clock.LocalTime(), (CalendarTime{1899, 12, 29, 6, 0, 0, 0}));
+    clock.Set(45'000.5);
+    EXPECT_EQ(clock.Now(), 45'000.5);
+    clock.AdvanceMs(43'200'000);
+    EXPECT_EQ(clock.value, 45'001.0);
+}
+
+TEST(FakeSleeper, RecordsSleepsAdvancesTheClockAndTellsTheObserver) {
+    FakeClock clock;
+    clock.Set(CalendarTime{2024, 5, 1, 10, 0, 0, 0});
+    FakeSleeper sleeper;
+    sleeper.clock = &clock;
+    std::vector<CalendarTime> seen;
+    sleeper.onSleep = [&](int) { seen.push_back(clock.LocalTime()); };
+    sleeper.Sleep(100);
+    sleeper.Sleep(3000);
+    sleeper.Sleep(0);
+    EXPECT_EQ(sleeper.sleeps, (std::vector<int>{100, 3000, 0}));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (CalendarTime{2024, 5, 1, 10, 0, 0, 100}));
+    EXPECT_EQ(seen[1], (CalendarTime{2024, 5, 1, 10, 0, 3, 100}));
+    EXPECT_EQ(seen[2], seen[1]);
+
+    FakeSleeper detached;
+    detached.Sleep(50);
+    EXPECT_EQ(detached.sleeps, std::vector<int>{50});
+}
+
+TEST(FakeScreen, HeightSourceIsAskedAtEveryCall) {
+    FakeScreen screen;
+    EXPECT_EQ(screen.Height(), 640);
+    int height = 300;
+    screen.heightSource = [&] { return height; };
+    EXPECT_EQ(screen.Height(), 300);
+    height = 320;
+    EXPECT_EQ(screen.Height(), 320);
+}
+
+TEST(FakePlatform, InstallsItsDoublesAndPutsThePreviousServicesBack) {
+    const Services before = Platform();
+    {
+        FakePlatform fake;
+        EXPECT_EQ(&TheClock(), &fake.clock);
+        EXPECT_EQ(&TheLocale(), &fake.locale);
+        EXPECT_EQ(&TheScreen(), &fake.screen);
+        EXPECT_EQ(&TheSleeper(), &fake.sleeper);
+        EXPECT_EQ(&TheFiles(), &fake.files);
+        EXPECT_EQ(&TheCodePage(), LinuxServices().codePage);
+
+        fake.clock.Set(CalendarTime{2024, 6, 1, 0, 0, 0, 0});
+        TheSleeper().Sleep(250);
+        EXPECT_EQ(TheClock().LocalTime().millisecond, 250) << "the sleeper drives the clock";
+
+        fake.locale.decimal = ',';
+        EXPECT_EQ(TheLocale().DecimalSeparator(), ',');
+
+        EXPECT_FALSE(TheFiles().Stamp("/nonexistent/ledgerix").has_value());
+        EXPECT_FALSE(TheFiles().IsRegularFile("/nonexistent/ledgerix"));
+        EXPECT_EQ(fake.files.stampCalls, 1);
+        EXPECT_EQ(fake.files.isRegularFileCalls, 1);
+        EXPECT_EQ(TheFiles().ExecutablePath(), LinuxServices().files->ExecutablePath());
+        fake.files.executablePath = "/opt/ledgerix/ledgerix";
+        EXPECT_EQ(TheFiles().ExecutablePath(), "/opt/ledgerix/ledgerix");
+        EXPECT_EQ(TheCodePage().FromUtf16(u"руб"), "руб");
+    }
+    const Services after = Platform();
+    EXPECT_EQ(after.clock, before.clock);
+    EXPECT_EQ(after.locale, before.locale);
+    EXPECT_EQ(after.codePage, before.codePage);
+    EXPECT_EQ(after.files, before.files);
+    EXPECT_EQ(after.screen, before.screen);
+    EXPECT_EQ(after.sleeper, before.sleeper);
+}
+
+TEST(FakePlatform, NestedFakesRestoreInOrder) {
+    const Services before = Platform();
+    {
+        FakePlatform outer;
+        {
+            FakePlatform inner;
+            EXPECT_EQ(&TheClock(), &inner.clock);
+        }
+        EXPECT_EQ(&TheClock(), &outer.clock);
+    }
+    EXPECT_EQ(Platform().clock, before.clock);
+}
+
+}  // namespace
+}  // namespace ledgerix::fakes
