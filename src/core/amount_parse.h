@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "core/shared_state.h"
+
+namespace ledgerix {
+
+// The longest balance text that converts.
+inline constexpr std::size_t kMaxAmountText = 255;
+
+// Converts an amount text under the given separators without the C library's locale: an
+// optional sign, digits with at most one decimal separator (at least one digit in all) and an
+// optional exponent, with blanks and control characters around it. None when the text holds
+// the thousands separator (if it differs from the decimal one), holds "." under another
+// decimal separator, is empty, is longer than kMaxAmountText, is anything else, or is beyond
+// the range of a double. A value too small for a double converts to zero.
+std::optional<double> ConvertAmount(std::string_view text, StartupSeparators separators);
+
+// A log line's balance text as an amount: every "." and then every "," becomes `decimal`
+// (the separator of the user's locale now), and the result converts under `separators`
+// (those of the locale at program start).
+std::optional<double> ParseBalanceText(std::string_view text, char decimal,
+                                       StartupSeparators separators);
+
+}  // namespace ledgerix

@@ -1,0 +1,59 @@
+#include "core/log_reading.h"
+#include "core/main_form_ops.h"
+#include "core/shared_state.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/services.h"
+
+namespace ledgerix {
+
+namespace {
+
+// The counting day is a calendar date; a stored date-time that is no date matches none.
+bool SameCalendarDate(DateTime counted, const CalendarTime& now) {
+    const CalendarTime day = DecodeDateTime(counted);
+    return day.year != 0 && day.year == now.year && day.month == now.month && day.day == now.day;
+}
+
+}  // namespace
+
+bool TMainFormOps::CheckLogChanges() {
+    // One stat-family call: a missing path, a directory or anything but a file has no stamp.
+    const std::optional<FileStamp> stamp = TheFiles().Stamp(LogPath);
+    if (!stamp) return false;
+    if (LastLogAge && *LastLogAge == *stamp) return false;
+
+    const LogReading reading = ReadBalanceLog(LogPath);
+    // Not read (gone, locked by the dialer, a read error): the next poll tries again.
+    if (reading.outcome != LogReadOutcome::Completed) return false;
+
+    const bool changed = BalanceChange != 0.0;
+    if (changed) {
+        const CalendarTime now = TheClock().LocalTime();
+        bool store = false;
+        if (!SameCalendarDate(LastCountDate, now)) {
+            LastCountMinus = 0.0;
+            LastCountDate = EncodeDateTime(now);
+            store = true;
+        }
+        if (BalanceChange > 0.0) {
+            LastCountMinus += BalanceChange;
+            store = true;
+        }
+        if (store) {
+            WriteCountMinus();
+            WriteCountDate();
+        }
+    }
+
+    // After an emptying the stamp from before the reading could come back (same size, same
+    // clock tick) and hide the next line, so the log is then read again at the next poll.
+    if (reading.emptied) {
+        LastLogAge.reset();
+    } else {
+        LastLogAge = stamp;
+    }
+    return changed;
+}
+
+}  // namespace ledgerix

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace ledgerix {
+
+// The text after the column-th separator of the line, up to the next separator or the end of
+// the line, as a view into the line. Empty when the line has fewer separators than that, and
+// for a column of 0 or less. FindColumnInString returns the same text as a string.
+std::string_view ColumnView(std::string_view line, char separator, std::int32_t column);
+
+}  // namespace ledgerix

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace ledgerix {
+
+// Cuts an 8-bit text, fed in pieces of any size, into lines. A line ends with LF, CR or CR LF
+// (the end is not part of the line); a byte 0x1A ends the text. The text yields at least one
+// line: an empty text is one empty line, and a text that ends with a line end has no empty
+// line after it. A line is held (once) only while it spans pieces.
+class LineSplitter {
+  public:
+    static constexpr char kEndOfText = '\x1A';
+
+    // Hands every line completed by `piece` to onLine(std::string_view).
+    template <typename OnLine>
+    void Feed(std::string_view piece, OnLine&& onLine) {
+        if (ended_ || piece.empty()) return;
+        if (const void* eot = std::memchr(piece.data(), kEndOfText, piece.size())) {
+            piece = piece.substr(
+                0, static_cast<std::size_t>(static_cast<const char*>(eot) - piece.data()));
+            ended_ = true;
+        }
+        const char* p = piece.data();
+        const char* const end = p + piece.size();
+        if (afterCr_ && p != end) {
+            if (*p == '\n') ++p;
+            afterCr_ = false;
+        }
+        const char* lineStart = p;
+        while (p != end) {
+            const char c = *p;
+            if (c != '\n' && c != '\r') {
+                ++p;
+                continue;
+            }
+            Emit(lineStart, p, onLine);
+            ++p;
+            if (c == '\r') {
+                if (p == end) {
+                    afterCr_ = true;
+                } else if (*p == '\n') {
+                    ++p;
+                }
+            }
+            lineStart = p;
+        }
+        if (lineStart != end) pending_.append(lineStart, end);
+    }
+
+    // After the last piece: the last line when it has no line end, or the one empty line of
+    // an empty text.
+    template <typename OnLine>
+    void Finish(OnLine&& onLine) {
+        if (!pending_.empty() || lines_ == 0) {
+            ++lines_;
+            onLine(std::string_view(pending_));
+            pending_.clear();
+        }
+    }
+
+    // True once a 0x1A byte was seen: nothing after it is text.
+    bool Ended() const { return ended_; }
+
+  private:
+    template <typename OnLine>
+    void Emit(const char* begin, const char* end, OnLine& onLine) {
+        ++lines_;
+        if (pending_.empty()) {
+            onLine(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+        } else {
+            pending_.append(begin, end);
+            onLine(std::string_view(pending_));
+            pending_.clear();
+        }
+    }
+
+    std::string pending_;  // the start of a line that continues in the next piece
+    unsigned long long lines_ = 0;
+    bool afterCr_ = false;  // the last piece ended with CR: a LF in front of the next is its end
+    bool ended_ = false;
+};
+
+}  // namespace ledgerix

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ledgerix {
+
+// The dialer's log, opened for one reading. The exclusive flock that the dialer takes around
+// its appends keeps it out while the log is read and the read part is removed; the lock goes
+// with the descriptor when the object closes it.
+class LogFile {
+  public:
+    enum class Lock {
+        Held,         // this reading holds the exclusive lock
+        Busy,         // another process holds it: try again later
+        Unsupported,  // the file system has no such locks: go on without
+    };
+
+    LogFile() = default;
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    // Opens a regular file by its whole path, however long: for reading and writing, or for
+    // reading only when writing is not allowed. False when it cannot be read.
+    bool Open(const std::string& path);
+    bool Writable() const { return writable_; }
+
+    Lock TryLock();
+
+    // Reads on from where the last read stopped; 0 at the end, -1 on an error.
+    long Read(char* buffer, std::size_t size);
+
+    // Removes the first `count` bytes (the ones read) and keeps whatever follows them, moved to
+    // the front. False when the file could not be changed.
+    bool RemoveFront(std::int64_t count);
+
+  private:
+    int fd_ = -1;
+    bool writable_ = false;
+};
+
+}  // namespace ledgerix

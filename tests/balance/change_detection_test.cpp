@@ -1,0 +1,296 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/log_reading.h"
+#include "core/main_form_ops.h"
+#include "core/shared_state.h"
+#include "core/store_key.h"
+#include "platform/fakes/fake_platform.h"
+#include "test_support.h"
+
+namespace ledgerix {
+namespace {
+
+using testing::Line;
+using testing::ReadFile;
+using testing::WriteFile;
+
+constexpr CalendarTime kCountingDayBegan{2026, 3, 10, 8, 0, 0, 0};
+constexpr double kCounted = 40.0;
+
+std::optional<double> Stored(std::string_view name) {
+    const auto key = store::StoreKey::OpenExisting();
+    return key ? key->ReadDouble(name) : std::nullopt;
+}
+
+void SetModified(const std::string& path, std::int64_t seconds, std::int64_t nanoseconds) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+class ChangeDetection : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing::ResetBalanceState();
+        LogPath = dir.Path("kam.log");
+        CurrentBalance = 100.0;
+        LastCountMinus = kCounted;
+        LastCountDate = EncodeDateTime(kCountingDayBegan);
+        platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
+    }
+    void TearDown() override {
+        testing::ResetBalanceState();
+        LogPath.clear();
+    }
+
+    // One poll; counts the stat calls it made and the lines it read.
+    bool Poll() {
+        const int before = platform.files.stampCalls;
+        linesRead = 0;
+        ScopedLogLineObserver observer([this](std::string_view) { ++linesRead; });
+        const bool result = TMainFormOps::CheckLogChanges();
+        EXPECT_EQ(platform.files.stampCalls - before, 1);
+        return result;
+    }
+
+    void ExpectNothingStored() {
+        EXPECT_FALSE(Stored(store::kLastCountMinus));
+        EXPECT_FALSE(Stored(store::kLastCountDate));
+    }
+
+    fakes::FakePlatform platform;
+    testing::TempDir dir;
+    testing::ScopedEnv hive{"LEDGERIX_REGISTRY", dir.Path("registry.db")};
+    int linesRead = 0;
+};
+
+TEST_F(ChangeDetection, NoLogOrADirectoryIsNoChange) {
+    std::filesystem::create_directory(dir.Path("folder"));
+    for (const std::string& path : {dir.Path("missing"), dir.Path("folder")}) {
+        LogPath = path;
+        EXPECT_FALSE(Poll());
+        EXPECT_EQ(linesRead, 0);
+    }
+    EXPECT_FALSE(LastLogAge);
+    EXPECT_EQ(CurrentBalance, 100.0);
+    EXPECT_EQ(LastCountMinus, kCounted);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("registry.db")));
+}
+
+// A poll that finds the stamp unchanged asks for the stamp once and reads nothing, even when
+// the bytes changed behind an identical stamp.
+TEST_F(ChangeDetection, AnUnchangedStampIsNotRead) {
+    const std::string content = Line("100") + "\n";
+    WriteFile(LogPath, content);
+    EXPECT_FALSE(Poll());  // the first poll reads: the same balance, nothing to show
+    EXPECT_EQ(linesRead, 1);
+    ASSERT_TRUE(LastLogAge);
+    const FileStamp seen = *LastLogAge;
+
+    WriteFile(LogPath, Line("050") + "\n");
+    SetModified(LogPath, seen.mtimeSeconds, seen.mtimeNanoseconds);
+    const int regularFileCalls = platform.files.isRegularFileCalls;
+    EXPECT_FALSE(Poll());
+    EXPECT_EQ(linesRead, 0);
+    EXPECT_EQ(platform.files.isRegularFileCalls, regularFileCalls);
+    EXPECT_EQ(CurrentBalance, 100.0);
+
+    // One nanosecond later is a change.
+    SetModified(LogPath, seen.mtimeSeconds, seen.mtimeNanoseconds + 1);
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(BalanceChange, 50.0);
+}
+
+TEST_F(ChangeDetection, AStampMovingBackwardsIsAChange) {
+    WriteFile(LogPath, Line("100") + "\n");
+    EXPECT_FALSE(Poll());
+    ASSERT_TRUE(LastLogAge);
+
+    // The same file, same size, written with an older time.
+    WriteFile(LogPath, Line("095") + "\n");
+    SetModified(LogPath, LastLogAge->mtimeSeconds - 3600, 0);
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(BalanceChange, 5.0);
+
+    EXPECT_FALSE(Poll());  // the emptied log, read once more
+    ASSERT_TRUE(LastLogAge);
+
+    // An older file put in the log's place.
+    const std::string older = dir.Path("older.log");
+    WriteFile(older, Line("90") + "\n");
+    SetModified(older, 978'307'200, 0);  // 2001-01-01
+    std::filesystem::rename(older, LogPath);
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(BalanceChange, 5.0);
+    EXPECT_EQ(CurrentBalance, 90.0);
+}
+
+struct DayCase {
+    const char* name;
+    CalendarTime now;
+    double change;  // > 0 spent, < 0 topped up
+    double counter;
+    bool restarted;
+    bool stored;
+};
+
+class CountingDay : public ChangeDetection, public ::testing::WithParamInterface<DayCase> {};
+
+TEST_P(CountingDay, RestartsOnAnotherCalendarDateAndAddsDebits) {
+    const DayCase& c = GetParam();
+    platform.clock.Set(c.now);
+    WriteFile(LogPath, Line(std::to_string(100.0 - c.change)) + "\n");
+
+    EXPECT_TRUE(Poll());
+
+    EXPECT_EQ(BalanceChange, c.change);
+    EXPECT_EQ(LastCountMinus, c.counter);
+    const DateTime date = c.restarted ? EncodeDateTime(c.now) : EncodeDateTime(kCountingDayBegan);
+    EXPECT_EQ(LastCountDate, date);
+    if (c.stored) {
+        EXPECT_EQ(Stored(store::kLastCountMinus), c.counter);
+        EXPECT_EQ(Stored(store::kLastCountDate), date);
+    } else {
+        ExpectNothingStored();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CountingDay,
+    ::testing::Values(
+        DayCase{"DebitSameDay", {2026, 3, 10, 12, 0, 0, 0}, 15.0, 55.0, false, true},
+        DayCase{"DebitLastMoment", {2026, 3, 10, 23, 59, 59, 999}, 15.0, 55.0, false, true},
+        DayCase{"DebitNextDay", {2026, 3, 11, 9, 30, 0, 0}, 15.0, 15.0, true, true},
+        DayCase{"DebitAtMidnight", {2026, 3, 11, 0, 0, 0, 0}, 15.0, 15.0, true, true},
+        DayCase{"DebitOneMonthLater", {2026, 4, 10, 12, 0, 0, 0}, 15.0, 15.0, true, true},
+        DayCase{"DebitOneYearLater", {2027, 3, 10, 12, 0, 0, 0}, 15.0, 15.0, true, true},
+        DayCase{"DebitClockWentBack", {2026, 3, 9, 12, 0, 0, 0}, 15.0, 15.0, true, true},
+        DayCase{"TopUpNextDay", {2026, 3, 11, 9, 30, 0, 0}, -20.0, 0.0, true, true},
+        DayCase{"TopUpSameDay", {2026, 3, 10, 12, 0, 0, 0}, -20.0, kCounted, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChangeDetection, ACountingDateLongAgoOrNoDateRestarts) {
+    for (double stored : {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e18, 0.0}) {
+        SCOPED_TRACE(stored);
+        LastCountMinus = kCounted;
+        LastCountDate = stored;
+        LastLogAge.reset();
+        CurrentBalance = 100.0;
+        WriteFile(LogPath, Line("85") + "\n");
+        EXPECT_TRUE(Poll());
+        EXPECT_EQ(LastCountMinus, 15.0);
+        EXPECT_EQ(LastCountDate, platform.clock.Now());
+    }
+}
+
+struct NoChangeCase {
+    const char* name;
+    std::string content;
+    double current;
+};
+
+class NoChange : public ChangeDetection, public ::testing::WithParamInterface<NoChangeCase> {};
+
+// Nothing to show: nothing is stored, the log keeps its lines and its stamp is remembered.
+TEST_P(NoChange, StoresNothingAndRemembersTheStamp) {
+    const NoChangeCase& c = GetParam();
+    WriteFile(LogPath, c.content);
+    const std::optional<FileStamp> before = platform.files.Stamp(LogPath);
+
+    EXPECT_FALSE(Poll());
+
+    EXPECT_EQ(BalanceChange, 0.0);
+    EXPECT_EQ(CurrentBalance, c.current);
+    EXPECT_EQ(LastCountMinus, kCounted);
+    ExpectNothingStored();
+    EXPECT_EQ(ReadFile(LogPath), c.content);
+    EXPECT_EQ(LastLogAge, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoChange,
+    ::testing::Values(NoChangeCase{"Empty", "", 100.0},
+                      NoChangeCase{"SameBalance", Line("100.00") + "\n", 100.0},
+                      NoChangeCase{"LastLineBad", Line("85") + "\n" + Line("8x5") + "\n", 85.0},
+                      NoChangeCase{"LastLineOverflows", Line("85") + "\n" + Line("1e999"), 85.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// After an emptying the log is read once more (now empty), then polls are idle again.
+TEST_F(ChangeDetection, ReadsOncePerCallAndOnceMoreAfterAnEmptying) {
+    WriteFile(LogPath, Line("95") + "\n" + Line("85") + "\n");
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(linesRead, 2);
+    EXPECT_EQ(LastCountMinus, kCounted + 10.0);
+    EXPECT_EQ(ReadFile(LogPath), "");
+    EXPECT_FALSE(LastLogAge);
+
+    EXPECT_FALSE(Poll());
+    EXPECT_EQ(linesRead, 1);  // the one empty line of an empty file
+    EXPECT_EQ(LastLogAge, platform.files.Stamp(LogPath));
+    EXPECT_EQ(Stored(store::kLastCountMinus), kCounted + 10.0);
+
+    EXPECT_FALSE(Poll());
+    EXPECT_EQ(linesRead, 0);
+}
+
+TEST_F(ChangeDetection, ALockedLogIsTriedAgainAtTheNextPoll) {
+    WriteFile(LogPath, Line("85") + "\n");
+    const int dialer = ::open(LogPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(dialer, 0);
+    ASSERT_EQ(::flock(dialer, LOCK_EX), 0);
+
+    EXPECT_FALSE(Poll());
+    EXPECT_FALSE(LastLogAge);
+    EXPECT_EQ(CurrentBalance, 100.0);
+    ExpectNothingStored();
+
+    ::close(dialer);
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(BalanceChange, 15.0);
+}
+
+// The result does not hang on the store: a hive that cannot be written changes nothing else.
+TEST_F(ChangeDetection, AStoreThatCannotBeWrittenKeepsTheResult) {
+    const std::string notAHive = dir.Path("not-a-hive");
+    WriteFile(notAHive, "plain text, not a database\n");
+    testing::ScopedEnv otherHive("LEDGERIX_REGISTRY", notAHive);
+    WriteFile(LogPath, Line("85") + "\n");
+
+    EXPECT_TRUE(Poll());
+
+    EXPECT_EQ(LastCountMinus, kCounted + 15.0);
+    EXPECT_EQ(ReadFile(notAHive), "plain text, not a database\n");
+    EXPECT_EQ(ReadFile(LogPath), "");
+}
+
+// Amounts at the edge of a double: the changes may be infinite, never undefined.
+TEST_F(ChangeDetection, ExtremeAmountsStayDefined) {
+    CurrentBalance = -1.7e308;
+    WriteFile(LogPath, Line("1.7e308") + "\n");
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(BalanceChange, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(LastCountMinus, kCounted);
+
+    WriteFile(LogPath, Line("-1.7e308") + "\n");
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(BalanceChange, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(LastCountMinus, std::numeric_limits<double>::infinity());
+
+    WriteFile(LogPath, Line("1e999") + "\n");  // does not convert: passed over
+    EXPECT_FALSE(Poll());
+    EXPECT_EQ(CurrentBalance, -1.7e308);
+}
+
+}  // namespace
+}  // namespace ledgerix
