@@ -1,0 +1,108 @@
+// The autostart shortcut: an existing "ledgerixservice.lnk" in the StartUp folder named by
+// the hive gets the service command line. Nothing is ever created, and no failure leaves here.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/setup_form_ops.h"
+#include "platform/codepage.h"
+#include "platform/file_system.h"
+#include "platform/services.h"
+#include "registry/hive.h"
+
+namespace ledgerix {
+
+namespace {
+
+constexpr std::string_view kShellFoldersKey = "System\\Explorer\\Shell Folders";
+constexpr std::string_view kStartUpValue = "StartUp";
+// The platform's path separator followed by the shortcut's name.
+constexpr std::string_view kShortcutName = "/ledgerixservice.lnk";
+
+// The StartUp folder as stored, unexpanded; none when the hive, the key or a text value is
+// missing. The hive is opened for reading only and released before this returns.
+std::optional<std::string> ReadStartUpFolder() {
+    const std::unique_ptr<registry::Hive> hive = registry::Hive::Open(registry::Hive::Mode::Read);
+    if (!hive) return std::nullopt;
+    const std::optional<registry::KeyId> key = hive->OpenKey(kShellFoldersKey);
+    if (!key) return std::nullopt;
+    const std::optional<registry::Value> value = hive->QueryValue(*key, kStartUpValue);
+    if (!value) return std::nullopt;
+    if (value->type != registry::ValueType::Sz && value->type != registry::ValueType::ExpandSz) {
+        return std::nullopt;
+    }
+    const std::optional<std::u16string> text = registry::DecodeSz(value->data);
+    if (!text) return std::nullopt;
+    return TheCodePage().FromUtf16(*text);
+}
+
+// The folder names a place only when it is a full path. A NUL inside the text would cut the
+// path short at the system call and point the write somewhere else entirely, and a relative
+// path would land wherever the program happened to be started.
+bool IsUsableFolder(const std::string& folder) {
+    return !folder.empty() && folder.front() == '/' && folder.find('\0') == std::string::npos;
+}
+
+// The one line the shell runs at start: 0#"<executable>" /service CR LF.
+std::string ShortcutLine(const std::string& executable) {
+    std::string line;
+    line.reserve(executable.size() + 15);
+    line += "0#\"";
+    line += executable;
+    line += "\" /service\r\n";
+    return line;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Replaces the content of an existing regular file. The file is opened without O_CREAT, so a
+// missing file (or a link to nothing) stays missing, and without O_TRUNC, so nothing is cut
+// before the opened object is known to be a regular file: the name may have changed between
+// the look at it and the open. O_NONBLOCK keeps a FIFO of that name from holding us up.
+void RewriteExistingFile(const std::string& path, std::string_view content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) == 0) {
+        WriteAll(fd, content);
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+void TSetupFormOps::WriteAutoStart() {
+    try {
+        const std::optional<std::string> folder = ReadStartUpFolder();
+        if (!folder || !IsUsableFolder(*folder)) return;
+        const std::string shortcut = *folder + std::string(kShortcutName);
+        // Look before opening, so that nothing but a regular file (a device, say) is opened.
+        if (!TheFiles().IsRegularFile(shortcut)) return;
+        // Without our own path the line would start nothing: the old one is kept.
+        const std::string executable = TheFiles().ExecutablePath();
+        if (executable.empty()) return;
+        RewriteExistingFile(shortcut, ShortcutLine(executable));
+    } catch (...) {
+        // The settings are saved already; the shortcut is a convenience, so its failures
+        // stay here.
+    }
+}
+
+}  // namespace ledgerix
