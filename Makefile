@@ -22,6 +22,24 @@ build-test: deps-test
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DLEDGERIX_SANITIZE=ON -DLEDGERIX_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
+# Fuzzing: clang-14 with libFuzzer, ASan and UBSan over the whole build; each target runs for
+# FUZZ_SECONDS from its committed corpus (fuzz/<target>/corpus, read only) plus what it found
+# before (build/fuzz/corpus/<target>); a crash leaves its input in build/fuzz/artifacts.
+FUZZ_SECONDS ?= 60
+FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+
+fuzz: deps-test
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DLEDGERIX_TESTS=ON -DLEDGERIX_SANITIZE=OFF -DLEDGERIX_FUZZ=ON "-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)"
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@set -e; mkdir -p $(FUZZ_DIR)/artifacts; \
+	while read -r name binary corpus; do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$name; \
+	  echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \
+	  $$binary -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/artifacts/$$name- \
+	    $(FUZZ_DIR)/corpus/$$name $$corpus < /dev/null; \
+	done < $(FUZZ_DIR)/fuzz/targets.txt
+
 deps:
 	@scripts/install-deps run
 

@@ -1,0 +1,118 @@
+// Reads arbitrary file contents as the dialer's log and checks what must hold for every
+// input: the lines the reading takes, the balance state it leaves and what it does to the file.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/line_splitter.h"
+#include "core/log_reading.h"
+#include "core/shared_state.h"
+#include "platform/fakes/fake_platform.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "log reader: %s\n", what);
+        std::abort();
+    }
+}
+
+// The log every input is written to, in a folder of this process's own that goes at exit.
+// Both names live for the whole run (exit handlers run after static objects are gone).
+const std::string& LogPath() {
+    static const std::string* folder = [] {
+        auto* name = new std::string(
+            (std::filesystem::temp_directory_path() / "ledgerix-fuzz-XXXXXX").string());
+        Check(::mkdtemp(name->data()) != nullptr, "no temporary folder");
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*folder, ignored);
+        });
+        return name;
+    }();
+    static const std::string* path = new std::string(*folder + "/kam.log");
+    return *path;
+}
+
+void WriteLog(std::string_view bytes) {
+    const int fd = ::open(LogPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Check(fd >= 0, "cannot create the log");
+    Check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
+          "cannot write the log");
+    ::close(fd);
+}
+
+std::string ReadLog() {
+    std::string bytes;
+    const int fd = ::open(LogPath().c_str(), O_RDONLY | O_CLOEXEC);
+    Check(fd >= 0, "cannot open the log again");
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
+std::vector<std::string> SplitInPieces(std::string_view text, std::size_t piece) {
+    std::vector<std::string> lines;
+    ledgerix::LineSplitter splitter;
+    auto collect = [&](std::string_view line) { lines.emplace_back(line); };
+    for (std::size_t at = 0; at < text.size(); at += piece)
+        splitter.Feed(text.substr(at, piece), collect);
+    splitter.Finish(collect);
+    return lines;
+}
+
+}  // namespace
+
+// Byte 0: bit 0 the locale's decimal separator, bit 1 the startup separators, bits 2-4 the
+// piece size for the splitter cross-check; the rest is the file.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    static ledgerix::fakes::FakePlatform* platform = new ledgerix::fakes::FakePlatform;
+    platform->locale.decimal = (data[0] & 1) != 0 ? ',' : '.';
+    ledgerix::StartupFormat = (data[0] & 2) != 0 ? ledgerix::StartupSeparators{',', ' '}
+                                                 : ledgerix::StartupSeparators{'.', ','};
+    const std::size_t piece = 1 + ((data[0] >> 2) & 7);
+    const std::string_view content(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    ledgerix::CurrentBalance = 5.0;
+    ledgerix::PreviousBalance = 0.0;
+    ledgerix::BalanceChange = 0.0;
+    ledgerix::PaymentDateText = ledgerix::kNoData;
+    WriteLog(content);
+
+    std::vector<std::string> lines;
+    ledgerix::LogReading reading;
+    {
+        ledgerix::ScopedLogLineObserver observer(
+            [&](std::string_view line) { lines.emplace_back(line); });
+        reading = ledgerix::ReadBalanceLog(LogPath());
+    }
+
+    Check(reading.outcome == ledgerix::LogReadOutcome::Completed, "the reading did not complete");
+    Check(!lines.empty(), "no line at all");
+    for (const std::string& line : lines) {
+        Check(line.find_first_of("\r\n\x1A") == std::string::npos, "a line holds a line end");
+    }
+    Check(lines == SplitInPieces(content, piece), "the lines depend on the pieces");
+    Check(std::isfinite(ledgerix::CurrentBalance), "a balance that is not finite");
+    Check(ledgerix::BalanceChange == ledgerix::PreviousBalance - ledgerix::CurrentBalance,
+          "the change is not the difference");
+    Check(reading.emptied == (ledgerix::BalanceChange != 0.0), "emptied without a change");
+    Check(ReadLog() == (reading.emptied ? std::string() : std::string(content)),
+          "the file was changed wrongly");
+    return 0;
+}
