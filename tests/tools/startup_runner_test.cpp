@@ -1,0 +1,285 @@
+// ledgerix-startup run as the login runs it, against StartUp folders in a temporary folder.
+// The shortcuts point at a stand-in program that leaves a marker file telling how it was
+// started.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "registry/hive.h"
+#include "tool_process.h"
+
+namespace ledgerix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using registry::Hive;
+using registry::Value;
+using registry::ValueType;
+
+constexpr const char* kShellFolders = "System\\Explorer\\Shell Folders";
+
+void CopyProgram(const std::string& from, const std::string& to) {
+    fs::create_directories(fs::path(to).parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_all);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+class StartupRunner : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(folder_);
+        fs::permissions(folder_, fs::perms::owner_all);
+        fs::create_directories(markers_);
+    }
+
+    void SetStartUp(const Value& value) {
+        const auto hive = Hive::Open(hive_, Hive::Mode::Write);
+        ASSERT_TRUE(hive);
+        ASSERT_TRUE(hive->CreateKey(kShellFolders));
+        const auto key = hive->OpenKey(kShellFolders);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(hive->SetValue(*key, "StartUp", value.type, value.data));
+    }
+    void SetStartUp(const std::u16string& folder) {
+        SetStartUp(Value{ValueType::Sz, registry::EncodeSz(folder)});
+    }
+    void UseFolder() { SetStartUp(fs::path(folder_).u16string()); }
+
+    std::optional<Value> StartUpValue() {
+        const auto hive = Hive::Open(hive_, Hive::Mode::Read);
+        if (!hive) return std::nullopt;
+        const auto key = hive->OpenKey(kShellFolders);
+        if (!key) return std::nullopt;
+        return hive->QueryValue(*key, "StartUp");
+    }
+
+    void Shortcut(const std::string& name, const std::string& content) {
+        WriteFile(folder_ + "/" + name, content);
+    }
+
+    ProcessResult Run(const std::vector<std::string>& args = {},
+                      const std::string& runner = LEDGERIX_STARTUP_EXE) {
+        return RunProgram(runner, args,
+                          {{"LEDGERIX_REGISTRY", hive_},
+                           {"XDG_CONFIG_HOME", config_},
+                           {"HOME", dir_ / "home"},
+                           {"PATH", dir_ / "pathbin" + ":/usr/bin:/bin"},
+                           {"LEDGERIX_TEST_MARKER_DIR", markers_}});
+    }
+
+    std::vector<std::string> Marker(const std::string& name) {
+        const auto content = WaitForFile(markers_ + "/" + name);
+        if (!content) {
+            ADD_FAILURE() << "no marker " << name;
+            return {};
+        }
+        return Lines(*content);
+    }
+
+    TempDir dir_;
+    std::string folder_ = dir_ / "StartUp";
+    std::string markers_ = dir_ / "markers";
+    std::string hive_ = dir_ / "registry.db";
+    std::string config_ = dir_ / "config";
+    std::string marker_ = LEDGERIX_MARKER_EXE;
+};
+
+TEST_F(StartupRunner, StartsAShortcutInItsOwnSessionWithoutAShell) {
+    UseFolder();
+    Shortcut("ledgerixservice.lnk",
+             "0#\"" + marker_ + "\" good \"two words\" $HOME;id `id` a|b\r\n");
+    const auto result = Run();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(Marker("good"),
+              (std::vector<std::string>{marker_, "good", "two words", "$HOME;id", "`id`", "a|b",
+                                        "session=own", "stdin=null"}));
+}
+
+TEST_F(StartupRunner, FindsProgramsWithBlanksInTheirPathAndBareNamesOnPath) {
+    UseFolder();
+    const std::string blanks = dir_ / "my apps/marker prog";
+    CopyProgram(marker_, blanks);
+    CopyProgram(marker_, dir_ / "pathbin/ledgerix-test-marker");
+    Shortcut("a.lnk", "0#\"" + blanks + "\" blanks\r\n");
+    Shortcut("b.lnk", "9#ledgerix-test-marker onpath");
+    const auto result = Run();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Marker("blanks").at(0), blanks);
+    // The program gets its name as the shortcut wrote it, the way a shell would give it.
+    EXPECT_EQ(Marker("onpath").at(0), "ledgerix-test-marker");
+}
+
+TEST_F(StartupRunner, SkipsEachUnusableShortcutWithOneLineAndStartsTheRest) {
+    UseFolder();
+    WriteFile(dir_ / "plain-file", "#!/bin/sh\n");
+    fs::permissions(dir_ / "plain-file", fs::perms::owner_read | fs::perms::owner_write);
+    Shortcut("a-no-hash.lnk", marker_ + " nohash\r\n");
+    Shortcut("b-unbalanced.lnk", "0#\"" + marker_ + " unbalanced\r\n");
+    Shortcut("c-empty.lnk", "0#\r\n");
+    Shortcut("d-missing.lnk", "0#\"" + (dir_ / "no such program") + "\" missing\r\n");
+    Shortcut("e-relative.lnk", "0#bin/marker relative\r\n");
+    Shortcut("f-not-executable.lnk", "0#" + (dir_ / "plain-file") + " notexec\r\n");
+    fs::create_directory(folder_ + "/g-folder.lnk");
+    Shortcut("h-unknown.lnk", "0#no-such-program-anywhere x\r\n");
+    Shortcut("z-good.lnk", "0#\"" + marker_ + "\" survivor\r\n");
+    const auto result = Run();
+    EXPECT_EQ(result.status, 1);
+    const auto lines = Lines(result.err);
+    const std::vector<std::string> skipped = {
+        "a-no-hash.lnk",  "b-unbalanced.lnk",     "c-empty.lnk",  "d-missing.lnk",
+        "e-relative.lnk", "f-not-executable.lnk", "g-folder.lnk", "h-unknown.lnk"};
+    ASSERT_EQ(lines.size(), skipped.size()) << result.err;
+    for (std::size_t i = 0; i < skipped.size(); ++i) {
+        EXPECT_EQ(
+            lines[i].rfind("ledgerix-startup: skipped " + folder_ + "/" + skipped[i] + ": ", 0), 0u)
+            << lines[i];
+    }
+    EXPECT_EQ(Marker("survivor").at(1), "survivor");
+}
+
+TEST_F(StartupRunner, RunsOnlyLnkFiles) {
+    UseFolder();
+    for (const char* name : {"notes.txt", "x.lnk.bak", "lnk", ".lnk", "xlnk"}) {
+        Shortcut(name, "0#\"" + marker_ + "\" " + name + "\r\n");
+    }
+    Shortcut("UPPER.LNK", "0#\"" + marker_ + "\" upper\r\n");
+    const auto listed = Run({"--dry-run"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "UPPER.LNK: " + marker_ + " upper\n");
+    const auto result = Run();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(Marker("upper").at(1), "upper");
+}
+
+TEST_F(StartupRunner, AnEmptyFolderStartsNothing) {
+    UseFolder();
+    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"-n"}}) {
+        const auto result = Run(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "");
+    }
+    EXPECT_TRUE(fs::is_empty(markers_));
+}
+
+TEST_F(StartupRunner, FirstRunSetsUpTheFolderOnceAndNeverBringsBackARemovedShortcut) {
+    const std::string bin = dir_ / "install/bin";
+    CopyProgram(LEDGERIX_STARTUP_EXE, bin + "/ledgerix-startup");
+    CopyProgram(marker_, bin + "/ledgerix");
+    const std::string expectedFolder = config_ + "/ledgerix/StartUp";
+    const std::string shortcut = expectedFolder + "/ledgerixservice.lnk";
+
+    // A dry run tells and changes nothing.
+    const auto dry = Run({"--dry-run"}, bin + "/ledgerix-startup");
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_NE(dry.out.find(shortcut), std::string::npos) << dry.out;
+    EXPECT_FALSE(Exists(hive_));
+    EXPECT_FALSE(Exists(expectedFolder));
+
+    const auto first = Run({}, bin + "/ledgerix-startup");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(StartUpValue(),
+              (Value{ValueType::Sz, registry::EncodeSz(fs::path(expectedFolder).u16string())}));
+    EXPECT_EQ(fs::status(expectedFolder).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(ReadFile(shortcut), "0#\"" + bin + "/ledgerix\" /service\r\n");
+    const auto started = Marker("_service");
+    EXPECT_EQ(started.at(0), bin + "/ledgerix");
+    EXPECT_EQ(started.at(1), "/service");
+
+    // The user turns autostart off by removing the shortcut: it stays removed.
+    fs::remove(shortcut);
+    fs::remove(markers_ + "/_service");
+    const auto second = Run({}, bin + "/ledgerix-startup");
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, "");
+    EXPECT_FALSE(Exists(shortcut));
+    EXPECT_TRUE(fs::is_empty(expectedFolder));
+    EXPECT_EQ(StartUpValue(),
+              (Value{ValueType::Sz, registry::EncodeSz(fs::path(expectedFolder).u16string())}));
+}
+
+TEST_F(StartupRunner, FirstRunKeepsAShortcutThatIsAlreadyThere) {
+    const std::string bin = dir_ / "install/bin";
+    CopyProgram(LEDGERIX_STARTUP_EXE, bin + "/ledgerix-startup");
+    CopyProgram(marker_, bin + "/ledgerix");
+    const std::string expectedFolder = config_ + "/ledgerix/StartUp";
+    fs::create_directories(expectedFolder);
+    const std::string own = "0#\"" + marker_ + "\" mine\r\n";
+    WriteFile(expectedFolder + "/ledgerixservice.lnk", own);
+    const auto result = Run({}, bin + "/ledgerix-startup");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(expectedFolder + "/ledgerixservice.lnk"), own);
+    EXPECT_EQ(Marker("mine").at(1), "mine");
+}
+
+TEST_F(StartupRunner, FirstRunWithoutTheProgramBesideItSetsNothingUp) {
+    const std::string lonely = dir_ / "lonely/ledgerix-startup";
+    CopyProgram(LEDGERIX_STARTUP_EXE, lonely);
+    const auto result = Run({}, lonely);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("no ledgerix at " + (dir_ / "lonely/ledgerix")), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(Exists(hive_));
+    EXPECT_FALSE(Exists(config_));
+}
+
+TEST_F(StartupRunner, AStartUpValueThatIsNoFolderStartsNothingAndStaysAsItIs) {
+    Shortcut("a.lnk", "0#\"" + marker_ + "\" never\r\n");
+    const Value cases[] = {
+        {ValueType::Dword, {1, 0, 0, 0}},
+        {ValueType::Sz, registry::EncodeSz(u"")},
+        {ValueType::Sz, registry::EncodeSz(u"relative/StartUp")},
+        {ValueType::Binary, registry::EncodeSz(fs::path(folder_).u16string())},
+    };
+    for (const auto& value : cases) {
+        SetStartUp(value);
+        const auto listed = Run({"--dry-run"});
+        EXPECT_EQ(listed.status, 1);
+        EXPECT_EQ(listed.out, "");
+        EXPECT_NE(listed.err.find("nothing is started"), std::string::npos) << listed.err;
+        EXPECT_EQ(StartUpValue(), value);
+    }
+    // The value is taken as stored, unexpanded.
+    SetStartUp(Value{ValueType::ExpandSz, registry::EncodeSz(fs::path(folder_).u16string())});
+    EXPECT_EQ(Run({"--dry-run"}).out, "a.lnk: " + marker_ + " never\n");
+}
+
+TEST_F(StartupRunner, RefusesAFolderOrShortcutOthersCanWrite) {
+    UseFolder();
+    Shortcut("a.lnk", "0#\"" + marker_ + "\" a\r\n");
+    fs::permissions(folder_, fs::perms::all);
+    const auto open = Run({"--dry-run"});
+    EXPECT_EQ(open.status, 1);
+    EXPECT_EQ(open.out, "");
+    EXPECT_NE(open.err.find("writable by others"), std::string::npos) << open.err;
+
+    fs::permissions(folder_, fs::perms::owner_all);
+    fs::permissions(folder_ + "/a.lnk", fs::perms::owner_read | fs::perms::others_write);
+    const auto file = Run({"--dry-run"});
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(file.out, "");
+    EXPECT_NE(file.err.find("skipped " + folder_ + "/a.lnk: it is writable by others"),
+              std::string::npos)
+        << file.err;
+}
+
+}  // namespace
+}  // namespace ledgerix::testing
