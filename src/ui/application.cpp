@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "ui/main_icon.h"
+#include "ui/toolkit_environment.h"
 
 namespace ledgerix {
 namespace {
@@ -27,23 +28,6 @@ struct ApplicationState {
 ApplicationState& State() {
     static ApplicationState state;
     return state;
-}
-
-// Settings that must be in place before Qt opens the display.
-void PrepareEnvironment() {
-    // Layout pixels are device pixels: no scaling of any kind.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qunsetenv("QT_SCALE_FACTOR");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    qunsetenv("QT_DEVICE_PIXEL_RATIO");
-    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
-    // A Wayland compositor decides where windows go; on X11 (XWayland too) the window is
-    // placed where we put it. Prefer X11 when both are there and nobody chose otherwise.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
 }
 
 // Notes the first paint of a window after it was shown.
@@ -87,16 +71,22 @@ class FirstPaintWatch : public QObject {
     bool painted_ = false;
 };
 
+// Platforms without a window stack (offscreen, for tests) have nothing to raise.
+bool PlatformStacksWindows() {
+    const QString name = QGuiApplication::platformName();
+    return name != QLatin1String("offscreen") && name != QLatin1String("minimal");
+}
+
 void ShowAtFront(QWidget* window) {
     window->show();
-    window->raise();
+    if (PlatformStacksWindows()) window->raise();
 }
 
 }  // namespace
 
 void Application::Initialize(int& argc, char** argv) {
     if (QApplication::instance() == nullptr) {
-        PrepareEnvironment();
+        PrepareToolkitEnvironment();
         // Qt sees only the program name: the command line belongs to the program, and Qt
         // must neither take options out of it nor act on them.
         static char fallbackName[] = "ledgerix";
@@ -129,7 +119,7 @@ void Application::Run() {
             ShowAtFront(window);
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             watch.Wait(kFirstPaintWaitMs);
-        } else if (window != nullptr) {
+        } else if (window != nullptr && PlatformStacksWindows()) {
             window->raise();
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -33,53 +33,54 @@ std::string Amount(double value) {
     return FormatAmount(value) + " " + CurrencySuffix;
 }
 
-// Step 12: the payment-date warning, while the payment date is less than a day ahead.
+// The payment-date warning, while the payment date is less than a day ahead: the panel over
+// the whole window for a while, then the window as it was, the panel back to the splash text.
 void ShowPaymentWarningIfDue(TMainForm& form) {
     if (!TMainForm::verify_date(PaymentDateText)) return;
     const DateTime now = TMainForm::get_current_date_stamp();
     const DateTime payment = TMainForm::get_date_stamp(PaymentDateText);
     if (!(payment - now < 1.0)) return;
 
-    form.InfoPanel->SetCaption(kPaymentWarningText);          // 12.1
-    form.RubDayProgressBar->setVisible(false);                // 12.2
-    form.InfoPanel->setVisible(true);                         // 12.3
-    form.InfoPanel->FillParent();                             // 12.4
-    form.CloseButton->setVisible(false);                      // 12.5
-    Application::Repaint(&form);                              // 12.6
-    Application::ProcessMessages();                           // 12.7
-    TheSleeper().Sleep(kWarningMs);                           // 12.8
-    form.InfoPanel->setVisible(false);                        // 12.9
-    form.RubDayProgressBar->setVisible(true);                 // 12.10
-    form.InfoPanel->SetCaption(kSplashText + VersionString);  // 12.11
+    form.InfoPanel->SetCaption(kPaymentWarningText);
+    form.RubDayProgressBar->setVisible(false);
+    form.InfoPanel->setVisible(true);
+    form.InfoPanel->FillParent();
+    form.CloseButton->setVisible(false);
+    Application::Repaint(&form);
+    Application::ProcessMessages();
+    TheSleeper().Sleep(kWarningMs);
+    form.InfoPanel->setVisible(false);
+    form.RubDayProgressBar->setVisible(true);
+    form.InfoPanel->SetCaption(kSplashText + VersionString);
 }
 
-// Step 13: down and off the screen, the screen height asked afresh at every test and step.
+// Down and off the screen in steps that grow as the window goes down; the screen height is
+// asked afresh at every test and step, and the window is never put at or below the bottom.
 void SlideOut(TMainForm& form) {
     SlideTop = form.y();
     while (SlideTop < TheScreen().Height()) {
-        form.move(form.x(), SlideTop);                            // 13.1
-        Application::Repaint(&form);                              // 13.2
-        Application::ProcessMessages();                           // 13.3
-        TheSleeper().Sleep(kSlideStepMs);                         // 13.4
-        SlideTop = NextSlideTop(SlideTop, TheScreen().Height());  // 13.5
+        form.move(form.x(), SlideTop);
+        Application::Repaint(&form);
+        Application::ProcessMessages();
+        TheSleeper().Sleep(kSlideStepMs);
+        SlideTop = NextSlideTop(SlideTop, TheScreen().Height());
     }
 }
 
 }  // namespace
 
 void ShowNotification() {
-    // 3. A fresh window; being the only one, it becomes the main window.
+    // A fresh window; being the only one, it becomes the main window.
     Application::CreateForm(MainForm);
     TMainForm& form = *MainForm;
 
-    // 4-5. The share of the day's budget that is left; the bar is shown in every case.
+    // The share of the day's budget that is left; the bar is shown in every case.
     form.RubDayProgressBar->SetPosition(BudgetBarPosition(LastCountMinus, RubDay));
     form.RubDayProgressBar->setVisible(true);
 
-    // 6. Balance line.
+    // The balance, the change and the payment date.
     form.BalanceLabel->SetCaption(kBalanceText + Amount(CurrentBalance));
 
-    // 7. Change line.
     if (BalanceChange > 0) {
         form.BalanceChangeInfoLabel->SetCaption(kSpentText + Amount(BalanceChange));
     } else if (BalanceChange < 0) {
@@ -88,30 +89,28 @@ void ShowNotification() {
         form.BalanceChangeInfoLabel->SetCaption(kNoChangeText);
     }
 
-    // 8-9. Payment date line; a text that is not a date reads "нет данных".
+    // A payment text that is not a date reads "нет данных" from now on.
     if (!TMainForm::verify_date(PaymentDateText)) PaymentDateText = kNoData;
     form.DateLabel->SetCaption(kPaymentDateText + PaymentDateText);
 
-    // 10. Show it, let it paint, and come back at once.
+    // Shown, painted, and back at once: the application is terminated since the splash.
     Application::Run();
 
-    // 11. On screen for a while; nothing is dispatched meanwhile.
+    // On screen for a while; nothing is dispatched meanwhile.
     TheSleeper().Sleep(kShowMs);
 
-    ShowPaymentWarningIfDue(form);  // 12
-    SlideOut(form);                 // 13
+    ShowPaymentWarningIfDue(form);
+    SlideOut(form);
 
-    // 14.
     Application::Destroy(MainForm);
     MainForm = nullptr;
 }
 
 void RunNotificationCycleWhile(const std::function<bool()>& keepGoing) {
     while (keepGoing()) {
-        TheSleeper().Sleep(kPollMs);                  // 1
-        if (!TMainForm::CheckLogChanges()) continue;  // 2
-        ShowNotification();                           // 3-14
-    }                                                 // 15
+        TheSleeper().Sleep(kPollMs);
+        if (TMainForm::CheckLogChanges()) ShowNotification();
+    }
 }
 
 void RunNotificationCycle() {

@@ -8,31 +8,35 @@
 namespace ledgerix {
 
 void StartService() {
-    LogPath = TSetupFormOps::GetLogPath();  // S1
-    RubDay = TSetupFormOps::GetRubDay();    // S2
-    CurrentBalance = 0.0;                   // S3
+    // Settings and the daily counter from the store, the balance state from zero; the
+    // order is the order of the store's reads.
+    LogPath = TSetupFormOps::GetLogPath();
+    RubDay = TSetupFormOps::GetRubDay();
+    CurrentBalance = 0.0;
     PreviousBalance = 0.0;
     LastLogAge.reset();
-    LastCountMinus = TMainForm::GetLastCountMinus();  // S4
-    LastCountDate = TMainForm::GetLastCountDate();    // S5
-    PaymentDateText = kNoData;                        // S6
+    LastCountMinus = TMainForm::GetLastCountMinus();
+    LastCountDate = TMainForm::GetLastCountDate();
+    PaymentDateText = kNoData;
 
-    Application::CreateForm(MainForm);  // S7: placed by FormCreate, not yet visible
-
-    // S8: the splash.
+    // The splash: the notification window (placed by its creation handler) with the panel
+    // over it all, showing name and version, and the timer that ends it.
+    Application::CreateForm(MainForm);
     MainForm->InfoPanel->SetCaption("Tornvale Ledgerix " + VersionString);
     MainForm->InfoPanel->setVisible(true);
     MainForm->InfoPanel->FillParent();
     MainForm->StartInitTimer->start();
 
-    Application::Run();              // S9: until the timer or "Закрыть" closes the splash
-    Application::Destroy(MainForm);  // S10
+    // A real, waiting message loop until the timer or "Закрыть" closes the splash. The log
+    // is not looked at before the splash is gone.
+    Application::Run();
+    Application::Destroy(MainForm);
     MainForm = nullptr;
 }
 
 void RunServiceMode() {
     StartService();
-    RunNotificationCycle();  // S11
+    RunNotificationCycle();
 }
 
 }  // namespace ledgerix

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/shared_state.h"
+#include "ui/MainUnit.h"
+#include "ui/application.h"
+#include "ui_test_support.h"
+
+namespace ledgerix::testing {
+namespace {
+
+using MainFormTest = UiTest;
+
+struct GeometryCase {
+    int width, height;
+    QRect expected;
+};
+
+TEST_F(MainFormTest, CoversTheBottomThirdOfTheScreen) {
+    const GeometryCase cases[] = {
+        {240, 320, QRect(0, 214, 240, 106)},
+        {480, 640, QRect(0, 427, 480, 213)},
+        {800, 480, QRect(0, 320, 800, 160)},
+        {1920, 1081, QRect(0, 721, 1920, 360)},
+    };
+    for (const GeometryCase& c : cases) {
+        platform.screen.width = c.width;
+        platform.screen.height = c.height;
+        Application::CreateForm(MainForm);
+        EXPECT_EQ(MainForm->geometry(), c.expected) << c.width << " x " << c.height;
+        MainForm->show();
+        EXPECT_EQ(MainForm->geometry(), c.expected) << "shown, " << c.width << " x " << c.height;
+        Application::Destroy(MainForm);
+        EXPECT_EQ(MainForm, nullptr);
+    }
+}
+
+TEST_F(MainFormTest, CreationEmptiesTheCaptionAndSetsTheCurrencySuffix) {
+    TMainForm laidOut;  // as built from the layout, before the creation handler
+    EXPECT_EQ(laidOut.windowTitle(), QString::fromUtf8("Баланс"));
+
+    CurrencySuffix.clear();
+    Application::CreateForm(MainForm);
+    EXPECT_TRUE(MainForm->windowTitle().isEmpty());
+    EXPECT_EQ(CurrencySuffix, "руб");
+    EXPECT_FALSE(MainForm->isVisible());
+}
+
+TEST_F(MainFormTest, ControlsStartAsLaidOut) {
+    Application::CreateForm(MainForm);
+    TMainForm& f = *MainForm;
+
+    struct Label {
+        AutoSizeLabel* label;
+        const char* caption;
+        QPoint at;
+    };
+    for (const Label& l : {Label{f.BalanceLabel, "Баланс:", {8, 16}},
+                           Label{f.BalanceChangeInfoLabel, "Изменение баланса:", {8, 48}},
+                           Label{f.DateLabel, "Дата действия платежа:", {8, 80}}}) {
+        EXPECT_EQ(l.label->Caption(), l.caption);
+        EXPECT_EQ(l.label->pos(), l.at) << l.caption;
+        EXPECT_EQ(l.label->size(), l.label->sizeHint()) << l.caption << " sizes itself to its text";
+        EXPECT_TRUE(l.label->isVisibleTo(&f));
+    }
+
+    EXPECT_EQ(f.RubDayProgressBar->geometry(), QRect(8, 112, 464, 17));
+    EXPECT_FALSE(f.RubDayProgressBar->isVisibleTo(&f));
+    EXPECT_EQ(f.RubDayProgressBar->minimum(), 0);
+    EXPECT_EQ(f.RubDayProgressBar->maximum(), 100);
+    EXPECT_EQ(f.RubDayProgressBar->value(), 0);
+
+    EXPECT_EQ(f.InfoPanel->geometry(), QRect(168, 136, 286, 166));
+    EXPECT_FALSE(f.InfoPanel->isVisibleTo(&f));
+    EXPECT_EQ(f.InfoPanel->Caption(), "");
+    EXPECT_EQ(f.InfoPanel->frameShadow(), QFrame::Raised);
+
+    EXPECT_EQ(f.CloseButton->parentWidget(), f.InfoPanel);
+    EXPECT_EQ(f.CloseButton->pos(), QPoint(6, 6));
+    EXPECT_EQ(f.CloseButton->text(), QString::fromUtf8("Закрыть"));
+    EXPECT_GE(f.CloseButton->width(), 61);
+    EXPECT_GE(f.CloseButton->height(), 23);
+    EXPECT_GE(f.CloseButton->width(), f.CloseButton->sizeHint().width());
+    EXPECT_TRUE(f.CloseButton->isVisibleTo(f.InfoPanel));
+
+    EXPECT_EQ(f.StartInitTimer->interval(), 3000);
+    EXPECT_FALSE(f.StartInitTimer->isActive());
+}
+
+TEST_F(MainFormTest, StaysOnTopWithoutFrameFocusOrTaskbarEntry) {
+    Application::CreateForm(MainForm);
+    const Qt::WindowFlags flags = MainForm->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(flags.testFlag(Qt::X11BypassWindowManagerHint));
+    EXPECT_EQ(MainForm->windowType(), Qt::Tool);
+    EXPECT_TRUE(MainForm->testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+TEST_F(MainFormTest, BarShowsAPositionOutsideItsRangeAsTheNearestEnd) {
+    Application::CreateForm(MainForm);
+    const std::pair<std::int64_t, int> cases[] = {
+        {0, 0}, {76, 76}, {100, 100}, {101, 100}, {-1, 0}, {INT64_MAX, 100}, {INT64_MIN, 0},
+    };
+    for (const auto& [position, shown] : cases) {
+        MainForm->RubDayProgressBar->SetPosition(50);
+        MainForm->RubDayProgressBar->SetPosition(position);
+        EXPECT_EQ(MainForm->RubDayProgressBar->value(), shown) << position;
+    }
+}
+
+TEST_F(MainFormTest, AlignedPanelFillsTheClientAreaInsideTheBorderAndFollowsIt) {
+    platform.screen.width = 480;
+    platform.screen.height = 640;
+    Application::CreateForm(MainForm);
+    MainForm->InfoPanel->FillParent();
+    EXPECT_EQ(MainForm->InfoPanel->geometry(), QRect(5, 5, 470, 203));
+    MainForm->show();
+    MainForm->resize(240, 106);
+    EXPECT_EQ(MainForm->InfoPanel->geometry(), QRect(5, 5, 230, 96));
+}
+
+TEST_F(MainFormTest, TimerAndCloseButtonCloseTheWindow) {
+    Application::CreateForm(MainForm);
+    MainForm->StartInitTimerTimer();
+    EXPECT_TRUE(Application::Terminated());
+    EXPECT_EQ(Application::MainWindow(), MainForm);  // closed, not destroyed
+
+    InitApplication();
+    MainForm->InfoPanel->setVisible(true);
+    MainForm->InfoPanel->FillParent();
+    MainForm->show();
+    QTest::mouseClick(MainForm->CloseButton, Qt::LeftButton);
+    EXPECT_TRUE(Application::Terminated());
+}
+
+}  // namespace
+}  // namespace ledgerix::testing

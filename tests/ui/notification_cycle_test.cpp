@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/shared_state.h"
+#include "notification_view.h"
+#include "platform/datetime.h"
+#include "ui/MainUnit.h"
+#include "ui/application.h"
+#include "ui/notification_cycle.h"
+#include "ui_test_support.h"
+
+namespace ledgerix::testing {
+namespace {
+
+// The cycle after the splash, over a real log file, with the dialer's writes made at chosen
+// polls. It runs for a fixed number of polls.
+class NotificationCycleTest : public UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        TerminateApplication();
+        platform.clock.Set(EncodeDateTime(CalendarTime{2011, 3, 1, 12, 0, 0, 0}));
+        log_ = (hive_.folder() / "kam.log").string();
+        LogPath = log_;
+        RubDay = 50;
+        LastCountMinus = 0;
+        LastCountDate = platform.clock.value;
+        CurrentBalance = PreviousBalance = BalanceChange = 0;
+        LastLogAge.reset();
+        PaymentDateText = kNoData;
+    }
+
+    void Append(const std::string& line) { std::ofstream(log_, std::ios::app) << line << "\n"; }
+
+    std::uintmax_t LogSize() const { return std::filesystem::file_size(log_); }
+
+    // Runs `polls` polls; before poll n (counted from 1) the dialer writes writes[n].
+    void RunPolls(int polls, const std::map<int, std::string>& writes, FrameRecorder& recorder) {
+        int poll = 0;
+        RunNotificationCycleWhile([&] {
+            if (poll == polls) return false;
+            ++poll;
+            if (const auto it = writes.find(poll); it != writes.end()) Append(it->second);
+            return true;
+        });
+        (void)recorder;
+    }
+
+    TempHive hive_;
+    std::string log_;
+};
+
+TEST_F(NotificationCycleTest, PollsEvery100MsAndShowsNothingWithoutAChange) {
+    FrameRecorder recorder(platform.sleeper);
+    RunPolls(5, {}, recorder);  // no log at all
+    EXPECT_EQ(recorder.Sleeps(), std::vector<int>(5, 100));
+    for (const Frame& f : recorder.frames) EXPECT_FALSE(f.window);
+    EXPECT_EQ(MainForm, nullptr);
+}
+
+TEST_F(NotificationCycleTest, EveryChangeGetsAFreshWindowAndTheCycleGoesOn) {
+    FrameRecorder recorder(platform.sleeper);
+    RunPolls(8,
+             {{1, "12:00:00 s1 100.00 25.03.2011"},  // from nothing: a top-up of 100
+              {3, "12:01:00 s1 87.50 25.03.2011"},   // a debit of 12.5
+              {5, "12:02:00 s1 not-a-number 26.03.2011"},
+              {7, "12:03:00 s1 187.50 02.03.2011"}},  // a top-up, payment date tomorrow
+             recorder);
+
+    std::vector<Frame> first;  // the first frame of every notification
+    bool inNotification = false;
+    for (const Frame& f : recorder.frames) {
+        if (f.ms == 100 && !f.window) {
+            inNotification = false;
+            continue;
+        }
+        if (!inNotification) first.push_back(f);
+        inNotification = true;
+    }
+    ASSERT_EQ(first.size(), 3u);
+    for (const Frame& f : first) {
+        EXPECT_EQ(f.ms, 3000);
+        EXPECT_TRUE(f.visible);
+        EXPECT_FALSE(f.seenBefore) << "each notification comes in a window of its own";
+    }
+    EXPECT_EQ(first[0].change, "Счет пополнен на: 100 руб");
+    EXPECT_EQ(first[1].change, "Списано: 12.5 руб");
+    EXPECT_EQ(first[1].balance, "Баланс: 87.5 руб");
+    EXPECT_EQ(first[1].bar, 76);
+    EXPECT_EQ(first[2].change, "Счет пополнен на: 100 руб");
+    EXPECT_EQ(first[2].date, "Дата действия платежа: 02.03.2011");
+
+    EXPECT_EQ(recorder.FramesOf(3000).size(), 4u) << "three pauses and one warning";
+    EXPECT_EQ(LastCountMinus, 12.5);
+    EXPECT_EQ(LogSize(), 0u) << "the log is emptied after the last change";
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(recorder.frames.back().ms, 100);
+    EXPECT_FALSE(recorder.frames.back().window);
+}
+
+}  // namespace
+}  // namespace ledgerix::testing

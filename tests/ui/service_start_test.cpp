@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+
+#include "core/shared_state.h"
+#include "ui/MainUnit.h"
+#include "ui/application.h"
+#include "ui/program.h"
+#include "ui_test_support.h"
+
+namespace ledgerix::testing {
+namespace {
+
+// What the splash looked like while its message loop ran.
+struct SplashView {
+    bool seen = false;
+    bool visible = false;
+    QRect geometry;
+    bool panelVisible = false;
+    std::string panelCaption;
+    QRect panelGeometry;
+    bool buttonVisible = false;
+    bool timerActive = false;
+    int timerInterval = 0;
+    int stampQueries = -1;
+};
+
+class ServiceStartTest : public UiTest {
+  protected:
+    // Looks at the splash once its loop runs, then closes it as `close` says.
+    void WatchSplash(std::function<void()> close) {
+        QTimer::singleShot(0, &context_, [this, close] {
+            TMainForm* f = MainForm;
+            ASSERT_NE(f, nullptr);
+            view_.seen = true;
+            view_.visible = f->isVisible();
+            view_.geometry = f->geometry();
+            view_.panelVisible = f->InfoPanel->isVisible();
+            view_.panelCaption = f->InfoPanel->Caption();
+            view_.panelGeometry = f->InfoPanel->geometry();
+            view_.buttonVisible = f->CloseButton->isVisible();
+            view_.timerActive = f->StartInitTimer->isActive();
+            view_.timerInterval = f->StartInitTimer->interval();
+            view_.stampQueries = platform.files.stampCalls + platform.files.isRegularFileCalls;
+            timeouts_ = std::make_unique<QSignalSpy>(f->StartInitTimer, &QTimer::timeout);
+            if (close) close();
+        });
+    }
+
+    TempHive hive_;
+    QObject context_;
+    SplashView view_;
+    std::unique_ptr<QSignalSpy> timeouts_;
+};
+
+TEST_F(ServiceStartTest, SplashShowsNameAndVersionAndATapEndsItAtOnce) {
+    platform.screen.width = 480;
+    platform.screen.height = 640;
+    WatchSplash([] { QTest::mouseClick(MainForm->CloseButton, Qt::LeftButton); });
+
+    StartService();
+
+    ASSERT_TRUE(view_.seen);
+    EXPECT_TRUE(view_.visible);
+    EXPECT_EQ(view_.geometry, QRect(0, 427, 480, 213));
+    EXPECT_TRUE(view_.panelVisible);
+    EXPECT_EQ(view_.panelCaption, "Tornvale Ledgerix 0.0.2");
+    EXPECT_EQ(view_.panelGeometry, QRect(5, 5, 470, 203));
+    EXPECT_TRUE(view_.buttonVisible);
+    EXPECT_TRUE(view_.timerActive);
+    EXPECT_EQ(view_.timerInterval, 3000);
+    ASSERT_TRUE(timeouts_);
+    EXPECT_EQ(timeouts_->count(), 0) << "the tap ends the splash before its timer";
+
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(Application::MainWindow(), nullptr);
+    EXPECT_TRUE(Application::Terminated());
+}
+
+// The one test that waits for the real 3000 ms timer.
+TEST_F(ServiceStartTest, SplashEndsByItsTimer) {
+    WatchSplash({});
+    StartService();
+    ASSERT_TRUE(view_.seen);
+    ASSERT_TRUE(timeouts_);
+    EXPECT_EQ(timeouts_->count(), 1);
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_TRUE(Application::Terminated());
+}
+
+TEST_F(ServiceStartTest, AnEmptyHiveGivesTheDefaultsAndTheBalanceStateStartsAtZero) {
+    platform.clock.Set(40'000.25);
+    CurrentBalance = 1;
+    PreviousBalance = 2;
+    LastLogAge = FileStamp{};
+    LogPath = "stale";
+    RubDay = 7;
+    LastCountMinus = 3;
+    PaymentDateText = "01.01.2011";
+    WatchSplash([] { QTest::mouseClick(MainForm->CloseButton, Qt::LeftButton); });
+
+    StartService();
+
+    EXPECT_EQ(LogPath, "");
+    EXPECT_EQ(RubDay, 0);
+    EXPECT_EQ(CurrentBalance, 0.0);
+    EXPECT_EQ(PreviousBalance, 0.0);
+    EXPECT_FALSE(LastLogAge.has_value());
+    EXPECT_EQ(LastCountMinus, 0.0);
+    EXPECT_EQ(LastCountDate, 40'000.25);  // an empty store gives the current date-time
+    EXPECT_EQ(PaymentDateText, "нет данных");
+}
+
+TEST_F(ServiceStartTest, LoadsTheStoredSettingsAndCounterAndLeavesTheLogAlone) {
+    const std::string log = (hive_.folder() / "kam.log").string();
+    std::ofstream(log) << "12:00:00 s1 100.00 25.03.2011\n";
+    hive_.SetLogPath(log);
+    hive_.SetRubDay(50);
+    hive_.SetLastCountMinus(12.5);
+    hive_.SetLastCountDate(40'627.5);
+    WatchSplash([] { QTest::mouseClick(MainForm->CloseButton, Qt::LeftButton); });
+
+    StartService();
+
+    EXPECT_EQ(LogPath, log);
+    EXPECT_EQ(RubDay, 50);
+    EXPECT_EQ(LastCountMinus, 12.5);
+    EXPECT_EQ(LastCountDate, 40'627.5);
+    EXPECT_EQ(view_.stampQueries, 0) << "the log is not looked at during the splash";
+    EXPECT_EQ(platform.files.stampCalls + platform.files.isRegularFileCalls, 0);
+    EXPECT_EQ(CurrentBalance, 0.0);
+}
+
+}  // namespace
+}  // namespace ledgerix::testing

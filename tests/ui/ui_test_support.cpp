@@ -1,0 +1,121 @@
+#include "ui_test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/shared_state.h"
+#include "core/store_key.h"
+#include "ui/MainUnit.h"
+#include "ui/application.h"
+
+namespace ledgerix::testing {
+
+namespace {
+
+// The offscreen platform has no window stack and says so whenever Qt raises a window that
+// stays on top; that line says nothing about the program.
+QtMessageHandler previousHandler = nullptr;
+
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message == QLatin1String("This plugin does not support raise()")) return;
+    if (previousHandler) {
+        previousHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+
+struct EmptyForm : QWidget {
+    void FormCreate() {}
+};
+
+std::u16string Widen(const std::string& ascii) {
+    return {ascii.begin(), ascii.end()};
+}
+
+}  // namespace
+
+void InitApplication() {
+    static char name[] = "ledgerix_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static int argc = 1;
+    static const bool quiet = [] {
+        previousHandler = qInstallMessageHandler(QuietMessages);
+        return true;
+    }();
+    (void)quiet;
+    Application::Initialize(argc, argv);
+}
+
+void TerminateApplication() {
+    EmptyForm* form = nullptr;
+    Application::CreateForm(form);
+    Application::Close(form);
+    Application::Destroy(form);
+}
+
+void ProbeForm::FormCreate() {
+    referenceSetAtCreate = reference == this;
+}
+
+TempHive::TempHive() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ledgerix-ui-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    if (const char* old = std::getenv("LEDGERIX_REGISTRY")) {
+        hadRegistry_ = true;
+        savedRegistry_ = old;
+    }
+    setenv("LEDGERIX_REGISTRY", hivePath().c_str(), 1);
+}
+
+TempHive::~TempHive() {
+    if (hadRegistry_) {
+        setenv("LEDGERIX_REGISTRY", savedRegistry_.c_str(), 1);
+    } else {
+        unsetenv("LEDGERIX_REGISTRY");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+void TempHive::SetLogPath(const std::string& path) {
+    auto key = store::StoreKey::CreateAndOpen();
+    ASSERT_TRUE(key.has_value());
+    ASSERT_TRUE(key->WriteText(store::kLogPath, Widen(path)));
+}
+
+void TempHive::SetRubDay(std::int32_t value) {
+    auto key = store::StoreKey::CreateAndOpen();
+    ASSERT_TRUE(key.has_value());
+    ASSERT_TRUE(key->WriteInt32(store::kRubDay, value));
+}
+
+void TempHive::SetLastCountMinus(double value) {
+    auto key = store::StoreKey::CreateAndOpen();
+    ASSERT_TRUE(key.has_value());
+    ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, value));
+}
+
+void TempHive::SetLastCountDate(double value) {
+    auto key = store::StoreKey::CreateAndOpen();
+    ASSERT_TRUE(key.has_value());
+    ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, value));
+}
+
+void UiTest::SetUp() {
+    InitApplication();
+    if (QWidget* left = Application::MainWindow()) Application::Destroy(left);
+    delete MainForm;
+    MainForm = nullptr;
+    VersionString = "0.0.2";
+}
+
+void UiTest::TearDown() {
+    if (QWidget* left = Application::MainWindow()) Application::Destroy(left);
+    delete MainForm;
+    MainForm = nullptr;
+}
+
+}  // namespace ledgerix::testing

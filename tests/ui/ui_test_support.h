@@ -1,0 +1,63 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <filesystem>
+#include <string>
+
+#include "platform/fakes/fake_platform.h"
+
+namespace ledgerix::testing {
+
+// The application object, made once per test process; every call clears the terminated
+// state, as a fresh process would have it.
+void InitApplication();
+
+// The terminated state the splash leaves behind: a throwaway main window closed and
+// destroyed.
+void TerminateApplication();
+
+// A window class for the toolkit layer's tests: records its creation and its paints.
+class ProbeForm : public QWidget {
+  public:
+    void FormCreate();
+    static inline ProbeForm* reference = nullptr;  // what CreateForm sets
+    bool referenceSetAtCreate = false;
+    int paints = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// A hive file of its own in a fresh temporary folder, through LEDGERIX_REGISTRY.
+class TempHive {
+  public:
+    TempHive();
+    ~TempHive();
+    TempHive(const TempHive&) = delete;
+    TempHive& operator=(const TempHive&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path hivePath() const { return folder_ / "registry.db"; }
+
+    void SetLogPath(const std::string& path);
+    void SetRubDay(std::int32_t value);
+    void SetLastCountMinus(double value);
+    void SetLastCountDate(double value);
+
+  private:
+    std::filesystem::path folder_;
+    std::string savedRegistry_;
+    bool hadRegistry_ = false;
+};
+
+// A fake platform, the application ready and no window left over from before.
+class UiTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    fakes::FakePlatform platform;
+};
+
+}  // namespace ledgerix::testing
