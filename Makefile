@@ -5,8 +5,12 @@ RELEASE_DIR := build/release
 TEST_DIR := build/asan
 FUZZ_DIR := build/fuzz
 ARGS ?=
+PREFIX ?= /usr/local
+# The desktop reads autostart entries from /etc/xdg/autostart; an install elsewhere than /usr
+# or /usr/local keeps its entry under its own prefix (or give AUTOSTART_DIR=...).
+AUTOSTART_DIR ?= $(if $(filter /usr /usr/local,$(PREFIX)),/etc/xdg/autostart,$(PREFIX)/etc/xdg/autostart)
 
-.PHONY: run test build build-test deps deps-test install package demo fuzz bench clean
+.PHONY: run test build build-test deps deps-test install package package-test demo fuzz bench clean
 
 run: build
 	./$(RELEASE_DIR)/ledgerix $(ARGS)
@@ -39,6 +43,28 @@ fuzz: deps-test
 	  $$binary -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/artifacts/$$name- \
 	    $(FUZZ_DIR)/corpus/$$name $$corpus < /dev/null; \
 	done < $(FUZZ_DIR)/fuzz/targets.txt
+
+# Install from the release build under PREFIX (DESTDIR honoured): sudo make install
+install: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DLEDGERIX_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DLEDGERIX_AUTOSTART_DIR=$(AUTOSTART_DIR)
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR)
+
+# The Debian package, prefix /usr: $(RELEASE_DIR)/ledgerix_<version>_<arch>.deb
+package: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DLEDGERIX_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DLEDGERIX_AUTOSTART_DIR=/etc/xdg/autostart
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cd $(RELEASE_DIR) && cpack -G DEB
+
+# Installs the package with apt, checks it, and purges it again (root, apt; not in make test).
+package-test: package
+	tests/packaging/package-test $(RELEASE_DIR)
+
+# Every kind of notification on the display, with a temporary hive and log.
+demo: build
+	scripts/demo $(RELEASE_DIR)
 
 deps:
 	@scripts/install-deps run

@@ -363,7 +363,9 @@ std::string WriteRegFile(const std::vector<RegSection>& sections) {
             throw ToolError("a key name under " + FullKeyName(section.path) +
                             " holds a line break and cannot be written");
         }
-        out += "[" + FullKeyName(section.path) + "]\n";
+        out.push_back('[');
+        out += FullKeyName(section.path);
+        out += "]\n";
         for (const auto& entry : section.entries) AppendValue(out, section.path, entry);
         out.push_back('\n');
     }

@@ -70,7 +70,9 @@ std::string TypeName(ValueType type) {
 }
 
 std::uint32_t ParseDword(std::string_view text) {
-    const std::string shown = "\"" + std::string(text) + "\"";
+    std::string shown = "\"";
+    shown.append(text);
+    shown.push_back('"');
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         const auto value = ParseDigits(text.substr(2), 16, kMax);
@@ -103,8 +105,10 @@ std::vector<std::uint8_t> ParseHexBytes(std::string_view text) {
         const int high = HexValue(text[i]);
         const int low = HexValue(text[i + 1]);
         if (high < 0 || low < 0) {
-            throw ToolError("invalid REG_BINARY data: \"" + std::string(text.substr(i, 2)) +
-                            "\" is not a hex byte (write bytes as hex digits, e.g. 00ff1a)");
+            std::string message = "invalid REG_BINARY data: \"";
+            message.append(text.substr(i, 2));
+            message += "\" is not a hex byte (write bytes as hex digits, e.g. 00ff1a)";
+            throw ToolError(message);
         }
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
     }
