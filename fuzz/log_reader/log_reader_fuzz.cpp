@@ -14,8 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/amount_parse.h"
 #include "core/line_splitter.h"
 #include "core/log_reading.h"
+#include "core/main_form_ops.h"
 #include "core/shared_state.h"
 #include "platform/fakes/fake_platform.h"
 
@@ -75,6 +77,28 @@ std::vector<std::string> SplitInPieces(std::string_view text, std::size_t piece)
     return lines;
 }
 
+// The balance state after the lines, taken one by one the plain way.
+struct Expected {
+    double current;
+    double previous;
+    std::string date;
+};
+
+Expected LineByLine(const std::vector<std::string>& lines, double start, char decimal,
+                    ledgerix::StartupSeparators separators) {
+    Expected state{start, start, ledgerix::kNoData};
+    for (const std::string& line : lines) {
+        state.previous = state.current;
+        const auto amount = ledgerix::ParseBalanceText(
+            ledgerix::TMainFormOps::FindColumnInString(line, ' ', 2), decimal, separators);
+        if (amount) {
+            state.current = *amount;
+            state.date = ledgerix::TMainFormOps::FindColumnInString(line, ' ', 3);
+        }
+    }
+    return state;
+}
+
 }  // namespace
 
 // Byte 0: bit 0 the locale's decimal separator, bit 1 the startup separators, bits 2-4 the
@@ -108,6 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(line.find_first_of("\r\n\x1A") == std::string::npos, "a line holds a line end");
     }
     Check(lines == SplitInPieces(content, piece), "the lines depend on the pieces");
+    const Expected expected =
+        LineByLine(lines, 5.0, platform->locale.decimal, ledgerix::StartupFormat);
+    Check(ledgerix::CurrentBalance == expected.current, "the balance differs");
+    Check(ledgerix::PreviousBalance == expected.previous, "the previous balance differs");
+    Check(ledgerix::PaymentDateText == expected.date, "the date differs");
     Check(std::isfinite(ledgerix::CurrentBalance), "a balance that is not finite");
     Check(ledgerix::BalanceChange == ledgerix::PreviousBalance - ledgerix::CurrentBalance,
           "the change is not the difference");

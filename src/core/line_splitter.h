@@ -14,7 +14,8 @@ class LineSplitter {
   public:
     static constexpr char kEndOfText = '\x1A';
 
-    // Hands every line completed by `piece` to onLine(std::string_view).
+    // Hands every line completed by `piece` to onLine(std::string_view), in order. A line
+    // handed out stays valid until the next call of Feed or Finish.
     template <typename OnLine>
     void Feed(std::string_view piece, OnLine&& onLine) {
         if (ended_ || piece.empty()) return;
@@ -29,16 +30,23 @@ class LineSplitter {
             if (*p == '\n') ++p;
             afterCr_ = false;
         }
+        // Most logs have no CR at all: then the line ends are found with memchr alone.
+        const bool anyCr = std::memchr(p, '\r', static_cast<std::size_t>(end - p)) != nullptr;
         const char* lineStart = p;
         while (p != end) {
-            const char c = *p;
-            if (c != '\n' && c != '\r') {
-                ++p;
-                continue;
+            const char* stop;
+            if (anyCr) {
+                stop = p;
+                while (stop != end && *stop != '\n' && *stop != '\r') ++stop;
+                if (stop == end) break;
+            } else {
+                stop = static_cast<const char*>(
+                    std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+                if (stop == nullptr) break;
             }
-            Emit(lineStart, p, onLine);
-            ++p;
-            if (c == '\r') {
+            Emit(lineStart, stop, onLine);
+            p = stop + 1;
+            if (*stop == '\r') {
                 if (p == end) {
                     afterCr_ = true;
                 } else if (*p == '\n') {
@@ -51,13 +59,14 @@ class LineSplitter {
     }
 
     // After the last piece: the last line when it has no line end, or the one empty line of
-    // an empty text.
+    // an empty text. The line stays valid for the life of the splitter.
     template <typename OnLine>
     void Finish(OnLine&& onLine) {
         if (!pending_.empty() || lines_ == 0) {
             ++lines_;
-            onLine(std::string_view(pending_));
+            assembled_.swap(pending_);
             pending_.clear();
+            onLine(std::string_view(assembled_));
         }
     }
 
@@ -71,13 +80,17 @@ class LineSplitter {
         if (pending_.empty()) {
             onLine(std::string_view(begin, static_cast<std::size_t>(end - begin)));
         } else {
+            // Only the first line of a piece can continue the last one: the assembled line
+            // lasts until the next piece.
             pending_.append(begin, end);
-            onLine(std::string_view(pending_));
+            assembled_.swap(pending_);
             pending_.clear();
+            onLine(std::string_view(assembled_));
         }
     }
 
-    std::string pending_;  // the start of a line that continues in the next piece
+    std::string pending_;    // the start of a line that continues in the next piece
+    std::string assembled_;  // the last line put together from pieces
     unsigned long long lines_ = 0;
     bool afterCr_ = false;  // the last piece ended with CR: a LF in front of the next is its end
     bool ended_ = false;

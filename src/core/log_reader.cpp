@@ -1,4 +1,7 @@
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "core/amount_parse.h"
 #include "core/columns.h"
@@ -21,23 +24,54 @@ constexpr std::int32_t kDateColumn = 3;
 
 const LogLineObserver* lineObserver = nullptr;
 
-// The balance state as a reading moves it line by line; it becomes the process's state only
-// when the reading completes.
+// The balance state as a reading moves it; it becomes the process's state only when the
+// reading completes.
+//
+// Line by line, every line first sets the previous balance to the current one, and a line
+// whose balance converts then sets the current balance and the date. So after a run of lines
+// the current balance comes from the last line that converts, and the previous one from the
+// last line before the run's last line that converts (either keeps its value when there is
+// none). The lines of each piece read are gathered and settled that way from the back, which
+// converts only the few lines that decide the result.
 struct BalanceScan {
     char decimal;
     StartupSeparators separators;
     double current;
     double previous;
     std::string date;
+    std::vector<std::string_view> lines;  // valid until the next piece
 
     void operator()(std::string_view line) {
-        previous = current;
         if (lineObserver != nullptr) (*lineObserver)(line);
-        const std::optional<double> amount = ParseBalanceText(
-            ColumnView(line, kColumnSeparator, kBalanceColumn), decimal, separators);
-        if (!amount) return;
-        current = *amount;
-        date.assign(ColumnView(line, kColumnSeparator, kDateColumn));
+        lines.push_back(line);
+    }
+
+    std::optional<double> Balance(std::string_view line) const {
+        return ParseBalanceText(ColumnView(line, kColumnSeparator, kBalanceColumn), decimal,
+                                separators);
+    }
+
+    void Settle() {
+        if (lines.empty()) return;
+        const std::string_view last = lines.back();
+        double before = current;
+        std::optional<std::string_view> beforeDate;
+        for (std::size_t i = lines.size() - 1; i-- > 0;) {
+            if (const std::optional<double> amount = Balance(lines[i])) {
+                before = *amount;
+                beforeDate = ColumnView(lines[i], kColumnSeparator, kDateColumn);
+                break;
+            }
+        }
+        previous = before;
+        if (const std::optional<double> amount = Balance(last)) {
+            current = *amount;
+            date.assign(ColumnView(last, kColumnSeparator, kDateColumn));
+        } else {
+            current = before;
+            if (beforeDate) date.assign(*beforeDate);
+        }
+        lines.clear();
     }
 };
 
@@ -60,7 +94,7 @@ LogReading ReadBalanceLog(const std::string& path) {
     if (!file.Open(path)) return {LogReadOutcome::Unavailable, false};
     if (file.TryLock() == LogFile::Lock::Busy) return {LogReadOutcome::Busy, false};
 
-    BalanceScan scan{decimal, StartupFormat, CurrentBalance, PreviousBalance, PaymentDateText};
+    BalanceScan scan{decimal, StartupFormat, CurrentBalance, PreviousBalance, PaymentDateText, {}};
     LineSplitter splitter;
     const auto buffer = std::make_unique<char[]>(kReadBuffer);
     std::int64_t consumed = 0;
@@ -71,8 +105,10 @@ LogReading ReadBalanceLog(const std::string& path) {
         consumed += n;
         // After a 0x1A the rest is read only to be removed with the text before it.
         splitter.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(n)), scan);
+        scan.Settle();
     }
     splitter.Finish(scan);
+    scan.Settle();
 
     PreviousBalance = scan.previous;
     CurrentBalance = scan.current;

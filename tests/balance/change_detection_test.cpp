@@ -145,6 +145,10 @@ struct DayCase {
     bool stored;
 };
 
+void PrintTo(const DayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class CountingDay : public ChangeDetection, public ::testing::WithParamInterface<DayCase> {};
 
 TEST_P(CountingDay, RestartsOnAnotherCalendarDateAndAddsDebits) {
@@ -199,6 +203,10 @@ struct NoChangeCase {
     std::string content;
     double current;
 };
+
+void PrintTo(const NoChangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class NoChange : public ChangeDetection, public ::testing::WithParamInterface<NoChangeCase> {};
 

@@ -44,6 +44,10 @@ struct ReadCase {
     bool emptied;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LogReaderCases : public LogReader, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(LogReaderCases, MovesTheBalanceStateLineByLine) {
@@ -135,6 +139,41 @@ TEST_F(LogReader, ALongLogHandsEveryLineToTheObserverOnce) {
     EXPECT_EQ(CurrentBalance, 100000 - 19999);
     EXPECT_EQ(BalanceChange, 1.0);
     EXPECT_EQ(ReadFile(log), "");
+}
+
+// Logs larger than the reading's buffer, with the lines that decide the result far apart.
+TEST_F(LogReader, LargeLogsKeepTheLineByLineResult) {
+    const std::string garbage = std::string(80'000, 'x') + "\n";  // a line of no balance
+    std::string good;  // balances 5000 down to 1, dated "0" to "4999"
+    for (int i = 0; i < 5000; ++i) good += Line(std::to_string(5000 - i), std::to_string(i)) + "\n";
+    const std::string longDate(200'000, 'd');
+    const std::string longLine = "t s 77 " + longDate;  // spans buffers
+    const struct {
+        std::string content;
+        double current;
+        double previous;
+        std::string date;
+    } cases[] = {
+        {good + garbage, 1.0, 1.0, "4999"},
+        {good + garbage + Line("12") + "\n", 12.0, 1.0, "25.12.2026"},
+        {good + "\r\n" + garbage + "\r" + Line("13", "last"), 13.0, 1.0, "last"},
+        {garbage + garbage, 9.0, 9.0, kNoData},
+        {good + longLine, 77.0, 1.0, longDate},
+        {longLine + "\n" + garbage, 77.0, 77.0, longDate},
+        {good + garbage + "\x1A" + Line("1"), 1.0, 1.0, "4999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current);
+        testing::ResetBalanceState();
+        CurrentBalance = 9.0;
+        WriteFile(log, c.content);
+
+        ASSERT_EQ(Read().outcome, LogReadOutcome::Completed);
+
+        EXPECT_EQ(CurrentBalance, c.current);
+        EXPECT_EQ(PreviousBalance, c.previous);
+        EXPECT_TRUE(PaymentDateText == c.date);
+    }
 }
 
 // What a writer appends after the reading reached the end is kept, moved to the front.
