@@ -68,6 +68,8 @@ std::optional<Value> ReadValue(const Statement& row, int typeColumn, int dataCol
 bool Hive::CreateKey(std::string_view path) {
     const auto levels = SplitKeyPath(path);
     if (!levels) return false;
+    // Nearly always the key is there already: find it without taking the write lock.
+    if (OpenKey(path)) return true;
     sqlite3* db = impl_->db;
     return InTransaction(db, [&] {
         auto key = RootKey(db);

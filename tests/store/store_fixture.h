@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "core/main_form_ops.h"
+#include "core/setup_form_ops.h"
+#include "core/shared_state.h"
+#include "platform/fakes/fake_platform.h"
+#include "registry/hive.h"
+#include "test_files.h"
+
+namespace ledgerix::testing {
+
+// The settings window's part in the store: the text and the value its controls hold.
+class FakeSetupForm : public TSetupFormOps {
+  public:
+    std::string LogPathEditText() const override {
+        ++textReads;
+        return logPathText;
+    }
+    std::int32_t RubDaySpinValue() const override {
+        ++spinReads;
+        return rubDayValue;
+    }
+    std::string logPathText;
+    std::int32_t rubDayValue = 0;
+    mutable int textReads = 0;
+    mutable int spinReads = 0;
+};
+
+// The notification window's class-level operations, called as the program calls them.
+class TMainFormForTest : public TMainFormOps {};
+
+// The store pointed at a hive in a fresh temp folder (not there until something writes),
+// with the fake clock.
+class StoreTest : public ::testing::Test {
+  protected:
+    StoreTest() : env_("LEDGERIX_REGISTRY", hivePath) { platform.clock.Set(45000.25); }
+
+    // The store's key as the hive holds it, for checking and for planting values.
+    std::unique_ptr<registry::Hive> OpenKey(registry::KeyId& key) {
+        auto hive = registry::Hive::Open(hivePath, registry::Hive::Mode::Write);
+        EXPECT_NE(hive, nullptr);
+        if (!hive) return nullptr;
+        EXPECT_TRUE(hive->CreateKey("software\\tornvale\\ledgerix"));
+        key = hive->OpenKey("software\\tornvale\\ledgerix").value_or(-1);
+        return hive;
+    }
+
+    void Plant(std::string_view name, registry::ValueType type, std::vector<std::uint8_t> data) {
+        registry::KeyId key = -1;
+        auto hive = OpenKey(key);
+        ASSERT_TRUE(hive && hive->SetValue(key, name, type, data));
+    }
+
+    std::optional<registry::Value> Stored(std::string_view name) {
+        auto hive = registry::Hive::Open(hivePath, registry::Hive::Mode::Read);
+        const auto key = hive ? hive->OpenKey("software\\tornvale\\ledgerix") : std::nullopt;
+        return key ? hive->QueryValue(*key, name) : std::nullopt;
+    }
+
+    TempFolder temp;
+    std::string hivePath = temp / "config/ledgerix/registry.db";
+    fakes::FakePlatform platform;
+
+  private:
+    ScopedEnv env_;
+};
+
+}  // namespace ledgerix::testing
