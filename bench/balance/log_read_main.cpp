@@ -1,0 +1,43 @@
+// ledgerix-log-read LOG [START_BALANCE]: one reading of LOG, as a poll that found it changed
+// makes it (under the user's locale), then "balance previous change date peak-rss-kib".
+// A log whose last line changes the balance is emptied, as always.
+
+#include <sys/resource.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/log_reading.h"
+#include "core/shared_state.h"
+#include "platform/services.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3 || std::strcmp(argv[1], "--help") == 0) {
+        std::fprintf(stderr, "usage: ledgerix-log-read LOG [START_BALANCE]\n");
+        return 2;
+    }
+    ledgerix::InstallLinuxServices();
+    ledgerix::CaptureStartupFormat();
+    if (argc == 3) {
+        const char* text = argv[2];
+        std::from_chars(text, text + std::strlen(text), ledgerix::CurrentBalance);
+    }
+    const ledgerix::LogReading reading = ledgerix::ReadBalanceLog(argv[1]);
+    if (reading.outcome != ledgerix::LogReadOutcome::Completed) {
+        std::fprintf(stderr, "ledgerix-log-read: the log was not read\n");
+        return 1;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    char balance[64];
+    char previous[64];
+    char change[64];
+    *std::to_chars(balance, balance + 63, ledgerix::CurrentBalance).ptr = '\0';
+    *std::to_chars(previous, previous + 63, ledgerix::PreviousBalance).ptr = '\0';
+    *std::to_chars(change, change + 63, ledgerix::BalanceChange).ptr = '\0';
+    std::printf("%s %s %s %s %ld\n", balance, previous, change, ledgerix::PaymentDateText.c_str(),
+                usage.ru_maxrss);
+    return 0;
+}
