@@ -7,6 +7,8 @@
 
 namespace ledgerix::registry {
 
+// No method throws: running out of memory ends one as a failed step does.
+
 namespace {
 
 bool ValidName(std::string_view name) {
@@ -66,48 +68,60 @@ std::optional<Value> ReadValue(const Statement& row, int typeColumn, int dataCol
 }  // namespace
 
 bool Hive::CreateKey(std::string_view path) {
-    const auto levels = SplitKeyPath(path);
-    if (!levels) return false;
-    // Nearly always the key is there already: find it without taking the write lock.
-    if (OpenKey(path)) return true;
-    sqlite3* db = impl_->db;
-    return InTransaction(db, [&] {
-        auto key = RootKey(db);
-        if (!key) return false;
-        for (const std::string_view level : *levels) {
-            if (auto child = FindKey(db, *key, level)) {
-                key = child;
-                continue;
+    try {
+        const auto levels = SplitKeyPath(path);
+        if (!levels) return false;
+        // Nearly always the key is there already: find it without taking the write lock.
+        if (OpenKey(path)) return true;
+        sqlite3* db = impl_->db;
+        return InTransaction(db, [&] {
+            auto key = RootKey(db);
+            if (!key) return false;
+            for (const std::string_view level : *levels) {
+                if (auto child = FindKey(db, *key, level)) {
+                    key = child;
+                    continue;
+                }
+                if (!Statement(db, "INSERT INTO keys (parent, name) VALUES (?1, ?2)")
+                         .Bind(1, *key)
+                         .Bind(2, level)
+                         .Run()) {
+                    return false;
+                }
+                key = sqlite3_last_insert_rowid(db);
             }
-            if (!Statement(db, "INSERT INTO keys (parent, name) VALUES (?1, ?2)")
-                     .Bind(1, *key)
-                     .Bind(2, level)
-                     .Run()) {
-                return false;
-            }
-            key = sqlite3_last_insert_rowid(db);
-        }
-        return true;
-    });
+            return true;
+        });
+    } catch (...) {
+        return false;  // out of memory
+    }
 }
 
 std::optional<KeyId> Hive::OpenKey(std::string_view path) const {
-    const auto levels = SplitKeyPath(path);
-    if (!levels) return std::nullopt;
-    auto key = RootKey(impl_->db);
-    for (const std::string_view level : *levels) {
-        if (!key) break;
-        key = FindKey(impl_->db, *key, level);
+    try {
+        const auto levels = SplitKeyPath(path);
+        if (!levels) return std::nullopt;
+        auto key = RootKey(impl_->db);
+        for (const std::string_view level : *levels) {
+            if (!key) break;
+            key = FindKey(impl_->db, *key, level);
+        }
+        return key;
+    } catch (...) {
+        return std::nullopt;  // out of memory
     }
-    return key;
 }
 
 std::optional<Value> Hive::QueryValue(KeyId key, std::string_view name) const {
-    if (!ValidName(name)) return std::nullopt;
-    Statement query(impl_->db, "SELECT type, data FROM vals WHERE key = ?1 AND name = ?2");
-    query.Bind(1, key).Bind(2, name);
-    if (query.Step() != SQLITE_ROW) return std::nullopt;
-    return ReadValue(query, 0, 1);
+    try {
+        if (!ValidName(name)) return std::nullopt;
+        Statement query(impl_->db, "SELECT type, data FROM vals WHERE key = ?1 AND name = ?2");
+        query.Bind(1, key).Bind(2, name);
+        if (query.Step() != SQLITE_ROW) return std::nullopt;
+        return ReadValue(query, 0, 1);
+    } catch (...) {
+        return std::nullopt;  // out of memory
+    }
 }
 
 std::optional<std::pair<ValueType, std::size_t>> Hive::QueryValueInfo(KeyId key,
@@ -137,30 +151,43 @@ bool Hive::SetValue(KeyId key, std::string_view name, ValueType type,
 }
 
 std::vector<std::string> Hive::SubKeys(KeyId key) const {
-    std::vector<std::string> names;
-    Statement query(impl_->db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY name, id");
-    query.Bind(1, key);
-    while (query.Step() == SQLITE_ROW) names.emplace_back(query.Text(0));
-    return names;
+    try {
+        std::vector<std::string> names;
+        Statement query(impl_->db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY name, id");
+        query.Bind(1, key);
+        while (query.Step() == SQLITE_ROW) names.emplace_back(query.Text(0));
+        return names;
+    } catch (...) {
+        return {};  // out of memory
+    }
 }
 
 std::vector<std::pair<std::string, Value>> Hive::Values(KeyId key) const {
-    std::vector<std::pair<std::string, Value>> values;
-    Statement query(impl_->db, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY name");
-    query.Bind(1, key);
-    while (query.Step() == SQLITE_ROW) {
-        if (auto value = ReadValue(query, 1, 2)) {
-            values.emplace_back(std::string(query.Text(0)), std::move(*value));
+    try {
+        std::vector<std::pair<std::string, Value>> values;
+        Statement query(impl_->db,
+                        "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY name");
+        query.Bind(1, key);
+        while (query.Step() == SQLITE_ROW) {
+            if (auto value = ReadValue(query, 1, 2)) {
+                values.emplace_back(std::string(query.Text(0)), std::move(*value));
+            }
         }
+        return values;
+    } catch (...) {
+        return {};  // out of memory
     }
-    return values;
 }
 
 std::string Hive::KeyName(KeyId key) const {
-    Statement query(impl_->db, "SELECT name FROM keys WHERE id = ?1");
-    query.Bind(1, key);
-    if (query.Step() != SQLITE_ROW) return {};
-    return std::string(query.Text(0));
+    try {
+        Statement query(impl_->db, "SELECT name FROM keys WHERE id = ?1");
+        query.Bind(1, key);
+        if (query.Step() != SQLITE_ROW) return {};
+        return std::string(query.Text(0));
+    } catch (...) {
+        return {};  // out of memory
+    }
 }
 
 bool Hive::DeleteValue(KeyId key, std::string_view name) {
