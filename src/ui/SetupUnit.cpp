@@ -1,0 +1,154 @@
+#include "ui/SetupUnit.h"
+
+#include <QByteArray>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSpinBox>
+#include <QString>
+#include <QStringList>
+
+#include "core/shared_state.h"
+#include "ui/application.h"
+
+namespace ledgerix {
+
+namespace {
+
+constexpr int kClientWidth = 470;
+constexpr int kClientHeight = 495;
+constexpr int kLeastRubDay = 0;
+constexpr int kMostRubDay = 300;
+
+// A label at its place, as large as its text needs: the design sizes were made for another
+// font, and a label cut short would hide part of a Russian word.
+QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, const char* text) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+}  // namespace
+
+TSetupForm::TSetupForm() {
+    setObjectName(QStringLiteral("SetupForm"));
+    setWindowTitle(QString::fromUtf8("Ledgerix: Настройки"));
+
+    KAMLogFileLabel = PlaceLabel(this, "KAMLogFileLabel", 8, 8, "Путь к KAM лог файлу:");
+
+    logPathEdit = new QLineEdit(this);
+    logPathEdit->setObjectName(QStringLiteral("logPathEdit"));
+    logPathEdit->setReadOnly(true);
+    logPathEdit->setGeometry(32, 48, 280, 23);
+
+    BrowseButton = new QPushButton(QString::fromUtf8("Найти ..."), this);
+    BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
+    BrowseButton->setGeometry(328, 48, 120, 32);
+
+    WarningLabel = PlaceLabel(this, "WarningLabel", 32, 112, "ВНИМАНИЕ! Файл будет перезаписан!");
+    BeWarnedLabel = PlaceLabel(this, "BeWarnedLabel", 176, 144, "Осторожнее!");
+
+    RubDaySpinEdit = new QSpinBox(this);
+    RubDaySpinEdit->setObjectName(QStringLiteral("RubDaySpinEdit"));
+    RubDaySpinEdit->setRange(kLeastRubDay, kMostRubDay);  // setValue clamps to this range
+    RubDaySpinEdit->setSingleStep(1);
+    RubDaySpinEdit->move(32, 200);
+    RubDaySpinEdit->setFixedSize(122, 72);
+
+    RubPerDayLabel = PlaceLabel(this, "RubPerDayLabel", 176, 207, "рублей/день");
+    ZeroIgnoreLabel = PlaceLabel(this, "ZeroIgnoreLabel", 178, 231, "(0 - игнорируем)");
+    InfoLabel1 = PlaceLabel(this, "InfoLabel1", 32, 296, "Разработка: команда Ledgerix");
+    VersionLabel = PlaceLabel(this, "VersionLabel", 32, 328, "Версия:");
+    InfoLabel2 = PlaceLabel(this, "InfoLabel2", 32, 360, "Условия распространения: \"как есть\"");
+
+    SaveButton = new QPushButton(QString::fromUtf8("Сохранить настройки"), this);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+
+    // The platform's own look aside, Qt's dialog is the one that honours every option here
+    // (hidden files among them) on every desktop.
+    logFileOpenDialog = new QFileDialog(this);
+    logFileOpenDialog->setObjectName(QStringLiteral("logFileOpenDialog"));
+    logFileOpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+    logFileOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    logFileOpenDialog->setFileMode(QFileDialog::ExistingFile);  // an existing file in an
+                                                                // existing folder
+    logFileOpenDialog->setFilter(logFileOpenDialog->filter() | QDir::Hidden);
+    logFileOpenDialog->setSizeGripEnabled(true);
+
+    setTabOrder(logPathEdit, BrowseButton);
+    setTabOrder(BrowseButton, SaveButton);
+    setTabOrder(SaveButton, RubDaySpinEdit);
+
+    setMinimumSize(kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight);
+    PlaceSaveButton();
+
+    connect(BrowseButton, &QPushButton::clicked, this, &TSetupForm::BrowseButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TSetupForm::SaveButtonClick);
+}
+
+TSetupForm::~TSetupForm() {
+    if (SetupForm == this) SetupForm = nullptr;
+}
+
+void TSetupForm::FormCreate() {
+    VersionLabel->setText(QString::fromUtf8("Версия: ") + QString::fromStdString(VersionString));
+    VersionLabel->adjustSize();
+    // Shown as stored, whether or not the file is still there.
+    logPathEdit->setText(QFile::decodeName(QByteArray::fromStdString(GetLogPath())));
+    RubDaySpinEdit->setValue(GetRubDay());
+}
+
+void TSetupForm::BrowseButtonClick() {
+    if (logFileOpenDialog->exec() != QDialog::Accepted) return;
+    const QStringList chosen = logFileOpenDialog->selectedFiles();
+    if (chosen.isEmpty()) return;
+    logPathEdit->setText(chosen.first());
+}
+
+void TSetupForm::SaveButtonClick() {
+    if (logPathEdit->text().isEmpty()) return;
+    // Take in a number still being typed into the field.
+    RubDaySpinEdit->interpretText();
+    WriteLogPath();
+    WriteRubDay();
+    WriteAutoStart();
+    EndProcess(0);
+}
+
+void TSetupForm::FormClose() {
+    EndProcess(0);
+}
+
+std::string TSetupForm::LogPathEditText() const {
+    return QFile::encodeName(logPathEdit->text()).toStdString();
+}
+
+std::int32_t TSetupForm::RubDaySpinValue() const {
+    return RubDaySpinEdit->value();
+}
+
+void TSetupForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    FormClose();
+}
+
+void TSetupForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceSaveButton();
+}
+
+// Along the bottom edge across the whole width, as tall as the button wants to be.
+void TSetupForm::PlaceSaveButton() {
+    const int height = SaveButton->sizeHint().height();
+    SaveButton->setGeometry(0, this->height() - height, width(), height);
+}
+
+}  // namespace ledgerix

@@ -1,0 +1,398 @@
+// The settings window in-process, under the offscreen platform: what it shows from the hive,
+// what Save and Close store, and how the process ends. Ending the process is replaced by an
+// exception that carries the exit status.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/shared_state.h"
+#include "platform/fakes/fake_platform.h"
+#include "registry/hive.h"
+#include "scratch.h"
+#include "ui/SetupUnit.h"
+#include "ui/application.h"
+
+// Window texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace ledgerix {
+namespace {
+
+namespace fs = std::filesystem;
+using registry::ValueType;
+using testing::kSettingsKey;
+using testing::kShellFoldersKey;
+using testing::ReadFile;
+using testing::Scratch;
+
+// The window with its close handler reachable from the test.
+struct ClosableForm : TSetupForm {
+    using TSetupForm::closeEvent;
+};
+
+struct ProcessEnded {
+    int status;
+};
+
+class SetupFormTest : public ::testing::Test {
+  protected:
+    SetupFormTest() {
+        VersionString = "0.0.2";
+        platform_.files.executablePath = "/opt/ledgerix/bin/ledgerix";
+        SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
+    }
+    ~SetupFormTest() override { SetEndProcessHook({}); }
+
+    // A window as the program makes it: constructed, then filled by FormCreate.
+    static std::unique_ptr<ClosableForm> Open() {
+        auto form = std::make_unique<ClosableForm>();
+        form->FormCreate();
+        return form;
+    }
+
+    // Runs a handler; the exit status when it ended the process, none when it returned.
+    template <class Handler>
+    static std::optional<int> Ending(Handler handler) {
+        try {
+            handler();
+        } catch (const ProcessEnded& ended) {
+            return ended.status;
+        }
+        return std::nullopt;
+    }
+
+    // Presses "Найти ..." and answers the real dialog once it is up: picks the file when
+    // one is given, then presses Open or Cancel.
+    enum class Answer { Open, Cancel };
+    static void Browse(TSetupForm& form, const std::optional<std::string>& file, Answer answer) {
+        bool answered = false;
+        QTimer::singleShot(0, &form, [&] {
+            QFileDialog* dialog = form.logFileOpenDialog;
+            answered = dialog->isVisible() && dialog->isModal();
+            // Typed into the dialog's file name box, as a person would.
+            if (file) {
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setText(QString::fromStdString(*file));
+            }
+            if (answer == Answer::Open) {
+                static_cast<QDialog*>(dialog)->accept();  // as the dialog's own Open button
+            } else {
+                dialog->reject();
+            }
+        });
+        form.BrowseButtonClick();
+        EXPECT_TRUE(answered) << "the file dialog was not shown modally";
+    }
+    static void Choose(TSetupForm& form, const std::string& file) {
+        Browse(form, file, Answer::Open);
+    }
+
+    void StoreSettings(const std::u16string& path, std::uint32_t rubDay) const {
+        scratch_.SetText(kSettingsKey, "logpath", path);
+        scratch_.SetDword(kSettingsKey, "rubday", rubDay);
+    }
+    std::optional<registry::Value> Stored(std::string_view name) const {
+        return scratch_.Value(kSettingsKey, name);
+    }
+    static registry::Value Text(std::u16string_view text) {
+        return {ValueType::Sz, registry::EncodeSz(text)};
+    }
+    static registry::Value Dword(std::uint32_t value) {
+        return {ValueType::Dword, registry::EncodeDword(value)};
+    }
+
+    Scratch scratch_;
+    fakes::FakePlatform platform_;
+};
+
+// --- What the window shows ----------------------------------------------------------------
+
+TEST_F(SetupFormTest, WithNothingStoredSaveDoesNothingAndTheWindowStays) {
+    std::unique_ptr<TSetupForm> form = Open();
+    form->show();
+
+    EXPECT_EQ(form->logPathEdit->text(), QString());
+    EXPECT_EQ(form->RubDaySpinEdit->value(), 0);
+    EXPECT_EQ(Ending([&] { form->SaveButton->click(); }), std::nullopt);
+    EXPECT_EQ(Ending([&] { form->SaveButton->click(); }), std::nullopt);
+
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(fs::exists(scratch_.HiveFile()));
+}
+
+TEST_F(SetupFormTest, VersionLabelIsTheWordAColonABlankAndTheVersion) {
+    std::unique_ptr<TSetupForm> form = Open();
+    EXPECT_EQ(form->VersionLabel->text(), QString::fromUtf8("Версия: 0.0.2"));
+}
+
+TEST_F(SetupFormTest, StoredPathIsShownAsStoredEvenWhenTheFileIsGone) {
+    StoreSettings(u"/media/card/KAM/журнал звонков.log", 10);
+    std::unique_ptr<TSetupForm> form = Open();
+    EXPECT_EQ(form->logPathEdit->text(), QString::fromUtf8("/media/card/KAM/журнал звонков.log"));
+}
+
+TEST_F(SetupFormTest, ThePathBoxTakesNoTyping) {
+    StoreSettings(u"/var/log/kam.log", 10);
+    std::unique_ptr<TSetupForm> form = Open();
+    form->show();
+    QTest::keyClicks(form->logPathEdit, QStringLiteral("xyz"));
+    QTest::keyClick(form->logPathEdit, Qt::Key_Backspace);
+    EXPECT_EQ(form->logPathEdit->text(), QStringLiteral("/var/log/kam.log"));
+}
+
+// --- Save ---------------------------------------------------------------------------------
+
+struct BudgetCase {
+    const char* name;
+    std::uint32_t stored;  // the DWORD's bits
+    int shown;
+};
+void PrintTo(const BudgetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SetupFormBudgetTest : public SetupFormTest,
+                            public ::testing::WithParamInterface<BudgetCase> {};
+
+TEST_P(SetupFormBudgetTest, StoredBudgetIsShownWithinRangeAndSavedAsShown) {
+    const BudgetCase& c = GetParam();
+    StoreSettings(u"/var/log/kam.log", c.stored);
+    std::unique_ptr<TSetupForm> form = Open();
+    EXPECT_EQ(form->RubDaySpinEdit->value(), c.shown);
+
+    EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
+
+    EXPECT_EQ(Stored("rubday"), Dword(static_cast<std::uint32_t>(c.shown)));
+    EXPECT_EQ(Stored("logpath"), Text(u"/var/log/kam.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, SetupFormBudgetTest,
+                         ::testing::Values(BudgetCase{"AboveTheTop", 500, 300},
+                                           BudgetCase{"Negative", 0xFFFFFFFBu, 0},  // -5
+                                           BudgetCase{"Zero", 0, 0}, BudgetCase{"TheTop", 300, 300},
+                                           BudgetCase{"Inside", 150, 150}),
+                         [](const ::testing::TestParamInfo<BudgetCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SetupFormTest, ABudgetTypedAsZeroIsStoredAsZero) {
+    StoreSettings(u"/var/log/kam.log", 120);
+    std::unique_ptr<TSetupForm> form = Open();
+    form->show();
+    QTest::keyClick(form->RubDaySpinEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->RubDaySpinEdit, QStringLiteral("0"));
+
+    EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
+
+    EXPECT_EQ(Stored("rubday"), Dword(0));
+}
+
+TEST_F(SetupFormTest, SaveStoresTheChosenFileTheBudgetAndRewritesTheShortcut) {
+    const std::string log = scratch_.WriteFile(".kam/dialer log.txt", "");
+    const std::string startUp = scratch_.MakeFolder("StartUp");
+    scratch_.WriteFile("StartUp/ledgerixservice.lnk", "0#\"/old/place/ledgerix\"\r\n");
+    scratch_.SetText(kShellFoldersKey, "StartUp", std::u16string(startUp.begin(), startUp.end()));
+    std::unique_ptr<TSetupForm> form = Open();
+
+    Choose(*form, log);
+    ASSERT_EQ(form->logPathEdit->text(), QString::fromStdString(log));
+    form->RubDaySpinEdit->setValue(75);
+    EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
+
+    EXPECT_EQ(Stored("logpath"), Text(std::u16string(log.begin(), log.end())));
+    EXPECT_EQ(Stored("rubday"), Dword(75));
+    EXPECT_EQ(ReadFile(startUp + "/ledgerixservice.lnk"),
+              "0#\"/opt/ledgerix/bin/ledgerix\" /service\r\n");
+}
+
+TEST_F(SetupFormTest, ANonAsciiPathIsStoredAsItWasShown) {
+    const std::u16string path = u"/home/пользователь/KAM/лог.txt";
+    StoreSettings(path, 10);
+    std::unique_ptr<TSetupForm> form = Open();
+
+    EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
+
+    EXPECT_EQ(Stored("logpath"), Text(path));
+}
+
+// Save still ends the process with 0 when what it writes cannot be written.
+struct FailingSaveCase {
+    const char* name;
+    void (*arrange)(Scratch&);
+    bool hiveWritable;
+};
+void PrintTo(const FailingSaveCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SetupFormFailingSaveTest : public SetupFormTest,
+                                 public ::testing::WithParamInterface<FailingSaveCase> {};
+
+TEST_P(SetupFormFailingSaveTest, StillEndsWithStatusZero) {
+    const std::string log = scratch_.WriteFile("dialer.log", "");
+    std::unique_ptr<TSetupForm> form = Open();
+    Choose(*form, log);
+    GetParam().arrange(scratch_);
+    const auto before = scratch_.Picture();
+
+    EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
+
+    if (GetParam().hiveWritable) {
+        EXPECT_EQ(Stored("logpath"), Text(std::u16string(log.begin(), log.end())));
+        EXPECT_EQ(Stored("rubday"), Dword(0));
+    } else {
+        EXPECT_EQ(scratch_.Picture(), before);  // the foreign file untouched, nothing made
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SetupFormFailingSaveTest,
+    ::testing::Values(
+        FailingSaveCase{"HiveOfAnotherProgram",
+                        [](Scratch& s) { s.WriteFile("registry.db", "not a hive at all"); }, false},
+        FailingSaveCase{"HiveFolderIsAFile",
+                        [](Scratch& s) {
+                            const std::string blocker =
+                                s.WriteFile("blocker", "a file, not a folder");
+                            ::setenv("LEDGERIX_REGISTRY", (blocker + "/registry.db").c_str(), 1);
+                        },
+                        false},
+        FailingSaveCase{"StartUpFolderMissing",
+                        [](Scratch& s) {
+                            s.SetText(kShellFoldersKey, "StartUp", u"/nonexistent/Windows/StartUp");
+                        },
+                        true}),
+    [](const ::testing::TestParamInfo<FailingSaveCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// --- The file dialog and Close ------------------------------------------------------------
+
+TEST_F(SetupFormTest, CancellingTheDialogChangesNothing) {
+    const std::string picked = scratch_.WriteFile("picked.log", "");
+    for (const std::u16string& stored : {std::u16string(), std::u16string(u"/var/log/kam.log")}) {
+        if (!stored.empty()) StoreSettings(stored, 10);
+        std::unique_ptr<TSetupForm> form = Open();
+        const QString before = form->logPathEdit->text();
+        Browse(*form, std::nullopt, Answer::Cancel);
+        EXPECT_EQ(form->logPathEdit->text(), before);
+        // A file picked in the dialog and then cancelled all the same.
+        Browse(*form, picked, Answer::Cancel);
+        EXPECT_EQ(form->logPathEdit->text(), before);
+    }
+}
+
+TEST_F(SetupFormTest, TheDialogAsksForAnExistingFileAndListsHiddenOnes) {
+    std::unique_ptr<TSetupForm> form = Open();
+    const QFileDialog& dialog = *form->logFileOpenDialog;
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_TRUE(dialog.filter().testFlag(QDir::Hidden));
+    EXPECT_TRUE(dialog.isSizeGripEnabled());
+    EXPECT_EQ(dialog.nameFilters(), QFileDialog().nameFilters());  // none of our own
+}
+
+TEST_F(SetupFormTest, CloseEndsWithStatusZeroAndStoresNothing) {
+    StoreSettings(u"/var/log/kam.log", 10);
+    const std::string log = scratch_.WriteFile("other.log", "");
+    std::unique_ptr<ClosableForm> form = Open();
+    form->show();
+    Choose(*form, log);
+    form->RubDaySpinEdit->setValue(99);
+    const auto before = scratch_.Picture();
+
+    // The close event straight to the window's handler: an exception must not cross Qt's
+    // own frames. The real close, through the window system, is driven in the end-to-end test.
+    QCloseEvent close;
+    EXPECT_EQ(Ending([&] { form->closeEvent(&close); }), 0);
+
+    EXPECT_EQ(scratch_.Picture(), before);
+    EXPECT_EQ(Stored("logpath"), Text(u"/var/log/kam.log"));
+}
+
+// --- Layout -------------------------------------------------------------------------------
+
+TEST_F(SetupFormTest, CaptionAndClientSize) {
+    std::unique_ptr<TSetupForm> form = Open();
+    form->show();
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Ledgerix: Настройки"));
+    EXPECT_EQ(form->size(), QSize(470, 495));
+}
+
+TEST_F(SetupFormTest, SaveButtonRunsAlongTheBottomEdgeAcrossTheWidth) {
+    std::unique_ptr<TSetupForm> form = Open();
+    form->show();
+    for (const QSize size : {QSize(470, 495), QSize(600, 700)}) {
+        form->resize(size);
+        QApplication::processEvents();
+        const QRect button = form->SaveButton->geometry();
+        EXPECT_EQ(button.left(), 0);
+        EXPECT_EQ(button.width(), size.width());
+        EXPECT_EQ(button.bottom(), size.height() - 1);
+        EXPECT_EQ(button.height(), form->SaveButton->sizeHint().height());
+    }
+}
+
+TEST_F(SetupFormTest, EveryTextFitsItsControlAndNoControlsOverlap) {
+    std::unique_ptr<TSetupForm> form = Open();
+    form->show();
+    const std::vector<QWidget*> controls = {
+        form->KAMLogFileLabel, form->logPathEdit,    form->BrowseButton,   form->WarningLabel,
+        form->BeWarnedLabel,   form->RubDaySpinEdit, form->RubPerDayLabel, form->ZeroIgnoreLabel,
+        form->InfoLabel1,      form->VersionLabel,   form->InfoLabel2,     form->SaveButton};
+    for (QWidget* control : controls) {
+        EXPECT_TRUE(form->rect().contains(control->geometry()))
+            << control->objectName().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            const QSize needed = label->fontMetrics().size(0, label->text());
+            EXPECT_GE(label->width(), needed.width()) << label->objectName().toStdString();
+            EXPECT_GE(label->height(), needed.height()) << label->objectName().toStdString();
+        }
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                << controls[i]->objectName().toStdString() << " overlaps "
+                << controls[j]->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(SetupFormTest, TabGoesFromThePathToBrowseToSaveToTheBudget) {
+    std::unique_ptr<TSetupForm> form = Open();
+    const std::vector<QWidget*> expected = {form->logPathEdit, form->BrowseButton, form->SaveButton,
+                                            form->RubDaySpinEdit};
+    std::vector<QWidget*> order;
+    QWidget* widget = form->logPathEdit;
+    do {
+        if (std::find(expected.begin(), expected.end(), widget) != expected.end() &&
+            (widget->focusPolicy() & Qt::TabFocus)) {
+            order.push_back(widget);
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != form->logPathEdit);
+    EXPECT_EQ(order, expected);
+}
+
+}  // namespace
+}  // namespace ledgerix
