@@ -1,0 +1,83 @@
+// What one accessor call costs: it opens the hive, does its one read or write, and closes it.
+// A write is two transactions (the key, then the value) and waits for the disk at its commit
+// (synchronous=EXTRA); BM_*/disk puts the hive in TMPDIR (or /tmp), BM_*/memory in /dev/shm,
+// where syncing costs nothing, so the difference between them is the price of durability.
+//
+//   build/bench/bench/store/ledgerix_store_bench --benchmark_repetitions=3
+//       --benchmark_report_aggregates_only=true   (one command line)
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/main_form_ops.h"
+#include "core/setup_form_ops.h"
+#include "core/shared_state.h"
+#include "platform/services.h"
+
+namespace ledgerix {
+namespace {
+
+// A hive in a fresh folder named by LEDGERIX_REGISTRY, for one benchmark.
+class BenchHive {
+  public:
+    explicit BenchHive(bool inMemory) {
+        InstallLinuxServices();
+        std::string base = "/dev/shm";
+        if (!inMemory || access(base.c_str(), W_OK) != 0) {
+            const char* tmp = std::getenv("TMPDIR");
+            base = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+        }
+        std::string pattern = base + "/ledgerix-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
+        setenv("LEDGERIX_REGISTRY", (folder_ + "/registry.db").c_str(), 1);
+    }
+    ~BenchHive() {
+        unsetenv("LEDGERIX_REGISTRY");
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+
+  private:
+    std::string folder_;
+};
+
+void BM_WriteCountMinus(benchmark::State& state) {
+    BenchHive hive(state.range(0) != 0);
+    for (auto _ : state) {
+        LastCountMinus += 1.0;
+        TMainFormOps::WriteCountMinus();
+    }
+}
+BENCHMARK(BM_WriteCountMinus)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime();
+
+void BM_GetLastCountMinus(benchmark::State& state) {
+    BenchHive hive(state.range(0) != 0);
+    LastCountMinus = 12.5;
+    TMainFormOps::WriteCountMinus();
+    for (auto _ : state) benchmark::DoNotOptimize(TMainFormOps::GetLastCountMinus());
+}
+BENCHMARK(BM_GetLastCountMinus)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime();
+
+// The start of service mode: all four readers, on a hive that has all four values.
+void BM_LoadAtStart(benchmark::State& state) {
+    BenchHive hive(false);
+    LastCountMinus = 12.5;
+    LastCountDate = 45000.5;
+    TMainFormOps::WriteCountMinus();
+    TMainFormOps::WriteCountDate();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(TSetupFormOps::GetLogPath());
+        benchmark::DoNotOptimize(TSetupFormOps::GetRubDay());
+        benchmark::DoNotOptimize(TMainFormOps::GetLastCountMinus());
+        benchmark::DoNotOptimize(TMainFormOps::GetLastCountDate());
+    }
+}
+BENCHMARK(BM_LoadAtStart)->UseRealTime();
+
+}  // namespace
+}  // namespace ledgerix
