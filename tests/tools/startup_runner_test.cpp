@@ -257,6 +257,12 @@ TEST_F(StartupRunner, AStartUpValueThatIsNoFolderStartsNothingAndStaysAsItIs) {
         EXPECT_NE(listed.err.find("nothing is started"), std::string::npos) << listed.err;
         EXPECT_EQ(StartUpValue(), value);
     }
+    // A folder that is named but is not there.
+    SetStartUp(fs::path(dir_ / "gone").u16string());
+    const auto gone = Run({"--dry-run"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_NE(gone.err.find("cannot open the StartUp folder " + (dir_ / "gone")), std::string::npos)
+        << gone.err;
     // The value is taken as stored, unexpanded.
     SetStartUp(Value{ValueType::ExpandSz, registry::EncodeSz(fs::path(folder_).u16string())});
     EXPECT_EQ(Run({"--dry-run"}).out, "a.lnk: " + marker_ + " never\n");

@@ -334,7 +334,12 @@ void Execute(const Command& command, const std::string& hivePath, std::istream& 
 int RunTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
             std::ostream& err) {
     try {
-        Execute(ParseCommandLine(args), registry::HivePath(), in, out);
+        const Command command = ParseCommandLine(args);
+        const std::string hivePath = registry::HivePath();
+        if (hivePath.empty() && command.operation != Operation::Help) {
+            throw ToolError("no place for the hive: set LEDGERIX_REGISTRY or HOME");
+        }
+        Execute(command, hivePath, in, out);
         out.flush();
         return 0;
     } catch (const ToolError& error) {

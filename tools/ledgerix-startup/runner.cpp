@@ -100,7 +100,6 @@ bool RunStartupFolder(const std::string& folder, const RunOptions& options, std:
                       std::ostream& err) {
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) {
-        if (errno == ENOENT && options.dryRun) return true;  // a first run not yet done
         err << "ledgerix-startup: cannot open the StartUp folder " << folder << ": "
             << std::strerror(errno) << '\n';
         return false;
@@ -179,6 +178,7 @@ int RunRunner(int argc, char** argv, std::ostream& out, std::ostream& err) {
     setup.dryRun = options.dryRun;
     const auto folder = ResolveStartupFolder(setup, out, err);
     if (!folder) return 1;
+    if (folder->empty()) return 0;
     return RunStartupFolder(*folder, options, out, err) ? 0 : 1;
 }
 

@@ -142,7 +142,9 @@ std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
     if (setup.dryRun) {
         out << "first run: would set StartUp to " << folder << " and create " << shortcut
             << " with: " << line.substr(0, line.size() - 2) << '\n';
-        return folder;
+        // What is in the folder already would run too; a folder yet to be made holds nothing.
+        struct stat info {};
+        return ::stat(folder.c_str(), &info) == 0 ? folder : std::string();
     }
 
     const auto hive = Hive::Open(setup.hivePath, Hive::Mode::Write);

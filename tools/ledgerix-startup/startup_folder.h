@@ -32,6 +32,7 @@ std::string ServiceShortcutLine(const std::string& program);
 // ever created again, so a shortcut the user removed stays removed. None, with one line on
 // err, when there is nothing to run from: a hive that cannot be read, a value that is not a
 // text or not a full path, or a first run that cannot be completed (no program to point at).
+// A dry run of a first run whose folder does not exist yet gives "": nothing to run.
 std::optional<std::string> ResolveStartupFolder(const FolderSetup& setup, std::ostream& out,
                                                 std::ostream& err);
 
