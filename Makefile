@@ -13,7 +13,7 @@ AUTOSTART_DIR ?= $(if $(filter /usr /usr/local,$(PREFIX)),/etc/xdg/autostart,$(P
 .PHONY: run test build build-test deps deps-test install package package-test demo fuzz bench clean
 
 run: build
-	./$(RELEASE_DIR)/ledgerix $(ARGS)
+	./$(RELEASE_DIR)/src/ledgerix $(ARGS)
 
 build: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DLEDGERIX_TESTS=OFF
