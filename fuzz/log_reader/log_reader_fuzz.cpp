@@ -34,8 +34,12 @@ void Check(bool condition, const char* what) {
 // Both names live for the whole run (exit handlers run after static objects are gone).
 const std::string& LogPath() {
     static const std::string* folder = [] {
-        auto* name = new std::string(
-            (std::filesystem::temp_directory_path() / "ledgerix-fuzz-XXXXXX").string());
+        // Memory-backed when there is such a folder: most of a run is file work.
+        std::error_code ignored;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        auto* name = new std::string((base / "ledgerix-fuzz-XXXXXX").string());
         Check(::mkdtemp(name->data()) != nullptr, "no temporary folder");
         std::atexit([] {
             std::error_code ignored;
