@@ -21,7 +21,11 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
             const std::filesystem::path& output) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
-    for (const std::string& e : extra) {
+    // Under the sanitizers: leaks of the system libraries Qt loads are not the program's.
+    std::vector<std::string> settings{"LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS_FILE,
+                                      "QT_QPA_PLATFORM=offscreen"};
+    settings.insert(settings.end(), extra.begin(), extra.end());
+    for (const std::string& e : settings) {
         const std::string name = e.substr(0, e.find('=') + 1);
         std::erase_if(environment, [&](const std::string& x) { return x.starts_with(name); });
         environment.push_back(e);

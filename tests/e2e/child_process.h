@@ -11,8 +11,9 @@
 
 namespace ledgerix::testing {
 
-// A program started with the test's environment plus `extraEnvironment` ("NAME=value"), its
-// output going to `outputFile`, in a process group of its own. Stopped (SIGTERM to the group,
+// A program started with the test's environment, the offscreen platform, the leak
+// suppressions for Qt's libraries and `extraEnvironment` ("NAME=value") on top, its output
+// going to `outputFile`, in a process group of its own. Stopped (SIGTERM to the group,
 // then SIGKILL) when the object goes.
 class ChildProcess {
   public:

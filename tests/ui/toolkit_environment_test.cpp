@@ -89,7 +89,7 @@ TEST(ToolkitEnvironmentTest, TurnsEveryKindOfScalingOff) {
     EXPECT_EQ(Env("QT_AUTO_SCREEN_SCALE_FACTOR"), std::nullopt);
 }
 
-// The suite runs with QT_SCALE_FACTOR=2 (see CMakeLists.txt), as on a scaled desktop.
+// The application of the tests is made with QT_SCALE_FACTOR=2 (ui_test_support.cpp).
 TEST(ToolkitEnvironmentTest, WindowsAreLaidOutInDevicePixelsOnAScaledDesktop) {
     InitApplication();
     QWidget window;

@@ -40,11 +40,13 @@ void InitApplication() {
     static char name[] = "ledgerix_ui_tests";
     static char* argv[] = {name, nullptr};
     static int argc = 1;
-    static const bool quiet = [] {
+    static const bool once = [] {
         previousHandler = qInstallMessageHandler(QuietMessages);
+        // As on a scaled desktop: the program must lay out in device pixels all the same.
+        setenv("QT_SCALE_FACTOR", "2", 1);
         return true;
     }();
-    (void)quiet;
+    (void)once;
     Application::Initialize(argc, argv);
 }
 
