@@ -1,7 +1,9 @@
 #include "ui/SetupUnit.h"
 
+#include <QAbstractItemView>
 #include <QByteArray>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -107,7 +109,13 @@ void TSetupForm::FormCreate() {
 }
 
 void TSetupForm::BrowseButtonClick() {
-    if (logFileOpenDialog->exec() != QDialog::Accepted) return;
+    const int answer = logFileOpenDialog->exec();
+    // Enter in the dialog's file name box can leave the box's completion list on the screen
+    // after the dialog has gone; it belongs to the dialog and goes with it.
+    for (QCompleter* completer : logFileOpenDialog->findChildren<QCompleter*>()) {
+        completer->popup()->hide();
+    }
+    if (answer != QDialog::Accepted) return;
     const QStringList chosen = logFileOpenDialog->selectedFiles();
     if (chosen.isEmpty()) return;
     logPathEdit->setText(chosen.first());

@@ -34,6 +34,20 @@ std::unique_ptr<registry::Hive> OpenForWriting(const std::string& path) {
     return hive;
 }
 
+// A file's content as itself when short, else its size and a hash: enough to tell any change
+// and still readable in a failure message.
+std::string Summary(const std::optional<std::string>& content) {
+    if (!content) return "<unreadable>";
+    if (content->size() <= 200) return *content;
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : *content) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    std::ostringstream out;
+    out << content->size() << " bytes, hash " << std::hex << hash;
+    return out.str();
+}
+
 }  // namespace
 
 Scratch::Scratch() : root_(MakeTempFolder()), hive_(root_ + "/registry.db") {
@@ -112,7 +126,7 @@ std::map<std::string, std::string> Scratch::Picture() const {
         } else if (fs::is_directory(status)) {
             picture[name] = "folder";
         } else if (fs::is_regular_file(status)) {
-            picture[name] = "file: " + ReadFile(entry.path().string()).value_or("<unreadable>");
+            picture[name] = "file: " + Summary(ReadFile(entry.path().string()));
         } else {
             picture[name] = "other";
         }
@@ -139,3 +153,29 @@ std::optional<std::string> ReadFile(const std::string& path) {
 }
 
 }  // namespace ledgerix::testing
+
+namespace ledgerix::registry {
+
+void PrintTo(const Value& value, std::ostream* out) {
+    *out << "type " << static_cast<std::uint32_t>(value.type) << ", ";
+    if (value.type == ValueType::Sz || value.type == ValueType::ExpandSz) {
+        const std::optional<std::u16string> text = DecodeSz(value.data);
+        if (text) {
+            *out << '"';
+            for (const char16_t c : *text) {
+                if (c < 0x80) {
+                    *out << static_cast<char>(c);
+                } else {
+                    *out << "\\u" << std::hex << static_cast<unsigned>(c) << std::dec;
+                }
+            }
+            *out << '"';
+            return;
+        }
+    }
+    *out << value.data.size() << " bytes:" << std::hex;
+    for (const std::uint8_t byte : value.data) *out << ' ' << static_cast<unsigned>(byte);
+    *out << std::dec;
+}
+
+}  // namespace ledgerix::registry

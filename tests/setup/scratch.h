@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,3 +59,8 @@ class Scratch {
 std::optional<std::string> ReadFile(const std::string& path);
 
 }  // namespace ledgerix::testing
+
+namespace ledgerix::registry {
+// A value in failure messages: its type and, for text, the text.
+void PrintTo(const Value& value, std::ostream* out);
+}  // namespace ledgerix::registry

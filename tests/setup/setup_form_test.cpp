@@ -80,22 +80,24 @@ class SetupFormTest : public ::testing::Test {
         return std::nullopt;
     }
 
-    // Presses "Найти ..." and answers the real dialog once it is up: picks the file when
-    // one is given, then presses Open or Cancel.
+    // Presses "Найти ..." and answers the real dialog once it is up: puts the file in the
+    // dialog's name box when one is given, then presses Open or Cancel.
     enum class Answer { Open, Cancel };
     static void Browse(TSetupForm& form, const std::optional<std::string>& file, Answer answer) {
         bool answered = false;
         QTimer::singleShot(0, &form, [&] {
             QFileDialog* dialog = form.logFileOpenDialog;
             answered = dialog->isVisible() && dialog->isModal();
-            // Typed into the dialog's file name box, as a person would.
             if (file) {
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                ASSERT_NE(name, nullptr);
-                name->setText(QString::fromStdString(*file));
+                if (name != nullptr) {
+                    name->setText(QString::fromStdString(*file));
+                } else {
+                    ADD_FAILURE() << "the dialog has no file name box";
+                }
             }
             if (answer == Answer::Open) {
-                static_cast<QDialog*>(dialog)->accept();  // as the dialog's own Open button
+                static_cast<QDialog*>(dialog)->accept();  // as its Open button does
             } else {
                 dialog->reject();
             }
