@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Service mode on a real X server (Xvfb, 480 x 640): the splash and a notification sit exactly
+# at the bottom third, and the notification is painted during its pause, not left blank.
+#   x11_window_test.sh LEDGERIX DIALER_SIM LSAN_SUPPRESSIONS
+set -euo pipefail
+app=$1 dialer=$2
+export LSAN_OPTIONS=suppressions=$3
+
+work=$(mktemp -d)
+app_pid= x_pid=
+cleanup() {
+    if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null || true; fi
+    if [ -n "$x_pid" ]; then kill "$x_pid" 2>/dev/null; wait "$x_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$work/app.out" 2>/dev/null; exit 1; }
+
+display=:$((500 + RANDOM % 400))
+Xvfb "$display" -screen 0 480x640x24 -nolisten tcp >/dev/null 2>&1 &
+x_pid=$!
+for _ in $(seq 100); do xwininfo -display "$display" -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+# A hive of its own with the log path and a budget, written with the hive tool.
+export LEDGERIX_REGISTRY=$work/registry.db
+reg=$(dirname "$app")/../tools/ledgerix-reg/ledgerix-reg
+[ -x "$reg" ] || fail "no ledgerix-reg next to the program ($reg)"
+"$reg" add 'HKLM\software\tornvale\ledgerix' /v logpath /d "$work/kam.log" >/dev/null
+"$reg" add 'HKLM\software\tornvale\ledgerix' /v rubday /t REG_DWORD /d 50 >/dev/null
+
+window_up() { xwininfo -display "$display" -root -children | grep -q ' 480x213+0+427 '; }
+wait_for() {
+    for _ in $(seq 400); do
+        if [ "$1" = up ] && window_up; then return 0; fi
+        if [ "$1" = down ] && ! window_up; then return 0; fi
+        sleep 0.05
+    done
+    fail "the window did not come $1"
+}
+# Distinct colours in the bottom third: a blank window has one, text and bar many.
+colours() {
+    import -display "$display" -window root -crop 480x213+0+427 +repage png:- |
+        identify -format '%k' -
+}
+
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" "$app" /service >"$work/app.out" 2>&1 &
+app_pid=$!
+
+wait_for up
+sleep 0.5
+c=$(colours); [ "$c" -gt 8 ] || fail "the splash is blank ($c colours)"
+"$dialer" --log "$work/kam.log" --balances 100,87.50 --date 25.12.2099 >/dev/null
+wait_for down
+wait_for up
+sleep 0.3
+c=$(colours); [ "$c" -gt 8 ] || fail "the notification is blank during its pause ($c colours)"
+wait_for down
+kill -0 "$app_pid" || fail "service mode ended"
+[ ! -s "$work/kam.log" ] || fail "the log was not emptied"
+echo "PASS"
