@@ -45,6 +45,7 @@ TMainForm::TMainForm() : QWidget(nullptr, kWindowFlags) {
 
     StartInitTimer = new QTimer(this);
     StartInitTimer->setInterval(3000);
+    StartInitTimer->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % early
     connect(StartInitTimer, &QTimer::timeout, this, &TMainForm::StartInitTimerTimer);
 }
 

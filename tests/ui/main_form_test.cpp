@@ -87,6 +87,10 @@ TEST_F(MainFormTest, ControlsStartAsLaidOut) {
 
     EXPECT_EQ(f.StartInitTimer->interval(), 3000);
     EXPECT_FALSE(f.StartInitTimer->isActive());
+
+    const QPixmap icon = f.windowIcon().pixmap(32, 32);
+    ASSERT_FALSE(icon.isNull()) << "the program's icon";
+    EXPECT_NE(icon.toImage().pixelColor(16, 16).alpha(), 0);
 }
 
 TEST_F(MainFormTest, StaysOnTopWithoutFrameFocusOrTaskbarEntry) {
