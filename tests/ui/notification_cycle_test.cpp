@@ -40,7 +40,7 @@ class NotificationCycleTest : public UiTest {
     std::uintmax_t LogSize() const { return std::filesystem::file_size(log_); }
 
     // Runs `polls` polls; before poll n (counted from 1) the dialer writes writes[n].
-    void RunPolls(int polls, const std::map<int, std::string>& writes, FrameRecorder& recorder) {
+    void RunPolls(int polls, const std::map<int, std::string>& writes) {
         int poll = 0;
         RunNotificationCycleWhile([&] {
             if (poll == polls) return false;
@@ -48,7 +48,6 @@ class NotificationCycleTest : public UiTest {
             if (const auto it = writes.find(poll); it != writes.end()) Append(it->second);
             return true;
         });
-        (void)recorder;
     }
 
     TempHive hive_;
@@ -57,7 +56,7 @@ class NotificationCycleTest : public UiTest {
 
 TEST_F(NotificationCycleTest, PollsEvery100MsAndShowsNothingWithoutAChange) {
     FrameRecorder recorder(platform.sleeper);
-    RunPolls(5, {}, recorder);  // no log at all
+    RunPolls(5, {});  // no log at all
     EXPECT_EQ(recorder.Sleeps(), std::vector<int>(5, 100));
     for (const Frame& f : recorder.frames) EXPECT_FALSE(f.window);
     EXPECT_EQ(MainForm, nullptr);
@@ -65,12 +64,10 @@ TEST_F(NotificationCycleTest, PollsEvery100MsAndShowsNothingWithoutAChange) {
 
 TEST_F(NotificationCycleTest, EveryChangeGetsAFreshWindowAndTheCycleGoesOn) {
     FrameRecorder recorder(platform.sleeper);
-    RunPolls(8,
-             {{1, "12:00:00 s1 100.00 25.03.2011"},  // from nothing: a top-up of 100
-              {3, "12:01:00 s1 87.50 25.03.2011"},   // a debit of 12.5
-              {5, "12:02:00 s1 not-a-number 26.03.2011"},
-              {7, "12:03:00 s1 187.50 02.03.2011"}},  // a top-up, payment date tomorrow
-             recorder);
+    RunPolls(8, {{1, "12:00:00 s1 100.00 25.03.2011"},  // from nothing: a top-up of 100
+                 {3, "12:01:00 s1 87.50 25.03.2011"},   // a debit of 12.5
+                 {5, "12:02:00 s1 not-a-number 26.03.2011"},
+                 {7, "12:03:00 s1 187.50 02.03.2011"}});  // a top-up, payment date tomorrow
 
     std::vector<Frame> first;  // the first frame of every notification
     bool inNotification = false;
