@@ -9,53 +9,27 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/linux/long_path.h"
+
 namespace ledgerix {
 
 namespace {
 
-int OpenOnce(int dir, const char* name, int flags) {
+int OpenAt(int folder, const char* name, int flags) {
     int fd;
     do {
-        fd = ::openat(dir, name, flags);
+        fd = ::openat(folder, name, flags);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
-// Opens a path too long for one system call by walking it one folder at a time.
-int OpenByParts(const std::string& path, int flags) {
-    int dir = AT_FDCWD;
-    std::size_t start = 0;
-    if (!path.empty() && path[0] == '/') {
-        dir = OpenOnce(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0) return -1;
-        start = 1;
-    }
-    int result = -1;
-    while (true) {
-        const std::size_t slash = path.find('/', start);
-        const std::string part =
-            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (slash == std::string::npos) {
-            result = OpenOnce(dir, part.empty() ? "." : part.c_str(), flags);
-            break;
-        }
-        start = slash + 1;
-        if (part.empty() || part == ".") continue;
-        const int next = OpenOnce(dir, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (dir != AT_FDCWD) ::close(dir);
-        dir = next;
-        if (dir < 0) return -1;
-    }
-    const int saved = errno;
-    if (dir != AT_FDCWD) ::close(dir);
-    errno = saved;
-    return result;
-}
-
+// A path too long for one system call is opened from its folder, reached one step at a time.
 int OpenPath(const std::string& path, int flags) {
-    const int fd = OpenOnce(AT_FDCWD, path.c_str(), flags);
+    const int fd = OpenAt(AT_FDCWD, path.c_str(), flags);
     if (fd >= 0 || errno != ENAMETOOLONG) return fd;
-    return OpenByParts(path, flags);
+    const LongPathParent parent(path);
+    if (!parent.Opened()) return -1;
+    return OpenAt(parent.Folder(), parent.Name(), flags);
 }
 
 bool FullWriteAt(int fd, const char* data, std::size_t size, off_t offset) {

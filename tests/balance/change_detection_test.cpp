@@ -16,6 +16,7 @@
 #include "core/main_form_ops.h"
 #include "core/shared_state.h"
 #include "core/store_key.h"
+#include "long_path_tree.h"
 #include "platform/fakes/fake_platform.h"
 #include "test_support.h"
 
@@ -247,6 +248,25 @@ TEST_F(ChangeDetection, ReadsOncePerCallAndOnceMoreAfterAnEmptying) {
     EXPECT_EQ(linesRead, 1);  // the one empty line of an empty file
     EXPECT_EQ(LastLogAge, platform.files.Stamp(LogPath));
     EXPECT_EQ(Stored(store::kLastCountMinus), kCounted + 10.0);
+
+    EXPECT_FALSE(Poll());
+    EXPECT_EQ(linesRead, 0);
+}
+
+// A log whose path is longer than PATH_MAX is polled like any other.
+TEST_F(ChangeDetection, ALogBeyondPathMaxIsPolled) {
+    testing::LongPathTree tree(dir.Root().string());
+    LogPath = tree.Path("kam.log");
+    tree.Write("kam.log", Line("95") + "\n");
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(linesRead, 1);
+    EXPECT_EQ(BalanceChange, 5.0);
+    EXPECT_EQ(tree.Stat("kam.log").st_size, 0);
+
+    EXPECT_FALSE(Poll());
+    EXPECT_EQ(linesRead, 1);
+    ASSERT_TRUE(LastLogAge);
+    EXPECT_EQ(LastLogAge->inode, tree.Stat("kam.log").st_ino);
 
     EXPECT_FALSE(Poll());
     EXPECT_EQ(linesRead, 0);

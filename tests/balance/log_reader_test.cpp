@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
 #include "core/log_reading.h"
 #include "core/main_form_ops.h"
 #include "core/shared_state.h"
+#include "long_path_tree.h"
 #include "platform/fakes/fake_platform.h"
 #include "test_support.h"
 
@@ -275,40 +275,15 @@ TEST_F(ReadOnlyLog, IsReadAndKeepsItsLines) {
 
 // A path longer than the system takes in one call is still opened whole.
 TEST_F(LogReader, OpensAPathLongerThanPathMax) {
-    const std::string part(200, 'd');
-    std::string path = dir.Root().string();
-    int folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(folder, 0);
-    std::vector<int> folders{folder};
-    while (path.size() <= PATH_MAX) {
-        ASSERT_EQ(::mkdirat(folders.back(), part.c_str(), 0700), 0);
-        folders.push_back(::openat(folders.back(), part.c_str(), O_PATH | O_DIRECTORY));
-        ASSERT_GE(folders.back(), 0);
-        path += "/" + part;
-    }
-    const std::string content = Line("42") + "\n";
-    const int file = ::openat(folders.back(), "kam.log", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(::write(file, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-    ::close(file);
-    path += "/kam.log";
+    testing::LongPathTree tree(dir.Root().string());
+    tree.Write("kam.log", Line("42") + "\n");
 
-    const LogReading reading = ReadBalanceLog(path);
+    const LogReading reading = ReadBalanceLog(tree.Path("kam.log"));
 
     EXPECT_EQ(reading.outcome, LogReadOutcome::Completed);
     EXPECT_EQ(CurrentBalance, 42.0);
     EXPECT_TRUE(reading.emptied);
-    struct stat info {};
-    ASSERT_EQ(::fstatat(folders.back(), "kam.log", &info, 0), 0);
-    EXPECT_EQ(info.st_size, 0);
-
-    // Take the tree down from the bottom; the folder objects go with it.
-    ::unlinkat(folders.back(), "kam.log", 0);
-    for (std::size_t i = folders.size() - 1; i > 0; --i) {
-        ::close(folders[i]);
-        ::unlinkat(folders[i - 1], part.c_str(), AT_REMOVEDIR);
-    }
-    ::close(folders[0]);
+    EXPECT_EQ(tree.Stat("kam.log").st_size, 0);
 }
 
 TEST_F(LogReader, TheClassOperationIsTheSameReading) {

@@ -12,10 +12,12 @@
 #include <fstream>
 #include <string>
 
+#include "long_path_tree.h"
+
 namespace ledgerix {
 namespace {
 
-class LinuxFilesTest : public testing::Test {
+class LinuxFilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "ledgerix-fs-XXXXXX");
@@ -129,6 +131,31 @@ TEST_F(LinuxFilesTest, EveryKindOfChangeMovesTheStamp) {
     ASSERT_TRUE(emptied.has_value());
     EXPECT_EQ(emptied->size, 0);
     EXPECT_NE(emptied, replaced);
+}
+
+// A path longer than one system call takes is still looked at, from the folder that holds it.
+TEST_F(LinuxFilesTest, PathsLongerThanPathMaxAreLookedAtWhole) {
+    testing::LongPathTree tree(dir_.string());
+    tree.Write("kam.log", "12345");
+    const struct stat info = tree.Stat("kam.log");
+
+    const struct {
+        std::string path;
+        bool regular;
+    } cases[] = {
+        {tree.Path("kam.log"), true}, {tree.Path("missing"), false},   {tree.Folder(), false},
+        {tree.Folder() + "/", false}, {tree.Path("kam.log/x"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.substr(c.path.rfind('/')));
+        EXPECT_EQ(files_.IsRegularFile(c.path), c.regular);
+        EXPECT_EQ(files_.Stamp(c.path).has_value(), c.regular);
+    }
+    const auto stamp = files_.Stamp(tree.Path("kam.log"));
+    ASSERT_TRUE(stamp.has_value());
+    EXPECT_EQ(stamp->size, 5);
+    EXPECT_EQ(stamp->inode, static_cast<std::uint64_t>(info.st_ino));
+    EXPECT_EQ(stamp->mtimeNanoseconds, info.st_mtim.tv_nsec);
 }
 
 }  // namespace

@@ -3,18 +3,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
+
+#include "platform/linux/long_path.h"
 
 namespace ledgerix {
 
+namespace {
+
+// stat, or for a path too long for one call, fstatat from the folder that holds the file.
+bool StatPath(const std::string& path, struct stat& info) {
+    if (::stat(path.c_str(), &info) == 0) return true;
+    if (errno != ENAMETOOLONG) return false;
+    const LongPathParent parent(path);
+    return parent.Opened() && ::fstatat(parent.Folder(), parent.Name(), &info, 0) == 0;
+}
+
+}  // namespace
+
 bool LinuxFileSystem::IsRegularFile(const std::string& path) const {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return StatPath(path, info) && S_ISREG(info.st_mode);
 }
 
 std::optional<FileStamp> LinuxFileSystem::Stamp(const std::string& path) const {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (!StatPath(path, info) || !S_ISREG(info.st_mode)) return std::nullopt;
     FileStamp stamp;
     stamp.device = static_cast<std::uint64_t>(info.st_dev);
     stamp.inode = static_cast<std::uint64_t>(info.st_ino);
