@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "ui/main_icon.h"
+#include "ui/qt_translation.h"
 #include "ui/toolkit_environment.h"
 
 namespace ledgerix {
@@ -93,6 +94,7 @@ void Application::Initialize(int& argc, char** argv) {
         static char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
         static int qtArgc = 1;
         new QApplication(qtArgc, qtArgv);  // lives as long as the process
+        InstallQtTranslation();
         QApplication::setQuitOnLastWindowClosed(false);
         QApplication::setApplicationName(QStringLiteral("ledgerix"));
         QGuiApplication::setDesktopFileName(QStringLiteral("ledgerix"));

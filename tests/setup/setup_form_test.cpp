@@ -6,14 +6,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -312,6 +316,35 @@ TEST_F(SetupFormTest, TheDialogAsksForAnExistingFileAndListsHiddenOnes) {
     EXPECT_TRUE(dialog.filter().testFlag(QDir::Hidden));
     EXPECT_TRUE(dialog.isSizeGripEnabled());
     EXPECT_EQ(dialog.nameFilters(), QFileDialog().nameFilters());  // none of our own
+}
+
+// Qt's own texts in the dialog are in the user's language wherever Qt has a translation for it
+// (this test runs once more under a Russian locale).
+TEST_F(SetupFormTest, TheDialogsOwnTextsFollowTheUsersLanguage) {
+    QTranslator qt;
+    const bool translated =
+        qt.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const QString open = qt.translate("QFileDialog", "&Open");
+    const QString fileName = qt.translate("QFileDialog", "File &name:");
+    if (!translated || open.isEmpty() || fileName.isEmpty()) {
+        GTEST_SKIP() << "Qt has no translation for " << QLocale::system().name().toStdString();
+    }
+    std::unique_ptr<TSetupForm> form = Open();
+    const QFileDialog& dialog = *form->logFileOpenDialog;
+    const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* accept = nullptr;
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            accept = qobject_cast<QPushButton*>(button);
+        }
+    }
+    ASSERT_NE(accept, nullptr);
+    EXPECT_EQ(accept->text(), open);
+    const auto* label = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), fileName);
 }
 
 TEST_F(SetupFormTest, CloseEndsWithStatusZeroAndStoresNothing) {
