@@ -6,6 +6,12 @@
 #include <QPainter>
 #include <QPixmap>
 
+// The resources are compiled into the static ui library, and a linker keeps an archive's
+// object only when something refers to it: this reference keeps the icon in the program.
+static void LoadIconResource() {
+    Q_INIT_RESOURCE(ledgerix);
+}
+
 namespace ledgerix {
 namespace {
 
@@ -41,10 +47,15 @@ QPixmap DrawIcon(int size) {
 }  // namespace
 
 QIcon MainIcon() {
+    LoadIconResource();
     if (QImageReader::supportedImageFormats().contains("svg")) {
         QIcon icon(QString::fromLatin1(kIconResource));
         if (!icon.availableSizes().isEmpty() || !icon.pixmap(64, 64).isNull()) return icon;
     }
+    return DrawnMainIcon();
+}
+
+QIcon DrawnMainIcon() {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(DrawIcon(size));
     return icon;

@@ -8,4 +8,7 @@ namespace ledgerix {
 // same picture is drawn in code.
 QIcon MainIcon();
 
+// The picture drawn in code, at the usual icon sizes from 16 to 128 pixels.
+QIcon DrawnMainIcon();
+
 }  // namespace ledgerix
