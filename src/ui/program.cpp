@@ -5,10 +5,20 @@
 #include "platform/qt/qt_screen.h"
 #include "platform/services.h"
 #include "ui/application.h"
+#include "ui/toolkit_environment.h"
+
+#include <cstdio>
 
 namespace ledgerix {
 
 int ProgramMain(int argc, char** argv) {
+    if (!DisplayAvailable()) {
+        std::fputs(
+            "ledgerix: no display to show windows on (neither DISPLAY nor WAYLAND_DISPLAY "
+            "is set)\n",
+            stderr);
+        return 1;
+    }
     Application::Initialize(argc, argv);
     InstallLinuxServices();
     InstallQtScreen();

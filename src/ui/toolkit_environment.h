@@ -8,4 +8,8 @@ namespace ledgerix {
 // Application::Initialize calls it before Qt starts.
 void PrepareToolkitEnvironment();
 
+// Whether Qt has anything to open a window on: a platform chosen through QT_QPA_PLATFORM, an
+// X11 display or a Wayland one. Without any, Qt would abort with a message that misleads.
+bool DisplayAvailable();
+
 }  // namespace ledgerix

@@ -74,6 +74,30 @@ TEST(ToolkitEnvironmentTest, PrefersX11OnlyWhenBothAreThereAndNothingWasChosen) 
     }
 }
 
+TEST(ToolkitEnvironmentTest, ADisplayIsAvailableWhenAnyWayToOneIsGiven) {
+    struct DisplayCase {
+        const char* wayland;
+        const char* display;
+        const char* chosen;
+        bool available;
+    };
+    const DisplayCase cases[] = {
+        {nullptr, nullptr, nullptr, false},    {"", "", "", false},
+        {nullptr, ":0", nullptr, true},        {"wayland-0", nullptr, nullptr, true},
+        {nullptr, nullptr, "offscreen", true},
+    };
+    for (const DisplayCase& c : cases) {
+        EnvironmentGuard guard;
+        guard.Set("WAYLAND_DISPLAY", c.wayland);
+        guard.Set("DISPLAY", c.display);
+        guard.Set("QT_QPA_PLATFORM", c.chosen);
+        EXPECT_EQ(DisplayAvailable(), c.available)
+            << "WAYLAND_DISPLAY=" << (c.wayland ? c.wayland : "(unset)")
+            << " DISPLAY=" << (c.display ? c.display : "(unset)")
+            << " QT_QPA_PLATFORM=" << (c.chosen ? c.chosen : "(unset)");
+    }
+}
+
 TEST(ToolkitEnvironmentTest, TurnsEveryKindOfScalingOff) {
     EnvironmentGuard guard;
     guard.Set("QT_ENABLE_HIGHDPI_SCALING", "1");
