@@ -16,10 +16,14 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$work/app.out" 2>/dev/null; exit 1; }
 
-display=:$((500 + RANDOM % 400))
-Xvfb "$display" -screen 0 480x640x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a free display number itself and writes it to fd 3 once it accepts clients.
+Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 x_pid=$!
-for _ in $(seq 100); do xwininfo -display "$display" -root >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=:$(head -n 1 "$work/display")
+for _ in $(seq 200); do xwininfo -display "$display" -root >/dev/null 2>&1 && break; sleep 0.05; done
+xwininfo -display "$display" -root >/dev/null 2>&1 || fail "Xvfb on $display does not answer"
 
 # A hive of its own with the log path and a budget, written with the hive tool.
 export LEDGERIX_REGISTRY=$work/registry.db
