@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/service_shortcut.h"
 #include "core/setup_form_ops.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
@@ -20,11 +21,6 @@
 namespace ledgerix {
 
 namespace {
-
-constexpr std::string_view kShellFoldersKey = "System\\Explorer\\Shell Folders";
-constexpr std::string_view kStartUpValue = "StartUp";
-// The platform's path separator followed by the shortcut's name.
-constexpr std::string_view kShortcutName = "/ledgerixservice.lnk";
 
 // The StartUp folder as stored, unexpanded; none when the hive, the key or a text value is
 // missing. The hive is opened for reading only and released before this returns.
@@ -48,16 +44,6 @@ std::optional<std::string> ReadStartUpFolder() {
 // path would land wherever the program happened to be started.
 bool IsUsableFolder(const std::string& folder) {
     return !folder.empty() && folder.front() == '/' && folder.find('\0') == std::string::npos;
-}
-
-// The one line the shell runs at start: 0#"<executable>" /service CR LF.
-std::string ShortcutLine(const std::string& executable) {
-    std::string line;
-    line.reserve(executable.size() + 15);
-    line += "0#\"";
-    line += executable;
-    line += "\" /service\r\n";
-    return line;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -92,13 +78,13 @@ void TSetupFormOps::WriteAutoStart() {
     try {
         const std::optional<std::string> folder = ReadStartUpFolder();
         if (!folder || !IsUsableFolder(*folder)) return;
-        const std::string shortcut = *folder + std::string(kShortcutName);
+        const std::string shortcut = *folder + '/' + std::string(kServiceShortcutName);
         // Look before opening, so that nothing but a regular file (a device, say) is opened.
         if (!TheFiles().IsRegularFile(shortcut)) return;
         // Without our own path the line would start nothing: the old one is kept.
         const std::string executable = TheFiles().ExecutablePath();
         if (executable.empty()) return;
-        RewriteExistingFile(shortcut, ShortcutLine(executable));
+        RewriteExistingFile(shortcut, ServiceShortcutLine(executable));
     } catch (...) {
         // The settings are saved already; the shortcut is a convenience, so its failures
         // stay here.

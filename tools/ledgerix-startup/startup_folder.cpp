@@ -120,7 +120,7 @@ bool PlaceShortcut(const std::string& path, const std::string& line, std::string
 std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
                                     std::ostream& err) {
     const std::string& folder = setup.defaultFolder;
-    const std::string shortcut = folder + "/" + kServiceShortcutName;
+    const std::string shortcut = folder + "/" + std::string(kServiceShortcutName);
     if (folder.empty() || folder.front() != '/') {
         err << "ledgerix-startup: no home folder to keep the StartUp folder in; nothing is "
                "started\n";
@@ -189,10 +189,6 @@ std::string DefaultStartupFolder() {
         config = home + "/.config";
     }
     return config + "/ledgerix/StartUp";
-}
-
-std::string ServiceShortcutLine(const std::string& program) {
-    return "0#\"" + program + "\" /service\r\n";
 }
 
 std::optional<std::string> ResolveStartupFolder(const FolderSetup& setup, std::ostream& out,

@@ -4,12 +4,16 @@
 #include <optional>
 #include <string>
 
+#include "core/service_shortcut.h"
+
 namespace ledgerix::startup {
 
-// Where the device shell keeps the folder of programs to run at start.
-inline constexpr const char* kShellFoldersKey = "System\\Explorer\\Shell Folders";
-inline constexpr const char* kStartUpValue = "StartUp";
-inline constexpr const char* kServiceShortcutName = "ledgerixservice.lnk";
+// Where the device shell keeps the folder of programs to run at start, and the shortcut's
+// name and line: one definition for the settings window and this runner.
+using ledgerix::kServiceShortcutName;
+using ledgerix::kShellFoldersKey;
+using ledgerix::kStartUpValue;
+using ledgerix::ServiceShortcutLine;
 
 struct FolderSetup {
     std::string hivePath;       // the user's hive
@@ -20,9 +24,6 @@ struct FolderSetup {
 
 // $XDG_CONFIG_HOME/ledgerix/StartUp, or ~/.config/ledgerix/StartUp; "" without a home.
 std::string DefaultStartupFolder();
-
-// The service shortcut's content for a program: 0#"<program>" /service CR LF.
-std::string ServiceShortcutLine(const std::string& program);
 
 // The StartUp folder named by the hive (value "StartUp" of "System\Explorer\Shell Folders",
 // REG_SZ or REG_EXPAND_SZ, taken unexpanded). Where the hive has no such value, this is a

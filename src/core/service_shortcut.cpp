@@ -1,0 +1,14 @@
+#include "core/service_shortcut.h"
+
+namespace ledgerix {
+
+std::string ServiceShortcutLine(std::string_view executable) {
+    std::string line;
+    line.reserve(executable.size() + 15);
+    line += "0#\"";
+    line += executable;
+    line += "\" /service\r\n";
+    return line;
+}
+
+}  // namespace ledgerix

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ledgerix {
+
+// The autostart shortcut, as the settings window rewrites it and the startup runner creates
+// it on a first run. The StartUp folder is the text value kStartUpValue of kShellFoldersKey
+// under HKEY_LOCAL_MACHINE.
+inline constexpr std::string_view kShellFoldersKey = "System\\Explorer\\Shell Folders";
+inline constexpr std::string_view kStartUpValue = "StartUp";
+inline constexpr std::string_view kServiceShortcutName = "ledgerixservice.lnk";
+
+// The shortcut's one line: 0#"<executable>" /service CR LF (the count before "#" is always 0).
+std::string ServiceShortcutLine(std::string_view executable);
+
+}  // namespace ledgerix
