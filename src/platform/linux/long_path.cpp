@@ -40,7 +40,7 @@ LongPathParent::LongPathParent(const std::string& path) : folder_(AT_FDCWD) {
         if (folder_ < 0) return;
     }
     name_ = path.substr(start);
-    if (name_.empty()) name_ = ".";
+    if (name_.empty()) name_.push_back('.');  // the folder itself
     opened_ = true;
 }
 
