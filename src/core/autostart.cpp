@@ -13,7 +13,6 @@
 
 #include "core/service_shortcut.h"
 #include "core/setup_form_ops.h"
-#include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/services.h"
 #include "registry/hive.h"
@@ -27,23 +26,9 @@ namespace {
 std::optional<std::string> ReadStartUpFolder() {
     const std::unique_ptr<registry::Hive> hive = registry::Hive::Open(registry::Hive::Mode::Read);
     if (!hive) return std::nullopt;
-    const std::optional<registry::KeyId> key = hive->OpenKey(kShellFoldersKey);
-    if (!key) return std::nullopt;
-    const std::optional<registry::Value> value = hive->QueryValue(*key, kStartUpValue);
-    if (!value) return std::nullopt;
-    if (value->type != registry::ValueType::Sz && value->type != registry::ValueType::ExpandSz) {
-        return std::nullopt;
-    }
-    const std::optional<std::u16string> text = registry::DecodeSz(value->data);
-    if (!text) return std::nullopt;
-    return TheCodePage().FromUtf16(*text);
-}
-
-// The folder names a place only when it is a full path. A NUL inside the text would cut the
-// path short at the system call and point the write somewhere else entirely, and a relative
-// path would land wherever the program happened to be started.
-bool IsUsableFolder(const std::string& folder) {
-    return !folder.empty() && folder.front() == '/' && folder.find('\0') == std::string::npos;
+    StartUpValue value = ReadStartUpValue(*hive);
+    if (value.kind != StartUpValue::Kind::Text) return std::nullopt;
+    return std::move(value.folder);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -77,7 +62,7 @@ void RewriteExistingFile(const std::string& path, std::string_view content) {
 void TSetupFormOps::WriteAutoStart() {
     try {
         const std::optional<std::string> folder = ReadStartUpFolder();
-        if (!folder || !IsUsableFolder(*folder)) return;
+        if (!folder || !IsUsableStartUpFolder(*folder)) return;
         const std::string shortcut = *folder + '/' + std::string(kServiceShortcutName);
         // Look before opening, so that nothing but a regular file (a device, say) is opened.
         if (!TheFiles().IsRegularFile(shortcut)) return;

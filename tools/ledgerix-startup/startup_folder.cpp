@@ -51,26 +51,28 @@ struct StoredFolder {
 
 StoredFolder ReadStoredFolder(const Hive& hive) {
     StoredFolder result;
-    const auto key = hive.OpenKey(kShellFoldersKey);
-    if (!key) return result;
-    const auto value = hive.QueryValue(*key, kStartUpValue);
-    if (!value) return result;
+    StartUpValue value = ReadStartUpValue(hive);
+    switch (value.kind) {
+        case StartUpValue::Kind::Absent:
+            return result;
+        case StartUpValue::Kind::NotText:
+            result.lookup = Lookup::Unusable;
+            result.problem = "the StartUp value is not a text";
+            return result;
+        case StartUpValue::Kind::BadText:
+            result.lookup = Lookup::Unusable;
+            result.problem = "the StartUp value is not a valid text";
+            return result;
+        case StartUpValue::Kind::Text:
+            break;
+    }
+    result.folder = std::move(value.folder);
     result.lookup = Lookup::Unusable;
-    if (value->type != registry::ValueType::Sz && value->type != registry::ValueType::ExpandSz) {
-        result.problem = "the StartUp value is not a text";
-        return result;
-    }
-    const auto text = registry::DecodeSz(value->data);
-    if (!text) {
-        result.problem = "the StartUp value is not a valid text";
-        return result;
-    }
-    result.folder = TheCodePage().FromUtf16(*text);
     if (result.folder.empty()) {
         result.problem = "the StartUp value is empty";
         return result;
     }
-    if (result.folder.front() != '/' || result.folder.find('\0') != std::string::npos) {
+    if (!IsUsableStartUpFolder(result.folder)) {
         result.problem = "the StartUp value \"" + result.folder + "\" is not a full path";
         return result;
     }
