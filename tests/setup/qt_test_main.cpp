@@ -5,12 +5,6 @@
 
 #include "ui/application.h"
 
-// The application object lives as long as the process, as in the program; what fontconfig
-// keeps for it is never given back, and that is not ours to report.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
