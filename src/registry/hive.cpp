@@ -162,6 +162,18 @@ std::vector<std::string> Hive::SubKeys(KeyId key) const {
     }
 }
 
+std::vector<std::pair<std::string, KeyId>> Hive::SubKeysWithIds(KeyId key) const {
+    try {
+        std::vector<std::pair<std::string, KeyId>> subKeys;
+        Statement query(impl_->db, "SELECT name, id FROM keys WHERE parent = ?1 ORDER BY name, id");
+        query.Bind(1, key);
+        while (query.Step() == SQLITE_ROW) subKeys.emplace_back(query.Text(0), query.Int(1));
+        return subKeys;
+    } catch (...) {
+        return {};  // out of memory
+    }
+}
+
 std::vector<std::pair<std::string, Value>> Hive::Values(KeyId key) const {
     try {
         std::vector<std::pair<std::string, Value>> values;

@@ -67,6 +67,8 @@ public:
 
     // For the hive tool: walking, deleting, and several changes as one.
     std::vector<std::string> SubKeys(KeyId key) const;  // names as stored, sorted
+    // The same with each subkey's id, so that a walk down the tree never looks a path up.
+    std::vector<std::pair<std::string, KeyId>> SubKeysWithIds(KeyId key) const;
     std::vector<std::pair<std::string, Value>> Values(KeyId key) const;  // sorted by name
     std::string KeyName(KeyId key) const;
     bool DeleteValue(KeyId key, std::string_view name);

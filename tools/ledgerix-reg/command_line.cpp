@@ -5,6 +5,7 @@
 
 #include "key_path.h"
 #include "tool_error.h"
+#include "value_data.h"
 
 namespace ledgerix::regtool {
 
@@ -129,6 +130,30 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         throw ToolError("give either /v (or /ve) or /s to query");
     }
     return command;
+}
+
+registry::Value ValueToAdd(const Command& command, const CodePage& codePage) {
+    registry::ValueType type = registry::ValueType::Sz;
+    if (command.typeName) {
+        const auto parsed = ParseTypeName(*command.typeName);
+        if (!parsed) {
+            throw ToolError("unknown type \"" + *command.typeName +
+                            "\"; use REG_SZ, REG_EXPAND_SZ, REG_DWORD or REG_BINARY");
+        }
+        type = *parsed;
+    }
+    const std::string data = command.data.value_or("");
+    switch (type) {
+        case registry::ValueType::Sz:
+        case registry::ValueType::ExpandSz:
+            return registry::Value{type, EncodeLocaleText(data, codePage)};
+        case registry::ValueType::Dword:
+            return registry::Value{type,
+                                   registry::EncodeDword(command.data ? ParseDword(data) : 0)};
+        case registry::ValueType::Binary:
+            return registry::Value{type, ParseHexBytes(data)};
+    }
+    throw ToolError("unknown type");
 }
 
 const char* UsageText() {

@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "registry/hive.h"
+
+namespace ledgerix {
+class CodePage;
+}
+
 namespace ledgerix::regtool {
 
 enum class Operation { Help, Query, Add, Delete, Export, Import };
@@ -24,6 +30,10 @@ struct Command {
 // Operation names and switches are taken without regard to letter case; a switch may start
 // with "/" or "-". Throws ToolError for anything that does not fit the operation.
 Command ParseCommandLine(const std::vector<std::string>& args);
+
+// The data of an add (/t and /d; text through the code page), checked before the hive is
+// opened. Throws ToolError.
+registry::Value ValueToAdd(const Command& command, const CodePage& codePage);
 
 // The usage text printed by "ledgerix-reg /?".
 const char* UsageText();

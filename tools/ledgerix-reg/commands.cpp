@@ -10,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <unordered_set>
 
 #include "key_path.h"
 #include "platform/codepage.h"
@@ -26,6 +27,12 @@ using registry::Value;
 using registry::ValueType;
 
 namespace {
+
+// The largest file import reads: far beyond any hive, small enough to hold in memory.
+constexpr std::size_t kMaxImportBytes = 64 * 1024 * 1024;
+constexpr const char* kTooLarge =
+    "is larger than 64 MiB; a registry file for the hive is never "
+    "that large";
 
 std::string ShownName(const std::string& name) {
     return name.empty() ? "(Default)" : name;
@@ -81,20 +88,46 @@ void PrintValue(std::ostream& out, const std::string& name, const Value& value) 
         << FormatForQuery(value, TheCodePage()) << '\n';
 }
 
-void QueryKey(const Hive& hive, KeyId key, const std::string& path, bool recursive,
-              std::ostream& out) {
+// Visits the key and every key below it once, each before its subkeys and those in the
+// hive's order. A key's path is made from its parent's, and no path is looked up again, so
+// the walk costs one step per key however deep the tree; it keeps its own stack rather than
+// the program's, so any depth is walked. A key met twice (a loop of parents made by hand)
+// is passed over.
+template <typename Visit>
+void WalkTree(const Hive& hive, KeyId top, const std::string& topPath, Visit&& visit) {
+    struct Pending {
+        KeyId key;
+        std::string path;
+    };
+    std::vector<Pending> stack{{top, topPath}};
+    std::unordered_set<KeyId> seen;
+    while (!stack.empty()) {
+        Pending current = std::move(stack.back());
+        stack.pop_back();
+        if (!seen.insert(current.key).second) continue;
+        visit(current.key, current.path);
+        auto subKeys = hive.SubKeysWithIds(current.key);
+        for (auto sub = subKeys.rbegin(); sub != subKeys.rend(); ++sub) {
+            stack.push_back({sub->second, JoinKeyPath(current.path, sub->first)});
+        }
+    }
+}
+
+void PrintKeyAndValues(const Hive& hive, KeyId key, const std::string& path, std::ostream& out) {
     out << '\n' << FullKeyName(path) << '\n';
     for (const auto& [name, value] : hive.Values(key)) PrintValue(out, name, value);
-    const auto subKeys = hive.SubKeys(key);
+}
+
+void QueryKey(const Hive& hive, KeyId key, const std::string& path, bool recursive,
+              std::ostream& out) {
     if (recursive) {
-        for (const auto& sub : subKeys) {
-            const std::string subPath = JoinKeyPath(path, sub);
-            if (const auto subKey = hive.OpenKey(subPath)) {
-                QueryKey(hive, *subKey, subPath, true, out);
-            }
-        }
+        WalkTree(hive, key, path, [&](KeyId at, const std::string& atPath) {
+            PrintKeyAndValues(hive, at, atPath, out);
+        });
         return;
     }
+    PrintKeyAndValues(hive, key, path, out);
+    const auto subKeys = hive.SubKeys(key);
     if (!subKeys.empty()) out << '\n';
     for (const auto& sub : subKeys) out << FullKeyName(JoinKeyPath(path, sub)) << '\n';
 }
@@ -113,33 +146,9 @@ void Query(const Command& command, const std::string& hivePath, std::ostream& ou
     QueryKey(*hive, key, command.key, command.recursive, out);
 }
 
-// The data of an add, checked before the hive is opened.
-Value ValueToAdd(const Command& command) {
-    ValueType type = ValueType::Sz;
-    if (command.typeName) {
-        const auto parsed = ParseTypeName(*command.typeName);
-        if (!parsed) {
-            throw ToolError("unknown type \"" + *command.typeName +
-                            "\"; use REG_SZ, REG_EXPAND_SZ, REG_DWORD or REG_BINARY");
-        }
-        type = *parsed;
-    }
-    const std::string data = command.data.value_or("");
-    switch (type) {
-        case ValueType::Sz:
-        case ValueType::ExpandSz:
-            return Value{type, EncodeLocaleText(data, TheCodePage())};
-        case ValueType::Dword:
-            return Value{type, registry::EncodeDword(command.data ? ParseDword(data) : 0)};
-        case ValueType::Binary:
-            return Value{type, ParseHexBytes(data)};
-    }
-    throw ToolError("unknown type");
-}
-
 void Add(const Command& command, const std::string& hivePath) {
     std::optional<Value> value;
-    if (command.valueName) value = ValueToAdd(command);
+    if (command.valueName) value = ValueToAdd(command, TheCodePage());
     const auto hive = OpenHive(hivePath, Hive::Mode::Write);
     Transaction transaction(*hive);
     if (!hive->CreateKey(command.key)) {
@@ -239,16 +248,52 @@ void Export(const Command& command, const std::string& hivePath, std::ostream& o
     WriteFileWhole(command.file, text, command.overwriteFile);
 }
 
-std::string ReadWhole(const std::string& file, std::istream& in) {
-    if (file == "-") {
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        return buffer.str();
+// Reads up to kMaxImportBytes and one byte more from the stream, so that too much is seen.
+std::string ReadCapped(std::istream& in, const std::string& shown) {
+    std::string content;
+    char buffer[64 * 1024];
+    while (content.size() <= kMaxImportBytes) {
+        in.read(buffer, sizeof buffer);
+        content.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
     }
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) throw ToolError("cannot read " + file + ": " + std::strerror(errno));
-    std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad()) throw ToolError("cannot read " + file);
+    if (in.bad()) throw ToolError("cannot read " + shown);
+    if (content.size() > kMaxImportBytes) throw ToolError(shown + " " + kTooLarge);
+    return content;
+}
+
+// The whole import file. A named file must be a regular file (not a device such as /dev/zero,
+// a pipe or a folder); standard input may be a pipe. Either way no more than kMaxImportBytes.
+std::string ReadWhole(const std::string& file, std::istream& in) {
+    if (file == "-") return ReadCapped(in, "standard input");
+    // O_NONBLOCK: opening a named pipe must not wait for a writer before it is refused.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) throw ToolError("cannot read " + file + ": " + std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw ToolError("cannot read " + file + ": not a regular file");
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxImportBytes) {
+        ::close(fd);
+        throw ToolError(file + " " + kTooLarge);
+    }
+    std::string content;
+    char buffer[64 * 1024];
+    // The file may still grow while it is read: the cap holds whatever its size was.
+    while (content.size() <= kMaxImportBytes) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw ToolError("cannot read " + file + ": " + std::strerror(error));
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (content.size() > kMaxImportBytes) throw ToolError(file + " " + kTooLarge);
     return content;
 }
 
@@ -284,26 +329,18 @@ void Import(const Command& command, const std::string& hivePath, std::istream& i
     transaction.Commit();
 }
 
-void CollectInto(const Hive& hive, KeyId key, const std::string& path,
-                 std::vector<RegSection>& sections) {
-    RegSection section;
-    section.path = path;
-    for (auto& [name, value] : hive.Values(key)) {
-        section.entries.push_back(RegEntry{name, std::move(value)});
-    }
-    sections.push_back(std::move(section));
-    for (const auto& sub : hive.SubKeys(key)) {
-        const std::string subPath = JoinKeyPath(path, sub);
-        if (const auto subKey = hive.OpenKey(subPath))
-            CollectInto(hive, *subKey, subPath, sections);
-    }
-}
-
 }  // namespace
 
 std::vector<RegSection> CollectSections(const Hive& hive, KeyId key, const std::string& path) {
     std::vector<RegSection> sections;
-    CollectInto(hive, key, path, sections);
+    WalkTree(hive, key, path, [&](KeyId at, const std::string& atPath) {
+        RegSection section;
+        section.path = atPath;
+        for (auto& [name, value] : hive.Values(at)) {
+            section.entries.push_back(RegEntry{std::move(name), std::move(value)});
+        }
+        sections.push_back(std::move(section));
+    });
     return sections;
 }
 

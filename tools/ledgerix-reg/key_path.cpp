@@ -27,6 +27,9 @@ std::string ParseKeyArgument(std::string_view text) {
         throw ToolError("unsupported root key \"" + std::string(root) +
                         "\": the hive holds only HKEY_LOCAL_MACHINE (HKLM)");
     }
+    if (text.find('\0') != std::string_view::npos) {
+        throw ToolError("a NUL character in the key name \"" + std::string(text) + "\"");
+    }
     if (split == std::string_view::npos) return {};
     std::string_view rest = text.substr(split + 1);
     if (!rest.empty() && rest.back() == '\\') rest.remove_suffix(1);

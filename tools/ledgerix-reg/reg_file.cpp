@@ -129,6 +129,9 @@ class Parser {
             Fail(error.what());
         }
         if (section.remove && section.path.empty()) Fail("the root key cannot be removed");
+        if (section.path.find('\r') != std::string::npos) {
+            Fail("a carriage return in the key name (it could not be written back to a file)");
+        }
         return section;
     }
 
@@ -165,6 +168,14 @@ class Parser {
             rest.remove_prefix(1);
         } else {
             entry.name = ParseQuoted(rest);
+            // The hive keeps no name with a NUL, and the file format none with a line break.
+            if (entry.name.find('\0') != std::string::npos) {
+                Fail("a NUL character in the value name \"" + entry.name + "\"");
+            }
+            if (entry.name.find('\r') != std::string::npos) {
+                Fail("a carriage return in the value name \"" + entry.name +
+                     "\" (it could not be written back to a file)");
+            }
         }
         rest = TrimLeft(rest);
         if (rest.empty() || rest.front() != '=') Fail("expected \"=\" after the value name");
@@ -174,7 +185,11 @@ class Parser {
             const std::string text = ParseQuoted(rest);
             if (!TrimLeft(rest).empty()) Fail("unexpected text after the closing quote");
             auto wide = Utf8ToUtf16(text);
-            if (!wide || wide->find(u'\0') != std::u16string::npos) Fail("invalid text value");
+            if (!wide) Fail("invalid text value");
+            if (wide->find(u'\0') != std::u16string::npos) {
+                Fail("a NUL character in the text of value \"" + entry.name +
+                     "\" (give such data as hex(1):)");
+            }
             entry.value = Value{ValueType::Sz, registry::EncodeSz(*wide)};
             return entry;
         }

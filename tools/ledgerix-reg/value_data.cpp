@@ -81,7 +81,8 @@ std::uint32_t ParseDword(std::string_view text) {
     }
     if (!text.empty() && text[0] == '-') {
         const auto magnitude = ParseDigits(text.substr(1), 10, 2147483648ULL);
-        if (!magnitude) {
+        // "-0" (or "-00") is no negative number: zero is written 0.
+        if (!magnitude || *magnitude == 0) {
             throw ToolError("invalid REG_DWORD " + shown +
                             ": a negative number must lie from -2147483648 to -1");
         }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/one_line.h"
 #include "platform/file_system.h"
 #include "platform/services.h"
 #include "program_launch.h"
@@ -35,10 +36,15 @@ bool HasShortcutSuffix(std::string_view name) {
     });
 }
 
-// Someone else could put commands there: not the user's (or root's), or open to others.
+// Someone else could put commands there: not the user's (or root's), or writable by anyone
+// but its owner. Like sshd's StrictModes, a group that may write is refused as well: every
+// member of that group could choose what runs at the owner's login.
 std::string TrustProblem(const struct stat& info) {
     if (info.st_uid != ::geteuid() && info.st_uid != 0) return "it belongs to another user";
-    if (info.st_mode & S_IWOTH) return "it is writable by others";
+    if (info.st_mode & S_IWOTH) return "it is writable by others; only its owner may write it";
+    if (info.st_mode & S_IWGRP) {
+        return "it is writable by its group; only its owner may write it (chmod g-w)";
+    }
     return {};
 }
 
@@ -100,7 +106,7 @@ bool RunStartupFolder(const std::string& folder, const RunOptions& options, std:
                       std::ostream& err) {
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) {
-        err << "ledgerix-startup: cannot open the StartUp folder " << folder << ": "
+        err << "ledgerix-startup: cannot open the StartUp folder " << OneLine(folder) << ": "
             << std::strerror(errno) << '\n';
         return false;
     }
@@ -108,14 +114,14 @@ bool RunStartupFolder(const std::string& folder, const RunOptions& options, std:
     ::fstat(folderFd, &info);
     if (const std::string problem = TrustProblem(info); !problem.empty()) {
         ::close(folderFd);
-        err << "ledgerix-startup: the StartUp folder " << folder << " is not safe to run from ("
-            << problem << "); nothing is started\n";
+        err << "ledgerix-startup: the StartUp folder " << OneLine(folder)
+            << " is not safe to run from (" << problem << "); nothing is started\n";
         return false;
     }
     DIR* dir = ::fdopendir(::dup(folderFd));
     if (!dir) {
         ::close(folderFd);
-        err << "ledgerix-startup: cannot list the StartUp folder " << folder << '\n';
+        err << "ledgerix-startup: cannot list the StartUp folder " << OneLine(folder) << '\n';
         return false;
     }
     const std::vector<std::string> names = ShortcutNames(dir);
@@ -125,7 +131,7 @@ bool RunStartupFolder(const std::string& folder, const RunOptions& options, std:
     for (const auto& name : names) {
         const std::string path = folder + "/" + name;
         const auto skip = [&](const std::string& why) {
-            err << "ledgerix-startup: skipped " << path << ": " << why << '\n';
+            err << "ledgerix-startup: skipped " << OneLine(path) << ": " << OneLine(why) << '\n';
             allStarted = false;
         };
         std::string error;
@@ -147,7 +153,7 @@ bool RunStartupFolder(const std::string& folder, const RunOptions& options, std:
         if (options.dryRun) {
             std::vector<std::string> shown = command.argv;
             shown[0] = program;
-            out << name << ": " << ShowCommand(shown) << '\n';
+            out << OneLine(name) << ": " << OneLine(ShowCommand(shown)) << '\n';
             continue;
         }
         if (!StartDetached(program, command.argv, error)) skip(error);
@@ -166,7 +172,7 @@ int RunRunner(int argc, char** argv, std::ostream& out, std::ostream& err) {
             out << kUsage;
             return 0;
         } else {
-            err << "ledgerix-startup: unknown argument \"" << arg << "\"\n" << kUsage;
+            err << "ledgerix-startup: unknown argument \"" << OneLine(arg) << "\"\n" << kUsage;
             return 1;
         }
     }

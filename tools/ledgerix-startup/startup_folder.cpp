@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "core/one_line.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/services.h"
@@ -82,7 +83,7 @@ StoredFolder ReadStoredFolder(const Hive& hive) {
 
 std::optional<std::string> Use(const StoredFolder& stored, std::ostream& err) {
     if (stored.lookup == Lookup::Found) return stored.folder;
-    err << "ledgerix-startup: " << stored.problem << "; nothing is started\n";
+    err << "ledgerix-startup: " << OneLine(stored.problem) << "; nothing is started\n";
     return std::nullopt;
 }
 
@@ -129,21 +130,21 @@ std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
         return std::nullopt;
     }
     if (setup.program.find_first_of("\"\r\n") != std::string::npos) {
-        err << "ledgerix-startup: the program path " << setup.program
+        err << "ledgerix-startup: the program path " << OneLine(setup.program)
             << " cannot be written into a shortcut; nothing is set up\n";
         return std::nullopt;
     }
     const bool haveProgram =
         ::access(setup.program.c_str(), X_OK) == 0 && TheFiles().IsRegularFile(setup.program);
     if (!haveProgram) {
-        err << "ledgerix-startup: no ledgerix at " << setup.program
+        err << "ledgerix-startup: no ledgerix at " << OneLine(setup.program)
             << " to start; the StartUp folder is not set up\n";
         return std::nullopt;
     }
     const std::string line = ServiceShortcutLine(setup.program);
     if (setup.dryRun) {
-        out << "first run: would set StartUp to " << folder << " and create " << shortcut
-            << " with: " << line.substr(0, line.size() - 2) << '\n';
+        out << "first run: would set StartUp to " << OneLine(folder) << " and create "
+            << OneLine(shortcut) << " with: " << OneLine(line.substr(0, line.size() - 2)) << '\n';
         // What is in the folder already would run too; a folder yet to be made holds nothing.
         struct stat info {};
         return ::stat(folder.c_str(), &info) == 0 ? folder : std::string();
@@ -151,7 +152,7 @@ std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
 
     const auto hive = Hive::Open(setup.hivePath, Hive::Mode::Write);
     if (!hive || !hive->Begin()) {
-        err << "ledgerix-startup: cannot write the hive " << setup.hivePath
+        err << "ledgerix-startup: cannot write the hive " << OneLine(setup.hivePath)
             << "; nothing is started\n";
         return std::nullopt;
     }
@@ -170,14 +171,14 @@ std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
         if (hive->CreateKey(kShellFoldersKey)) key = hive->OpenKey(kShellFoldersKey);
         if (key && hive->SetValue(*key, kStartUpValue, registry::ValueType::Sz, wide) &&
             hive->Commit()) {
-            out << "ledgerix-startup: set up the StartUp folder " << folder << " with "
+            out << "ledgerix-startup: set up the StartUp folder " << OneLine(folder) << " with "
                 << kServiceShortcutName << '\n';
             return folder;
         }
         error = "cannot write the StartUp value to the hive " + setup.hivePath;
     }
     hive->Rollback();
-    err << "ledgerix-startup: " << error << "; nothing is started\n";
+    err << "ledgerix-startup: " << OneLine(error) << "; nothing is started\n";
     return std::nullopt;
 }
 
@@ -203,7 +204,7 @@ std::optional<std::string> ResolveStartupFolder(const FolderSetup& setup, std::o
     if (TheFiles().IsRegularFile(setup.hivePath)) {
         const auto hive = Hive::Open(setup.hivePath, Hive::Mode::Read);
         if (!hive) {
-            err << "ledgerix-startup: " << setup.hivePath
+            err << "ledgerix-startup: " << OneLine(setup.hivePath)
                 << " cannot be opened as a Ledgerix hive; nothing is started\n";
             return std::nullopt;
         }
