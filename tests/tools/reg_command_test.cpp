@@ -1,5 +1,9 @@
 // ledgerix-reg run as a user runs it, on a hive of its own (LEDGERIX_REGISTRY).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <cstdint>
 #include <string>
@@ -137,7 +141,7 @@ TEST_F(RegTool, ForceReplacesAndDeletes) {
 
 struct BadInput {
     std::vector<std::string> args;
-    const char* message;  // part of the one line on stderr
+    std::string message;  // part of the one line on stderr
 };
 
 TEST_F(RegTool, BadInputIsRefusedOnOneLineAndLeavesTheHiveAsItWas) {
@@ -154,6 +158,16 @@ TEST_F(RegTool, BadInputIsRefusedOnOneLineAndLeavesTheHiveAsItWas) {
               "Windows Registry Editor Version 5.00\n\n[HKLM\\software\\tornvale\\ledgerix]\n"
               "\"rubday\"=dword:00000001\n[HKEY_CURRENT_USER\\x]\n");
     WriteFile(dir_ / "existing.reg", "keep me");
+    const std::string header = "Windows Registry Editor Version 5.00\n";
+    WriteFile(dir_ / "nul-name.reg", header + "[HKLM\\software\\tornvale\\ledgerix]\n\"a" +
+                                         std::string(1, '\0') + "b\"=dword:1\n");
+    WriteFile(dir_ / "nul-key.reg", header + "[HKLM\\x" + std::string(1, '\0') + "y]\n");
+    // Past 64 MiB without taking the room: a sparse file.
+    WriteFile(dir_ / "huge.reg", header);
+    std::filesystem::resize_file(dir_ / "huge.reg", 64 * 1024 * 1024 + 1);
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.reg").c_str(), 0600), 0);
+    // A value whose name holds a line break cannot be exported; the refusal still is one line.
+    Put(hive_, "software\\odd", "two\nlines", Value{ValueType::Dword, Bytes({1, 0, 0, 0})});
     const std::string key = kKey;
     const BadInput cases[] = {
         {{"add", "HKCU\\software\\x", "/v", "a", "/d", "b"}, "unsupported root key \"HKCU\""},
@@ -180,6 +194,18 @@ TEST_F(RegTool, BadInputIsRefusedOnOneLineAndLeavesTheHiveAsItWas) {
         {{"import", dir_ / "late-fault.reg"}, "late-fault.reg:9: a dword needs"},
         {{"import", dir_ / "other-root.reg"}, "other-root.reg:5: unsupported root key"},
         {{"import", dir_ / "missing.reg"}, "cannot read"},
+        {{"add", key, "/v", "rubday", "/t", "REG_DWORD", "/d", "-0", "/f"}, "invalid REG_DWORD"},
+        {{"import", dir_ / "nul-name.reg"},
+         "nul-name.reg:3: a NUL character in the value name \"a\\0b\""},
+        {{"import", dir_ / "nul-key.reg"}, "nul-key.reg:2: a NUL character in the key name"},
+        {{"import", "/dev/zero"}, "cannot read /dev/zero: not a regular file"},
+        {{"import", dir_ / "pipe.reg"}, "pipe.reg: not a regular file"},
+        {{"import", dir_.path()}, "not a regular file"},
+        {{"import", dir_ / "huge.reg"}, "huge.reg is larger than 64 MiB"},
+        {{"import", dir_ / "new\nline.reg"}, "cannot read " + dir_ / "new\\nline.reg"},
+        {{"export", "HKLM\\software\\odd", dir_ / "odd.reg"}, "value name \"two\\nlines\""},
+        {{"export", "HKLM", "-"}, "holds a line break"},
+        {{"query", "HKLM\\no\\such\nkey"}, "key not found: HKEY_LOCAL_MACHINE\\no\\such\\nkey"},
         {{"export", key, dir_ / "existing.reg"}, "add /y"},
         {{"frobnicate", key}, "unknown operation"},
     };
@@ -200,15 +226,62 @@ TEST_F(RegTool, BadInputIsRefusedOnOneLineAndLeavesTheHiveAsItWas) {
         EXPECT_EQ(ReadFile(hive_), bytesBefore);
     }
     EXPECT_EQ(ReadFile(dir_ / "existing.reg"), "keep me");
+    EXPECT_FALSE(Exists(dir_ / "odd.reg"));
+}
+
+TEST_F(RegTool, StandardInputIsReadUpTo64MiB) {
+    const auto endless = Reg({"import", "-"}, {}, "/dev/zero");
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.err,
+              "ledgerix-reg: standard input is larger than 64 MiB; a registry file "
+              "for the hive is never that large\n");
+    EXPECT_FALSE(Exists(hive_));
+}
+
+// Export and query /s walk the tree once, each path made from its parent's: every level of a
+// deep key comes out once, in order, and a fresh hive imports it back.
+TEST_F(RegTool, ExportAndQueryOfADeepKeyGiveEveryLevelOnce) {
+    constexpr int kDepth = 300;
+    std::string path = "d";
+    for (int i = 1; i < kDepth; ++i) path += "\\d";
+    Put(hive_, path, "v", Value{ValueType::Dword, Bytes({1, 0, 0, 0})});
+    Put(hive_, "d\\e", "w", Value{ValueType::Dword, Bytes({2, 0, 0, 0})});
+
+    const auto query = Reg({"query", "HKLM\\d", "/s"});
+    ASSERT_EQ(query.status, 0) << query.err;
+    std::string expected;
+    std::string at = "HKEY_LOCAL_MACHINE";
+    for (int i = 0; i < kDepth; ++i) {
+        at += "\\d";
+        expected += "\n" + at + "\n";
+        if (i == kDepth - 1) expected += "    v    REG_DWORD    0x1\n";
+    }
+    expected += "\nHKEY_LOCAL_MACHINE\\d\\e\n    w    REG_DWORD    0x2\n";
+    EXPECT_EQ(query.out, expected);
+
+    const auto exported = Reg({"export", "HKLM", dir_ / "deep.reg"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const std::string fresh = dir_ / "fresh.db";
+    ASSERT_EQ(Reg({"import", dir_ / "deep.reg"}, fresh).status, 0);
+    EXPECT_EQ(DumpHive(fresh), DumpHive(hive_));
+    EXPECT_EQ(DumpHive(fresh).size(), static_cast<std::size_t>(kDepth + 2));
 }
 
 TEST_F(RegTool, RefusedCommandsDoNotCreateAMissingHive) {
     const std::string missing = dir_ / "none/registry.db";
+    WriteFile(dir_ / "nul-name.reg", "Windows Registry Editor Version 5.00\n[HKLM\\k]\n\"a" +
+                                         std::string(1, '\0') + "b\"=dword:1\n");
+    WriteFile(dir_ / "cr-name.reg",
+              "Windows Registry Editor Version 5.00\n[HKLM\\k]\n\"a\rb\"=dword:1\n");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"add", kKey, "/v", "rubday", "/t", "REG_DWORD", "/d", "x"},
           {"query", kKey},
           {"delete", kKey, "/f"},
-          {"export", kKey, dir_ / "out.reg"}}) {
+          {"export", kKey, dir_ / "out.reg"},
+          // Refused while the file is read: nothing is made.
+          {"import", dir_ / "nul-name.reg"},
+          {"import", dir_ / "cr-name.reg"},
+          {"import", "/dev/zero"}}) {
         const auto result = Reg(args, missing);
         EXPECT_EQ(result.status, 1);
         EXPECT_FALSE(Exists(missing));

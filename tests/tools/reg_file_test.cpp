@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reg_file.h"
@@ -13,10 +14,21 @@ namespace {
 
 using registry::Value;
 using registry::ValueType;
+using namespace std::string_view_literals;
 
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> list) {
     std::vector<std::uint8_t> bytes;
     for (int b : list) bytes.push_back(static_cast<std::uint8_t>(b));
+    return bytes;
+}
+
+// UTF-16LE bytes, the registry editor's own form, without the byte-order mark.
+std::string Utf16Bytes(std::u16string_view wide) {
+    std::string bytes;
+    for (char16_t unit : wide) {
+        bytes.push_back(static_cast<char>(unit & 0xff));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
     return bytes;
 }
 
@@ -114,6 +126,21 @@ TEST(RegFileRead, RefusesBrokenAndTruncatedFilesNamingTheLine) {
         {"\xff\xfe"
          "W",
          "f.reg: truncated UTF-16"},
+        // Names the hive cannot keep are refused while the file is read, before any change,
+        // and shown with escapes so that the message is whole and on one line.
+        {header + "[HKLM\\a]\n\"a" + std::string(1, '\0') + "b\"=dword:1\n",
+         "f.reg:3: a NUL character in the value name \"a\\0b\""},
+        {header + "[HKLM\\a" + std::string(1, '\0') + "b]\n",
+         "f.reg:2: a NUL character in the key name \"HKLM\\a\\0b\""},
+        {header + "[HKLM\\a]\n\"v\"=\"x" + std::string(1, '\0') + "y\"\n",
+         "f.reg:3: a NUL character in the text of value \"v\""},
+        {header + "[HKLM\\a]\n\"a\rb\"=dword:1\n",
+         "f.reg:3: a carriage return in the value name \"a\\rb\""},
+        {header + "[HKLM\\a\rb]\n", "f.reg:2: a carriage return in the key name"},
+        // The registry editor's own UTF-16 form carries a NUL as well.
+        {std::string("\xff\xfe") +
+             Utf16Bytes(u"Windows Registry Editor Version 5.00\r\n[HKLM\\a]\r\n\"n\0\"=-\r\n"sv),
+         "f.reg:3: a NUL character in the value name \"n\\0\""},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);

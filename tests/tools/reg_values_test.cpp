@@ -47,6 +47,9 @@ TEST(RegDwordData, AcceptsDecimalHexAndNegativeAsTwosComplement) {
         {"0xfg", std::nullopt},
         {"1e3", std::nullopt},
         {"-0x1", std::nullopt},
+        {"-0", std::nullopt},  // zero has no sign
+        {"-0000", std::nullopt},
+        {"-01", 0xffffffffu},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

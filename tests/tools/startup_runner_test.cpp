@@ -268,23 +268,81 @@ TEST_F(StartupRunner, AStartUpValueThatIsNoFolderStartsNothingAndStaysAsItIs) {
     EXPECT_EQ(Run({"--dry-run"}).out, "a.lnk: " + marker_ + " never\n");
 }
 
-TEST_F(StartupRunner, RefusesAFolderOrShortcutOthersCanWrite) {
+// What the folder and its shortcuts hold is run at the owner's login: anyone else who may
+// write either could choose what runs, so, as sshd's StrictModes, only the owner may write.
+struct Permissions {
+    fs::perms folder;
+    fs::perms shortcut;
+    std::string refusal;  // "" when the shortcut runs
+};
+
+TEST_F(StartupRunner, RefusesAFolderOrShortcutAnyoneButItsOwnerCanWrite) {
+    using P = fs::perms;
+    const std::string shortcut = folder_ + "/a.lnk";
+    const std::string unsafe =
+        "ledgerix-startup: the StartUp folder " + folder_ + " is not safe to run from (";
+    const std::string skipped = "ledgerix-startup: skipped " + shortcut + ": ";
+    const Permissions cases[] = {
+        {P::owner_all, P::owner_read | P::owner_write, ""},
+        {P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec,
+         P::owner_read | P::owner_write | P::group_read | P::others_read, ""},
+        {P::all, P::owner_read,
+         unsafe + "it is writable by others; only its owner may write it); nothing is started\n"},
+        {P::owner_all | P::group_all, P::owner_read,
+         unsafe +
+             "it is writable by its group; only its owner may write it (chmod g-w)); nothing is "
+             "started\n"},
+        {P::owner_all | P::group_write, P::owner_read,
+         unsafe +
+             "it is writable by its group; only its owner may write it (chmod g-w)); nothing is "
+             "started\n"},
+        {P::owner_all, P::owner_read | P::others_write,
+         skipped + "it is writable by others; only its owner may write it\n"},
+        {P::owner_all, P::owner_read | P::owner_write | P::group_read | P::group_write,
+         skipped + "it is writable by its group; only its owner may write it (chmod g-w)\n"},
+        {P::owner_all, P::owner_read | P::group_write,
+         skipped + "it is writable by its group; only its owner may write it (chmod g-w)\n"},
+    };
     UseFolder();
     Shortcut("a.lnk", "0#\"" + marker_ + "\" a\r\n");
-    fs::permissions(folder_, fs::perms::all);
-    const auto open = Run({"--dry-run"});
-    EXPECT_EQ(open.status, 1);
-    EXPECT_EQ(open.out, "");
-    EXPECT_NE(open.err.find("writable by others"), std::string::npos) << open.err;
-
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        fs::permissions(folder_, c.folder);
+        fs::permissions(shortcut, c.shortcut);
+        const auto result = Run({"--dry-run"});
+        if (c.refusal.empty()) {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.out, "a.lnk: " + marker_ + " a\n");
+            EXPECT_EQ(result.err, "");
+        } else {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, c.refusal);
+        }
+    }
     fs::permissions(folder_, fs::perms::owner_all);
-    fs::permissions(folder_ + "/a.lnk", fs::perms::owner_read | fs::perms::others_write);
-    const auto file = Run({"--dry-run"});
-    EXPECT_EQ(file.status, 1);
-    EXPECT_EQ(file.out, "");
-    EXPECT_NE(file.err.find("skipped " + folder_ + "/a.lnk: it is writable by others"),
-              std::string::npos)
-        << file.err;
+}
+
+// Names from the folder and from the hive are shown with escapes: each message stays one line.
+TEST_F(StartupRunner, EveryMessageIsOneLineWhateverTheNames) {
+    UseFolder();
+    Shortcut("bad\nname.lnk", "no hash\r\n");
+    Shortcut("c.lnk", "0#\"/no/such\x1b[2Jprogram\" x\r\n");
+    const auto skipped = Run({"--dry-run"});
+    EXPECT_EQ(skipped.status, 1);
+    EXPECT_EQ(skipped.err, "ledgerix-startup: skipped " + folder_ +
+                               "/bad\\nname.lnk: malformed shortcut: no \"#\" before the command\n"
+                               "ledgerix-startup: skipped " +
+                               folder_ +
+                               "/c.lnk: program not found or not executable: "
+                               "/no/such\\x1b[2Jprogram\n");
+
+    SetStartUp(u"/no/such\nfolder");
+    const auto folder = Run({"--dry-run"});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err,
+              "ledgerix-startup: cannot open the StartUp folder /no/such\\nfolder: No such file or "
+              "directory\n");
 }
 
 }  // namespace
