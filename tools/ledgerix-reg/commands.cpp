@@ -47,13 +47,41 @@ bool HiveExists(const std::string& hivePath) {
     return TheFiles().IsRegularFile(hivePath);
 }
 
+ToolError BusyHive(const std::string& hivePath) {
+    return ToolError("the hive " + hivePath + " is busy: another program has held it locked for " +
+                     std::to_string(Hive::kDefaultBusyTimeoutMs / 1000) +
+                     " s; try again when it is done");
+}
+
 std::unique_ptr<Hive> OpenHive(const std::string& hivePath, Hive::Mode mode) {
     if (mode == Hive::Mode::Read && !HiveExists(hivePath)) {
         throw ToolError("no hive at " + hivePath);
     }
-    auto hive = Hive::Open(hivePath, mode);
-    if (!hive) throw ToolError(hivePath + " cannot be opened as a Ledgerix hive");
-    return hive;
+    Hive::OpenStatus status = Hive::OpenStatus::Ok;
+    auto hive = Hive::Open(hivePath, mode, &status);
+    if (hive) return hive;
+    switch (status) {
+        case Hive::OpenStatus::Busy:
+            throw BusyHive(hivePath);
+        case Hive::OpenStatus::Missing:
+            throw ToolError("no hive at " + hivePath);
+        default:
+            throw ToolError(hivePath + " cannot be opened as a Ledgerix hive");
+    }
+}
+
+// Runs work on the hive. When a step of it gave up waiting for another program's lock, its
+// failure is reported as the busy hive it is (a key "not found" may simply not have been
+// read), and a read that may have missed something is not shown at all.
+template <typename Work>
+void WithHive(const Hive& hive, const std::string& hivePath, bool reading, Work&& work) {
+    try {
+        work();
+    } catch (const ToolError&) {
+        if (hive.WasBusy()) throw BusyHive(hivePath);
+        throw;
+    }
+    if (reading && hive.WasBusy()) throw BusyHive(hivePath);
 }
 
 KeyId OpenExistingKey(const Hive& hive, const std::string& path) {
@@ -134,36 +162,67 @@ void QueryKey(const Hive& hive, KeyId key, const std::string& path, bool recursi
 
 void Query(const Command& command, const std::string& hivePath, std::ostream& out) {
     const auto hive = OpenHive(hivePath, Hive::Mode::Read);
-    const KeyId key = OpenExistingKey(*hive, command.key);
-    if (command.valueName) {
-        const auto value = hive->QueryValue(key, *command.valueName);
-        if (!value) throw ToolError(ValueNotFound(*command.valueName, command.key));
-        out << '\n' << FullKeyName(command.key) << '\n';
-        PrintValue(out, *command.valueName, *value);
-        out << '\n';
-        return;
-    }
-    QueryKey(*hive, key, command.key, command.recursive, out);
+    std::ostringstream text;
+    WithHive(*hive, hivePath, true, [&] {
+        const KeyId key = OpenExistingKey(*hive, command.key);
+        if (command.valueName) {
+            const auto value = hive->QueryValue(key, *command.valueName);
+            if (!value) throw ToolError(ValueNotFound(*command.valueName, command.key));
+            text << '\n' << FullKeyName(command.key) << '\n';
+            PrintValue(text, *command.valueName, *value);
+            text << '\n';
+            return;
+        }
+        QueryKey(*hive, key, command.key, command.recursive, text);
+    });
+    out << text.str();
 }
 
 void Add(const Command& command, const std::string& hivePath) {
     std::optional<Value> value;
     if (command.valueName) value = ValueToAdd(command, TheCodePage());
     const auto hive = OpenHive(hivePath, Hive::Mode::Write);
-    Transaction transaction(*hive);
-    if (!hive->CreateKey(command.key)) {
-        throw ToolError("cannot create key " + FullKeyName(command.key));
-    }
-    const KeyId key = OpenExistingKey(*hive, command.key);
-    if (value) {
-        const std::string& name = *command.valueName;
-        if (!command.force && hive->QueryValueInfo(key, name)) {
-            throw ToolError("value \"" + ShownName(name) + "\" already exists in " +
-                            FullKeyName(command.key) + "; add /f to replace it");
+    WithHive(*hive, hivePath, false, [&] {
+        Transaction transaction(*hive);
+        if (!hive->CreateKey(command.key)) {
+            throw ToolError("cannot create key " + FullKeyName(command.key));
         }
-        if (!hive->SetValue(key, name, value->type, value->data)) {
-            throw ToolError("cannot write value \"" + ShownName(name) + "\" in " +
-                            FullKeyName(command.key));
+        const KeyId key = OpenExistingKey(*hive, command.key);
+        if (value) {
+            const std::string& name = *command.valueName;
+            if (!command.force && hive->QueryValueInfo(key, name)) {
+                throw ToolError("value \"" + ShownName(name) + "\" already exists in " +
+                                FullKeyName(command.key) + "; add /f to replace it");
+            }
+            if (!hive->SetValue(key, name, value->type, value->data)) {
+                throw ToolError("cannot write value \"" + ShownName(name) + "\" in " +
+                                FullKeyName(command.key));
+            }
+        }
+        transaction.Commit();
+    });
+}
+
+void DeleteIn(Hive& hive, const Command& command) {
+    Transaction transaction(hive);
+    const KeyId key = OpenExistingKey(hive, command.key);
+    if (command.valueName) {
+        const std::string& name = *command.valueName;
+        if (!hive.QueryValueInfo(key, name)) throw ToolError(ValueNotFound(name, command.key));
+        if (!command.force) {
+            throw ToolError("not deleting value \"" + ShownName(name) + "\" of " +
+                            FullKeyName(command.key) + " without /f");
+        }
+        if (!hive.DeleteValue(key, name)) {
+            throw ToolError("cannot delete value \"" + ShownName(name) + "\"");
+        }
+    } else {
+        if (!command.force) {
+            throw ToolError("not deleting key " + FullKeyName(command.key) +
+                            " (with all its subkeys and values) without /f");
+        }
+        if (!hive.DeleteKey(key)) {
+            throw ToolError("cannot delete key " + FullKeyName(command.key));
         }
     }
     transaction.Commit();
@@ -175,28 +234,7 @@ void Delete(const Command& command, const std::string& hivePath) {
     }
     if (!HiveExists(hivePath)) throw ToolError("no hive at " + hivePath);
     const auto hive = OpenHive(hivePath, Hive::Mode::Write);
-    Transaction transaction(*hive);
-    const KeyId key = OpenExistingKey(*hive, command.key);
-    if (command.valueName) {
-        const std::string& name = *command.valueName;
-        if (!hive->QueryValueInfo(key, name)) throw ToolError(ValueNotFound(name, command.key));
-        if (!command.force) {
-            throw ToolError("not deleting value \"" + ShownName(name) + "\" of " +
-                            FullKeyName(command.key) + " without /f");
-        }
-        if (!hive->DeleteValue(key, name)) {
-            throw ToolError("cannot delete value \"" + ShownName(name) + "\"");
-        }
-    } else {
-        if (!command.force) {
-            throw ToolError("not deleting key " + FullKeyName(command.key) +
-                            " (with all its subkeys and values) without /f");
-        }
-        if (!hive->DeleteKey(key)) {
-            throw ToolError("cannot delete key " + FullKeyName(command.key));
-        }
-    }
-    transaction.Commit();
+    WithHive(*hive, hivePath, false, [&] { DeleteIn(*hive, command); });
 }
 
 // Writes the whole text to path through a temporary file in the same folder, so that a
@@ -236,8 +274,10 @@ void Export(const Command& command, const std::string& hivePath, std::ostream& o
     std::string text;
     {
         const auto hive = OpenHive(hivePath, Hive::Mode::Read);
-        const KeyId key = OpenExistingKey(*hive, command.key);
-        text = WriteRegFile(CollectSections(*hive, key, command.key));
+        WithHive(*hive, hivePath, true, [&] {
+            const KeyId key = OpenExistingKey(*hive, command.key);
+            text = WriteRegFile(CollectSections(*hive, key, command.key));
+        });
     }
     if (command.file == "-") {
         out << text;
@@ -324,9 +364,11 @@ void Import(const Command& command, const std::string& hivePath, std::istream& i
     const std::string content = ReadWhole(command.file, in);
     const auto sections = ParseRegFile(content, command.file == "-" ? "<stdin>" : command.file);
     const auto hive = OpenHive(hivePath, Hive::Mode::Write);
-    Transaction transaction(*hive);
-    for (const auto& section : sections) Apply(*hive, section);
-    transaction.Commit();
+    WithHive(*hive, hivePath, false, [&] {
+        Transaction transaction(*hive);
+        for (const auto& section : sections) Apply(*hive, section);
+        transaction.Commit();
+    });
 }
 
 }  // namespace

@@ -81,6 +81,12 @@ StoredFolder ReadStoredFolder(const Hive& hive) {
     return result;
 }
 
+void SayBusy(const FolderSetup& setup, std::ostream& err) {
+    err << "ledgerix-startup: the hive " << OneLine(setup.hivePath)
+        << " is busy: another program held it locked for " << setup.busyTimeoutMs / 1000.0
+        << " s; nothing is started\n";
+}
+
 std::optional<std::string> Use(const StoredFolder& stored, std::ostream& err) {
     if (stored.lookup == Lookup::Found) return stored.folder;
     err << "ledgerix-startup: " << OneLine(stored.problem) << "; nothing is started\n";
@@ -150,16 +156,26 @@ std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
         return ::stat(folder.c_str(), &info) == 0 ? folder : std::string();
     }
 
-    const auto hive = Hive::Open(setup.hivePath, Hive::Mode::Write);
-    if (!hive || !hive->Begin()) {
+    Hive::OpenStatus status = Hive::OpenStatus::Ok;
+    const auto hive = Hive::Open(setup.hivePath, Hive::Mode::Write, &status, setup.busyTimeoutMs);
+    const bool begun = hive && hive->Begin();
+    if (status == Hive::OpenStatus::Busy || (hive && !begun && hive->WasBusy())) {
+        SayBusy(setup, err);
+        return std::nullopt;
+    }
+    if (!begun) {
         err << "ledgerix-startup: cannot write the hive " << OneLine(setup.hivePath)
             << "; nothing is started\n";
         return std::nullopt;
     }
     // Another runner may have got here first.
     const StoredFolder stored = ReadStoredFolder(*hive);
-    if (stored.lookup != Lookup::Absent) {
+    if (stored.lookup != Lookup::Absent || hive->WasBusy()) {
         hive->Rollback();
+        if (hive->WasBusy()) {
+            SayBusy(setup, err);
+            return std::nullopt;
+        }
         return Use(stored, err);
     }
     std::string error;
@@ -178,6 +194,10 @@ std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
         error = "cannot write the StartUp value to the hive " + setup.hivePath;
     }
     hive->Rollback();
+    if (hive->WasBusy()) {
+        SayBusy(setup, err);
+        return std::nullopt;
+    }
     err << "ledgerix-startup: " << OneLine(error) << "; nothing is started\n";
     return std::nullopt;
 }
@@ -202,14 +222,28 @@ std::optional<std::string> ResolveStartupFolder(const FolderSetup& setup, std::o
         return std::nullopt;
     }
     if (TheFiles().IsRegularFile(setup.hivePath)) {
-        const auto hive = Hive::Open(setup.hivePath, Hive::Mode::Read);
-        if (!hive) {
+        Hive::OpenStatus status = Hive::OpenStatus::Ok;
+        const auto hive =
+            Hive::Open(setup.hivePath, Hive::Mode::Read, &status, setup.busyTimeoutMs);
+        if (status == Hive::OpenStatus::Busy) {
+            SayBusy(setup, err);
+            return std::nullopt;
+        }
+        // A file with no hive made in it yet (a first run cut short) is a first run still.
+        if (!hive && status != Hive::OpenStatus::Missing) {
             err << "ledgerix-startup: " << OneLine(setup.hivePath)
                 << " cannot be opened as a Ledgerix hive; nothing is started\n";
             return std::nullopt;
         }
-        const StoredFolder stored = ReadStoredFolder(*hive);
-        if (stored.lookup != Lookup::Absent) return Use(stored, err);
+        if (hive) {
+            const StoredFolder stored = ReadStoredFolder(*hive);
+            // A value that could not be read for the lock is not an absent one.
+            if (hive->WasBusy()) {
+                SayBusy(setup, err);
+                return std::nullopt;
+            }
+            if (stored.lookup != Lookup::Absent) return Use(stored, err);
+        }
     }
     return FirstRun(setup, out, err);
 }

@@ -15,11 +15,16 @@ using ledgerix::kShellFoldersKey;
 using ledgerix::kStartUpValue;
 using ledgerix::ServiceShortcutLine;
 
+inline constexpr int kLoginBusyTimeoutMs = 30000;
+
 struct FolderSetup {
     std::string hivePath;       // the user's hive
     std::string defaultFolder;  // where a first run puts the StartUp folder
     std::string program;        // the installed ledgerix, for the initial shortcut
     bool dryRun = false;        // tell what a first run would do, change nothing
+    // How long to wait for a hive that another program holds locked. At login the settings
+    // window or a hive tool may be writing it; giving up early would start nothing.
+    int busyTimeoutMs = kLoginBusyTimeoutMs;
 };
 
 // $XDG_CONFIG_HOME/ledgerix/StartUp, or ~/.config/ledgerix/StartUp; "" without a home.
@@ -31,7 +36,8 @@ std::string DefaultStartupFolder();
 // initial service shortcut for setup.program is put in it unless a file of that name is
 // there already; all of it once, in one hive transaction. Once the value exists nothing is
 // ever created again, so a shortcut the user removed stays removed. None, with one line on
-// err, when there is nothing to run from: a hive that cannot be read, a value that is not a
+// err, when there is nothing to run from: a hive that cannot be read (or that stayed busy for
+// all of setup.busyTimeoutMs), a value that is not a
 // text or not a full path, or a first run that cannot be completed (no program to point at).
 // A dry run of a first run whose folder does not exist yet gives "": nothing to run.
 std::optional<std::string> ResolveStartupFolder(const FolderSetup& setup, std::ostream& out,
