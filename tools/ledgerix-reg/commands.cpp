@@ -141,6 +141,16 @@ void WalkTree(const Hive& hive, KeyId top, const std::string& topPath, Visit&& v
     }
 }
 
+// One key with its values, ready to be written out.
+RegSection CollectSection(const Hive& hive, KeyId key, const std::string& path) {
+    RegSection section;
+    section.path = path;
+    for (auto& [name, value] : hive.Values(key)) {
+        section.entries.push_back(RegEntry{std::move(name), std::move(value)});
+    }
+    return section;
+}
+
 void PrintKeyAndValues(const Hive& hive, KeyId key, const std::string& path, std::ostream& out) {
     out << '\n' << FullKeyName(path) << '\n';
     for (const auto& [name, value] : hive.Values(key)) PrintValue(out, name, value);
@@ -175,7 +185,7 @@ void Query(const Command& command, const std::string& hivePath, std::ostream& ou
         }
         QueryKey(*hive, key, command.key, command.recursive, text);
     });
-    out << text.str();
+    out << text.view();
 }
 
 void Add(const Command& command, const std::string& hivePath) {
@@ -276,7 +286,11 @@ void Export(const Command& command, const std::string& hivePath, std::ostream& o
         const auto hive = OpenHive(hivePath, Hive::Mode::Read);
         WithHive(*hive, hivePath, true, [&] {
             const KeyId key = OpenExistingKey(*hive, command.key);
-            text = WriteRegFile(CollectSections(*hive, key, command.key));
+            // Written key by key as the walk goes, so that only the text is held.
+            text = RegFileStart();
+            WalkTree(*hive, key, command.key, [&](KeyId at, const std::string& atPath) {
+                AppendRegSection(text, CollectSection(*hive, at, atPath));
+            });
         });
     }
     if (command.file == "-") {
@@ -376,12 +390,7 @@ void Import(const Command& command, const std::string& hivePath, std::istream& i
 std::vector<RegSection> CollectSections(const Hive& hive, KeyId key, const std::string& path) {
     std::vector<RegSection> sections;
     WalkTree(hive, key, path, [&](KeyId at, const std::string& atPath) {
-        RegSection section;
-        section.path = atPath;
-        for (auto& [name, value] : hive.Values(at)) {
-            section.entries.push_back(RegEntry{std::move(name), std::move(value)});
-        }
-        sections.push_back(std::move(section));
+        sections.push_back(CollectSection(hive, at, atPath));
     });
     return sections;
 }

@@ -370,21 +370,28 @@ std::vector<RegSection> ParseRegFile(std::string_view content, std::string_view 
 }
 
 std::string WriteRegFile(const std::vector<RegSection>& sections) {
+    std::string out = RegFileStart();
+    for (const auto& section : sections) AppendRegSection(out, section);
+    return out;
+}
+
+std::string RegFileStart() {
     std::string out(kRegFileHeader);
     out += "\n\n";
-    for (const auto& section : sections) {
-        if (section.remove) continue;
-        if (HasLineBreak(section.path)) {
-            throw ToolError("a key name under " + FullKeyName(section.path) +
-                            " holds a line break and cannot be written");
-        }
-        out.push_back('[');
-        out += FullKeyName(section.path);
-        out += "]\n";
-        for (const auto& entry : section.entries) AppendValue(out, section.path, entry);
-        out.push_back('\n');
-    }
     return out;
+}
+
+void AppendRegSection(std::string& out, const RegSection& section) {
+    if (section.remove) return;
+    if (HasLineBreak(section.path)) {
+        throw ToolError("a key name under " + FullKeyName(section.path) +
+                        " holds a line break and cannot be written");
+    }
+    out.push_back('[');
+    out += FullKeyName(section.path);
+    out += "]\n";
+    for (const auto& entry : section.entries) AppendValue(out, section.path, entry);
+    out.push_back('\n');
 }
 
 }  // namespace ledgerix::regtool

@@ -48,4 +48,8 @@ std::vector<RegSection> ParseRegFile(std::string_view content, std::string_view 
 // columns.
 std::string WriteRegFile(const std::vector<RegSection>& sections);
 
+// The same a piece at a time: the header line and blank line, then one section after another.
+std::string RegFileStart();
+void AppendRegSection(std::string& out, const RegSection& section);
+
 }  // namespace ledgerix::regtool
