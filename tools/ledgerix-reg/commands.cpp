@@ -31,8 +31,7 @@ namespace {
 // The largest file import reads: far beyond any hive, small enough to hold in memory.
 constexpr std::size_t kMaxImportBytes = 64 * 1024 * 1024;
 constexpr const char* kTooLarge =
-    "is larger than 64 MiB; a registry file for the hive is never "
-    "that large";
+    "is larger than 64 MiB; a registry file for the hive is never that large";
 
 std::string ShownName(const std::string& name) {
     return name.empty() ? "(Default)" : name;
@@ -213,6 +212,7 @@ void Add(const Command& command, const std::string& hivePath) {
     });
 }
 
+// The delete itself, on an open hive, in one transaction.
 void DeleteIn(Hive& hive, const Command& command) {
     Transaction transaction(hive);
     const KeyId key = OpenExistingKey(hive, command.key);
