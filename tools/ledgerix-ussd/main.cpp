@@ -160,7 +160,7 @@ int Run(int argc, char** argv) {
 
     std::optional<QRegularExpression> pattern;
     if (!options.pattern.empty()) {
-        pattern.emplace(QString::fromStdString(options.pattern));
+        pattern = AmountPattern(QString::fromStdString(options.pattern));
         if (!pattern->isValid()) {
             Say("--pattern is not a valid regular expression: " +
                 pattern->errorString().toStdString());

@@ -111,6 +111,10 @@ std::optional<std::string> FindAmount(const QString& text, const QRegularExpress
     return Amount(amount.capturedLength(1) > 0, amount.captured(2), amount.captured(3));
 }
 
+QRegularExpression AmountPattern(const QString& pattern) {
+    return QRegularExpression(pattern, QRegularExpression::UseUnicodePropertiesOption);
+}
+
 std::optional<std::string> FindDate(const QString& text) {
     auto matches = DateShape().globalMatch(text);
     while (matches.hasNext()) {

@@ -23,6 +23,10 @@ QString DecodeReply(const QString& reply);
 std::optional<std::string> FindAmount(const QString& text);
 std::optional<std::string> FindAmount(const QString& text, const QRegularExpression& pattern);
 
+// A --pattern as FindAmount takes it: Unicode-aware, so that \w and \s know Cyrillic
+// letters and no-break spaces. Check isValid() and captureCount() before use.
+QRegularExpression AmountPattern(const QString& pattern);
+
 // The first valid date in the text written dd.mm.yyyy, dd/mm/yyyy or dd.mm.yy (the 20yy),
 // as dd.mm.yyyy; none when there is none.
 std::optional<std::string> FindDate(const QString& text);
