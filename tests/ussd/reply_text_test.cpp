@@ -51,7 +51,9 @@ TEST(FindAmount, TheFirstAmountThatIsNotPartOfADateOrATime) {
         {"Баланс 100. Спасибо", "100"},
         {"На 01.02.2027 баланс 50,5 р.", "50.5"},
         {"На 13:45:10 баланс 7 р.", "7"},
-        {"Баланс \u2212" "12,00 руб", "-12.00"},
+        {"Баланс \u2212"
+         "12,00 руб",
+         "-12.00"},
         {"Баланс:-0,99", "-0.99"},
         {"Итого - 5 р.", "5"},  // a dash apart from the digits is no sign
         {"Сервис недоступен", std::nullopt},
@@ -64,7 +66,8 @@ TEST(FindAmount, TheFirstAmountThatIsNotPartOfADateOrATime) {
 }
 
 TEST(FindAmount, APatternTakesItsFirstGroupWithDigitGroupingAndACommaMark) {
-    const QRegularExpression rest = AmountPattern(QStringLiteral("Остаток:?\\s*([-\\d\\s,.]+?)\\s*р"));
+    const QRegularExpression rest =
+        AmountPattern(QStringLiteral("Остаток:?\\s*([-\\d\\s,.]+?)\\s*р"));
     const struct {
         const char* reply;
         std::optional<std::string> amount;
@@ -73,7 +76,7 @@ TEST(FindAmount, APatternTakesItsFirstGroupWithDigitGroupingAndACommaMark) {
         {"Бонусы 30. Остаток 1\u00a0234,56 р.", "1234.56"},
         {"Остаток -7 р", "-7"},
         {"Остаток 1,2,3 р", std::nullopt},  // not a number
-        {"Бонусы 30", std::nullopt},         // no match: the default rule does not step in
+        {"Бонусы 30", std::nullopt},        // no match: the default rule does not step in
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FindAmount(QString::fromUtf8(c.reply), rest), c.amount) << c.reply;
@@ -89,7 +92,7 @@ TEST(FindDate, TheFirstValidDateInAnyOfTheThreeFormsAsDdMmYyyy) {
         {"оплатите до 28/02/2027.", "28.02.2027"},
         {"до 05.03.27", "05.03.2027"},
         {"до 31.02.2027 или 15.03.2027", "15.03.2027"},  // no 31 February
-        {"код 05/03/27", std::nullopt},                   // dd/mm/yy is not a form
+        {"код 05/03/27", std::nullopt},                  // dd/mm/yy is not a form
         {"1.02.2027", std::nullopt},
         {"123.45.2027", std::nullopt},
         {"01.02.20271", std::nullopt},

@@ -1,7 +1,7 @@
 // ledgerix-ussd's rules without a bus: payment dates, the line, durations and options, the
 // autostart shortcut's line, the provider database, the locked append, the modem chosen.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,8 +49,7 @@ TEST(PaydayDate, TheNextDthOfAMonthWithShortMonthsEndingEarly) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PaydayDate(c.today, c.payday), c.date)
-            << c.today.day << "." << c.today.month << "." << c.today.year << " payday "
-            << c.payday;
+            << c.today.day << "." << c.today.month << "." << c.today.year << " payday " << c.payday;
     }
 }
 
@@ -64,11 +63,23 @@ TEST(ParseDuration, NumbersWithUnitsAndNothingElse) {
         const char* text;
         std::optional<std::int64_t> ms;
     } cases[] = {
-        {"30m", 1'800'000}, {"45s", 45'000},      {"500ms", 500},     {"2h", 7'200'000},
-        {"1d", 86'400'000}, {"1h30m", 5'400'000}, {"90", 90'000},     {"24d", kLongestDuration},
-        {"25d", std::nullopt}, {"1h30", std::nullopt}, {"", std::nullopt}, {"m", std::nullopt},
-        {"-5s", std::nullopt}, {"5x", std::nullopt},   {"5 m", std::nullopt},
-        {"99999999999999999999s", std::nullopt},       {"9223372036854775807ms", std::nullopt},
+        {"30m", 1'800'000},
+        {"45s", 45'000},
+        {"500ms", 500},
+        {"2h", 7'200'000},
+        {"1d", 86'400'000},
+        {"1h30m", 5'400'000},
+        {"90", 90'000},
+        {"24d", kLongestDuration},
+        {"25d", std::nullopt},
+        {"1h30", std::nullopt},
+        {"", std::nullopt},
+        {"m", std::nullopt},
+        {"-5s", std::nullopt},
+        {"5x", std::nullopt},
+        {"5 m", std::nullopt},
+        {"99999999999999999999s", std::nullopt},
+        {"9223372036854775807ms", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseDuration(c.text), c.ms) << c.text;
 }
@@ -88,10 +99,10 @@ TEST(ParseOptions, ValuesAreCheckedAndTheOnesGivenKept) {
     EXPECT_EQ(ParseOptions({}, error)->timeoutMs, 30'000);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--code"},           {"--code", ""},          {"--code", "*100#\n"},
-        {"--payday", "0"},    {"--payday", "32"},      {"--payday", "1x"},
-        {"--every", "500ms"}, {"--every", "soon"},     {"--timeout", "10ms"},
-        {"--log", ""},        {"--modem", ""},         {"--verbose"},
+        {"--code"},           {"--code", ""},      {"--code", "*100#\n"},
+        {"--payday", "0"},    {"--payday", "32"},  {"--payday", "1x"},
+        {"--every", "500ms"}, {"--every", "soon"}, {"--timeout", "10ms"},
+        {"--log", ""},        {"--modem", ""},     {"--verbose"},
         {"positional"},
     };
     for (const auto& args : bad) {
@@ -110,10 +121,9 @@ TEST(AutostartShortcut, TheRunnerReadsBackExactlyTheWordsGiven) {
     options.payday = 5;
     const std::vector<std::string> words =
         AutostartCommand("/opt/Ledgerix Tools/ledgerix-ussd", options, "/home/u");
-    EXPECT_EQ(words, (std::vector<std::string>{"/opt/Ledgerix Tools/ledgerix-ussd", "--log",
-                                               "/home/u/logs/my kam.log", "--pattern",
-                                               "Остаток (\\S+) р", "--payday", "5", "--every",
-                                               "30m"}));
+    EXPECT_EQ(words, (std::vector<std::string>{
+                         "/opt/Ledgerix Tools/ledgerix-ussd", "--log", "/home/u/logs/my kam.log",
+                         "--pattern", "Остаток (\\S+) р", "--payday", "5", "--every", "30m"}));
     const auto line = ShortcutLine(words, error);
     ASSERT_TRUE(line) << error;
     EXPECT_TRUE(line->starts_with("0#\"/opt/Ledgerix Tools/ledgerix-ussd\" --log "));
@@ -122,8 +132,8 @@ TEST(AutostartShortcut, TheRunnerReadsBackExactlyTheWordsGiven) {
 
     EXPECT_EQ(startup::ParseShortcut(*ShortcutLine({"/bin/x", "", "a\tb"}, error)).argv,
               (std::vector<std::string>{"/bin/x", "", "a\tb"}));
-    for (const std::string& word : std::vector<std::string>{"say \"hi\"", "two\nlines", "cr\r",
-                                                          std::string("nu\0l", 4)}) {
+    for (const std::string& word :
+         std::vector<std::string>{"say \"hi\"", "two\nlines", "cr\r", std::string("nu\0l", 4)}) {
         error.clear();
         EXPECT_FALSE(ShortcutLine({"/bin/x", "--code", word}, error)) << word;
         EXPECT_FALSE(error.empty());
@@ -138,17 +148,20 @@ TEST(FindBalanceCode, TheOperatorsCodeFromTheDatabase) {
         Kind kind;
         const char* text;
     } cases[] = {
-        {"25001", Kind::Found, "*100#"},   {"25099", Kind::Found, "*102#"},
-        {"310410", Kind::Found, "*777#"},  {"23210", Kind::Found, "*105#"},
+        {"25001", Kind::Found, "*100#"},
+        {"25099", Kind::Found, "*102#"},
+        {"310410", Kind::Found, "*777#"},
+        {"23210", Kind::Found, "*105#"},
         {"23207", Kind::Ambiguous, "*101#, *102#"},
-        {"25050", Kind::Unknown, ""},      {"2500", Kind::Unknown, ""},
-        {"250011", Kind::Unknown, ""},     {"", Kind::Unknown, ""},
+        {"25050", Kind::Unknown, ""},
+        {"2500", Kind::Unknown, ""},
+        {"250011", Kind::Unknown, ""},
+        {"", Kind::Unknown, ""},
     };
     for (const auto& c : cases) {
         const BalanceCode found = FindBalanceCode(fixture, QString::fromLatin1(c.operatorCode));
         EXPECT_EQ(found.kind, c.kind) << c.operatorCode;
-        EXPECT_EQ(found.kind == Kind::Found ? found.code : found.problem,
-                  QString::fromUtf8(c.text))
+        EXPECT_EQ(found.kind == Kind::Found ? found.code : found.problem, QString::fromUtf8(c.text))
             << c.operatorCode;
     }
     EXPECT_EQ(FindBalanceCode(QStringLiteral("/nonexistent/providers.xml"), "25001").kind,

@@ -71,8 +71,7 @@ std::vector<std::string> AutostartCommand(const std::string& program, const Opti
     return words;
 }
 
-std::optional<std::string> ShortcutLine(const std::vector<std::string>& words,
-                                        std::string& error) {
+std::optional<std::string> ShortcutLine(const std::vector<std::string>& words, std::string& error) {
     std::string line = "0#";
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -97,8 +96,7 @@ std::optional<std::string> ShortcutLine(const std::vector<std::string>& words,
     return line;
 }
 
-int InstallAutostart(const std::vector<std::string>& words, std::ostream& out,
-                     std::ostream& err) {
+int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
     std::string error;
     const std::optional<std::string> line = ShortcutLine(words, error);
     if (!line) {
@@ -119,10 +117,9 @@ int InstallAutostart(const std::vector<std::string>& words, std::ostream& out,
         err << "ledgerix-ussd: " << error << '\n';
         return 1;
     }
-    out << "ledgerix-ussd: at every login ledgerix-startup starts: "
-        << startup::ShowCommand(words) << '\n'
-        << "ledgerix-ussd: to stop that, remove " << *folder << '/' << kUssdShortcutName
-        << '\n';
+    out << "ledgerix-ussd: at every login ledgerix-startup starts: " << startup::ShowCommand(words)
+        << '\n'
+        << "ledgerix-ussd: to stop that, remove " << *folder << '/' << kUssdShortcutName << '\n';
     return 0;
 }
 

@@ -22,13 +22,11 @@ std::vector<std::string> AutostartCommand(const std::string& program, const Opti
 // The shortcut's line, 0#<command> CR LF, with double quotes around each word that holds a
 // blank or is empty, the way the startup runner reads it. None when a word cannot be said
 // that way (a double quote, a line end or a NUL in it), with the word in error.
-std::optional<std::string> ShortcutLine(const std::vector<std::string>& words,
-                                        std::string& error);
+std::optional<std::string> ShortcutLine(const std::vector<std::string>& words, std::string& error);
 
 // Puts the shortcut for the command into the StartUp folder that the hive names (setting
 // the folder up first, as the runner's first run does, when there is none yet), replacing
 // an earlier one whole. Returns the exit status; one line on out or err.
-int InstallAutostart(const std::vector<std::string>& words, std::ostream& out,
-                     std::ostream& err);
+int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 
 }  // namespace ledgerix::ussd

@@ -27,8 +27,7 @@ std::optional<std::string> WriteLocked(int fd, std::string_view line) {
     const int error = written < 0 ? errno : ENOSPC;  // a short write: the disk is full
     // Take back what did get written: nobody else can append while the lock is held.
     if (written > 0 && ::ftruncate(fd, before.st_size) != 0) {
-        return std::string("cannot write it, and half a line stays in it: ") +
-               std::strerror(error);
+        return std::string("cannot write it, and half a line stays in it: ") + std::strerror(error);
     }
     return std::string("cannot write it: ") + std::strerror(error);
 }
@@ -37,9 +36,8 @@ std::optional<std::string> WriteLocked(int fd, std::string_view line) {
 
 std::optional<std::string> AppendLine(const std::string& path, std::string_view line) {
     // O_NONBLOCK: a FIFO of that name must not hold us up (and is refused below).
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-               0600);
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     if (fd < 0) return Why("cannot open it");
     std::optional<std::string> problem;
     struct stat info {};

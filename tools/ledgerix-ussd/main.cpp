@@ -10,9 +10,9 @@
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
-#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -178,9 +178,8 @@ int Run(int argc, char** argv) {
             Say("cannot tell where this program is; autostart is not set up");
             return 1;
         }
-        return InstallAutostart(
-            AutostartCommand(self, options, QDir::currentPath().toStdString()), std::cout,
-            std::cerr);
+        return InstallAutostart(AutostartCommand(self, options, QDir::currentPath().toStdString()),
+                                std::cout, std::cerr);
     }
 
     if (!CatchStopSignals()) {

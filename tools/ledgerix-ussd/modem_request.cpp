@@ -77,15 +77,21 @@ std::optional<QDBusObjectPath> ChooseModem(const ManagedObjects& objects, const 
 
 QString StateProblem(int state) {
     switch (state) {
-        case -1: return QStringLiteral("the modem has failed (no SIM card, or a fault)");
+        case -1:
+            return QStringLiteral("the modem has failed (no SIM card, or a fault)");
         case 0:
-        case 1: return QStringLiteral("the modem is not ready yet");
-        case 2: return QStringLiteral("the modem is locked (the SIM card waits for its PIN)");
+        case 1:
+            return QStringLiteral("the modem is not ready yet");
+        case 2:
+            return QStringLiteral("the modem is locked (the SIM card waits for its PIN)");
         case 3:
-        case 4: return QStringLiteral("the modem is disabled; enable it first (mmcli -m 0 -e)");
-        case 5: return QStringLiteral("the modem is being enabled; it is not registered yet");
+        case 4:
+            return QStringLiteral("the modem is disabled; enable it first (mmcli -m 0 -e)");
+        case 5:
+            return QStringLiteral("the modem is being enabled; it is not registered yet");
         case 6:
-        case 7: return QStringLiteral("the modem is not registered in a network");
+        case 7:
+            return QStringLiteral("the modem is not registered in a network");
         default:
             return state >= 8 ? QString()
                               : QStringLiteral("the modem is in an unknown state ") +
@@ -109,11 +115,11 @@ int ModemRequest::Remaining() const {
 void ModemRequest::Call(const QString& path, const QString& interface, const QString& method,
                         const QVariantList& arguments,
                         std::function<void(const QDBusMessage&)> next) {
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kModemManagerService), path, interface, method);
+    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(kModemManagerService),
+                                                          path, interface, method);
     message.setArguments(arguments);
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, Remaining()),
-                                                context_.get());
+    auto* watcher =
+        new QDBusPendingCallWatcher(bus_.asyncCall(message, Remaining()), context_.get());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context_.get(),
                      [next = std::move(next)](QDBusPendingCallWatcher* call) {
                          call->deleteLater();
@@ -124,14 +130,16 @@ void ModemRequest::Call(const QString& path, const QString& interface, const QSt
 void ModemRequest::Start() {
     clock_.start();
     if (!bus_.isConnected()) {
-        Finish({false, {}, {},
+        Finish({false,
+                {},
+                {},
                 QStringLiteral("cannot reach the system bus: ") +
                     OneLine(bus_.lastError().message())});
         return;
     }
-    Call(QString::fromLatin1(kModemManagerPath), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-         QStringLiteral("GetManagedObjects"), {},
-         [this](const QDBusMessage& reply) { OnObjects(reply); });
+    Call(QString::fromLatin1(kModemManagerPath),
+         QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"),
+         {}, [this](const QDBusMessage& reply) { OnObjects(reply); });
 }
 
 void ModemRequest::OnObjects(const QDBusMessage& reply) {
@@ -170,8 +178,8 @@ void ModemRequest::OnObjects(const QDBusMessage& reply) {
         return;
     }
     if (!interfaces.contains(QString::fromLatin1(kUssdInterface))) {
-        Finish({false, {}, {},
-                QStringLiteral("the modem does not support USSD (") + modem_ + u')'});
+        Finish(
+            {false, {}, {}, QStringLiteral("the modem does not support USSD (") + modem_ + u')'});
         return;
     }
 
@@ -186,7 +194,9 @@ void ModemRequest::OnObjects(const QDBusMessage& reply) {
                 code_ = found.code;
                 break;
             case BalanceCode::Kind::Unknown:
-                Finish({false, {}, {},
+                Finish({false,
+                        {},
+                        {},
                         operatorCode.isEmpty()
                             ? QStringLiteral("the modem names no operator, so the balance "
                                              "request is not known; pass --code")
@@ -194,15 +204,19 @@ void ModemRequest::OnObjects(const QDBusMessage& reply) {
                                   operatorCode + QStringLiteral("; pass --code")});
                 return;
             case BalanceCode::Kind::Ambiguous:
-                Finish({false, {}, {},
+                Finish({false,
+                        {},
+                        {},
                         QStringLiteral("the operator ") + operatorCode +
                             QStringLiteral(" has several balance requests (") + found.problem +
                             QStringLiteral("); pass --code")});
                 return;
             case BalanceCode::Kind::Unreadable:
-                Finish({false, {}, {},
-                        QStringLiteral("cannot read the provider database ") +
-                            settings_.providers + QStringLiteral(" (") + OneLine(found.problem) +
+                Finish({false,
+                        {},
+                        {},
+                        QStringLiteral("cannot read the provider database ") + settings_.providers +
+                            QStringLiteral(" (") + OneLine(found.problem) +
                             QStringLiteral("); install mobile-broadband-provider-info or pass "
                                            "--code")});
                 return;
@@ -231,7 +245,8 @@ void ModemRequest::OnReply(const QDBusMessage& reply) {
     waitingForReply_ = false;
     if (reply.type() != QDBusMessage::ErrorMessage) {
         const QVariantList arguments = reply.arguments();
-        if (arguments.size() == 1 && arguments.front().metaType() == QMetaType::fromType<QString>()) {
+        if (arguments.size() == 1 &&
+            arguments.front().metaType() == QMetaType::fromType<QString>()) {
             // The network may wait for an answer now; nothing more is going to be said.
             const QDBusMessage get = bus_.call(
                 QDBusMessage::createMethodCall(QString::fromLatin1(kModemManagerService), modem_,
@@ -240,12 +255,14 @@ void ModemRequest::OnReply(const QDBusMessage& reply) {
                     << QString::fromLatin1(kUssdInterface) << QStringLiteral("State"),
                 QDBus::Block, kCancelWaitMs);
             if (get.type() == QDBusMessage::ReplyMessage && get.arguments().size() == 1) {
-                const uint session = get.arguments().front().value<QDBusVariant>().variant().toUInt();
+                const uint session =
+                    get.arguments().front().value<QDBusVariant>().variant().toUInt();
                 if (session == 2 || session == 3) CancelSession(kCancelWaitMs);
             }
             Finish({true, code_, arguments.front().toString(), {}});
         } else {
-            Finish({false, code_, {}, QStringLiteral("ModemManager gave a reply that is not text")});
+            Finish(
+                {false, code_, {}, QStringLiteral("ModemManager gave a reply that is not text")});
         }
         return;
     }
@@ -262,8 +279,8 @@ void ModemRequest::OnReply(const QDBusMessage& reply) {
                 QStringLiteral(" was being asked");
     } else if (name == u"org.freedesktop.DBus.Error.AccessDenied" ||
                name == u"org.freedesktop.ModemManager1.Error.Core.Unauthorized") {
-        error = QStringLiteral("not allowed to send USSD requests: ") +
-                OneLine(reply.errorMessage());
+        error =
+            QStringLiteral("not allowed to send USSD requests: ") + OneLine(reply.errorMessage());
     } else {
         error = QStringLiteral("the network refused ") + code_ + QStringLiteral(": ") +
                 OneLine(reply.errorMessage()) + QStringLiteral(" (") + name + u')';

@@ -23,8 +23,7 @@ inline constexpr const char* kModemManagerService = "org.freedesktop.ModemManage
 inline constexpr const char* kModemManagerPath = "/org/freedesktop/ModemManager1";
 inline constexpr const char* kModemInterface = "org.freedesktop.ModemManager1.Modem";
 inline constexpr const char* kModem3gppInterface = "org.freedesktop.ModemManager1.Modem.Modem3gpp";
-inline constexpr const char* kUssdInterface =
-    "org.freedesktop.ModemManager1.Modem.Modem3gpp.Ussd";
+inline constexpr const char* kUssdInterface = "org.freedesktop.ModemManager1.Modem.Modem3gpp.Ussd";
 
 // The modem to ask: the one `wanted` names (an index, N for .../Modem/N, or an object
 // path), or else the one with the lowest index. None, with the reason, when there is none.

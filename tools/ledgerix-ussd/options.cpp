@@ -47,11 +47,20 @@ std::optional<std::int64_t> ParseDuration(std::string_view text) {
             text.remove_prefix(2);
         } else {
             switch (text.front()) {
-                case 's': unit = 1000; break;
-                case 'm': unit = 60'000; break;
-                case 'h': unit = 3'600'000; break;
-                case 'd': unit = 86'400'000; break;
-                default: return std::nullopt;
+                case 's':
+                    unit = 1000;
+                    break;
+                case 'm':
+                    unit = 60'000;
+                    break;
+                case 'h':
+                    unit = 3'600'000;
+                    break;
+                case 'd':
+                    unit = 86'400'000;
+                    break;
+                default:
+                    return std::nullopt;
             }
             text.remove_prefix(1);
         }
@@ -91,8 +100,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             const auto parsed = ParseDuration(*text);
             if (!parsed || *parsed < least) {
                 error = arg + " takes a duration of at least " +
-                        (least >= 1000 ? std::to_string(least / 1000) + "s" :
-                                         std::to_string(least) + "ms") +
+                        (least >= 1000 ? std::to_string(least / 1000) + "s"
+                                       : std::to_string(least) + "ms") +
                         " and at most 24d, such as 30s or 30m, not \"" + *text + "\"";
                 return false;
             }
