@@ -102,8 +102,8 @@ TEST(ParseOptions, ValuesAreCheckedAndTheOnesGivenKept) {
         {"--code"},           {"--code", ""},      {"--code", "*100#\n"},
         {"--payday", "0"},    {"--payday", "32"},  {"--payday", "1x"},
         {"--every", "500ms"}, {"--every", "soon"}, {"--timeout", "10ms"},
-        {"--log", ""},        {"--modem", ""},     {"--verbose"},
-        {"positional"},
+        {"--log", ""},        {"--modem", ""},     {"--modem", "usb0"},
+        {"--verbose"},        {"positional"},
     };
     for (const auto& args : bad) {
         error.clear();

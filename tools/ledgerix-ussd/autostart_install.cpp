@@ -80,7 +80,7 @@ std::optional<std::string> ShortcutLine(const std::vector<std::string>& words, s
             return std::nullopt;
         }
         if (i > 0) line += ' ';
-        if (word.empty() || word.find_first_of(" \t") != std::string::npos) {
+        if (i == 0 || word.empty() || word.find_first_of(" \t") != std::string::npos) {
             line += '"' + word + '"';
         } else {
             line += word;

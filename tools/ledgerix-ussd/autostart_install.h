@@ -19,8 +19,9 @@ inline constexpr std::string_view kUssdShortcutName = "ledgerixussd.lnk";
 std::vector<std::string> AutostartCommand(const std::string& program, const Options& options,
                                           const std::string& cwd);
 
-// The shortcut's line, 0#<command> CR LF, with double quotes around each word that holds a
-// blank or is empty, the way the startup runner reads it. None when a word cannot be said
+// The shortcut's line, 0#<command> CR LF, with double quotes around the program (as in the
+// service's shortcut) and around each word that holds a blank or is empty, the way the
+// startup runner reads it. None when a word cannot be said
 // that way (a double quote, a line end or a NUL in it), with the word in error.
 std::optional<std::string> ShortcutLine(const std::vector<std::string>& words, std::string& error);
 

@@ -59,12 +59,14 @@ std::optional<QDBusObjectPath> ChooseModem(const ManagedObjects& objects, const 
                                  ? QStringLiteral("/org/freedesktop/ModemManager1/Modem/") +
                                        QString::number(wanted.toULongLong())
                                  : wanted;
-        const auto found = objects.constFind(QDBusObjectPath(path));
-        if (found == objects.constEnd() || !found->contains(QString::fromLatin1(kModemInterface))) {
-            problem = QStringLiteral("no modem ") + path;
-            return std::nullopt;
+        // Compared as text: a QDBusObjectPath is never made of what the user typed.
+        for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
+            if (it.key().path() == path && it->contains(QString::fromLatin1(kModemInterface))) {
+                return it.key();
+            }
         }
-        return found.key();
+        problem = QStringLiteral("no modem ") + path;
+        return std::nullopt;
     }
     for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
         if (!it->contains(QString::fromLatin1(kModemInterface))) continue;
@@ -159,10 +161,15 @@ void ModemRequest::OnObjects(const QDBusMessage& reply) {
         Finish({false, {}, {}, error});
         return;
     }
-    ManagedObjects objects;
-    if (reply.arguments().size() == 1) {
-        objects = qdbus_cast<ManagedObjects>(reply.arguments().front());
+    if (reply.signature() != u"a{oa{sa{sv}}}") {
+        Finish({false,
+                {},
+                {},
+                QStringLiteral("ModemManager answered in an unexpected form (") +
+                    reply.signature() + u')'});
+        return;
     }
+    const ManagedObjects objects = qdbus_cast<ManagedObjects>(reply.arguments().front());
     QString problem;
     const std::optional<QDBusObjectPath> modem = ChooseModem(objects, settings_.modem, problem);
     if (!modem) {
@@ -170,7 +177,7 @@ void ModemRequest::OnObjects(const QDBusMessage& reply) {
         return;
     }
     modem_ = modem->path();
-    const InterfaceProperties& interfaces = objects[*modem];
+    const InterfaceProperties interfaces = objects.value(*modem);
     const QVariantMap modemProperties = interfaces.value(QString::fromLatin1(kModemInterface));
     problem = StateProblem(modemProperties.value(QStringLiteral("State"), 0).toInt());
     if (!problem.isEmpty()) {

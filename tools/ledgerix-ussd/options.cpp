@@ -124,8 +124,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (arg == "--modem") {
             const std::string* text = value();
             if (!text) return std::nullopt;
-            if (text->empty()) {
-                error = "--modem takes an index or an object path";
+            const bool index = !text->empty() && text->size() <= 9 &&
+                               text->find_first_not_of("0123456789") == std::string::npos;
+            if (!index && !text->starts_with('/')) {
+                error = "--modem takes an index or an object path, not \"" + *text + "\"";
                 return std::nullopt;
             }
             options.modem = *text;
