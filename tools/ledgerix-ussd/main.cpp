@@ -84,8 +84,8 @@ class Asker {
         request_ = std::make_unique<ModemRequest>(QDBusConnection::systemBus(), settings,
                                                   [this](const Outcome& outcome) {
                                                       busy_ = false;
-                                                      ok_ = Take(outcome);
-                                                      if (after_) after_(ok_);
+                                                      const bool written = Take(outcome);
+                                                      if (after_) after_(written);
                                                   });
         request_->Start();
     }
@@ -95,7 +95,6 @@ class Asker {
         busy_ = false;
     }
 
-    bool busy() const { return busy_; }
     void AfterEach(std::function<void(bool)> after) { after_ = std::move(after); }
 
   private:
@@ -137,7 +136,6 @@ class Asker {
     std::unique_ptr<ModemRequest> request_;
     std::function<void(bool)> after_;
     bool busy_ = false;
-    bool ok_ = false;
 };
 
 int Run(int argc, char** argv) {
@@ -190,7 +188,9 @@ int Run(int argc, char** argv) {
     QSocketNotifier stop(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&stop, &QSocketNotifier::activated, &app, [&] {
         asker.Stop();
-        // Asked at an interval, being stopped is the normal end.
+        // Asked at an interval, being stopped is the normal end; asked once, the line the
+        // user waited for has not come.
+        if (options.everyMs == 0) Say("stopped before the reply came; nothing is written");
         app.exit(options.everyMs > 0 ? 0 : 1);
     });
 
