@@ -251,6 +251,17 @@ TEST_F(UssdProgram, AStopSignalWhileWaitingForTheReplyEndsItAtOnceAndCancelsTheS
             << standIn_.Calls();
         ASSERT_TRUE(standIn_.Serve(R"({"replies": [{"sleep": 6}]})"));
     }
+
+    // Asked once, a stop before the reply is a failure that says so.
+    const fs::path output = folder_.path() / "once.out";
+    ChildProcess once({USSD_BINARY, "--code", "*100#", "--log", LogPath().string()}, {}, output);
+    ASSERT_TRUE(
+        WaitUntil([&] { return standIn_.Calls().find("Initiate") != std::string::npos; }, 20s));
+    ::kill(once.pid(), SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return !once.Running(); }, 5s));
+    EXPECT_EQ(once.ExitStatus(), 1);
+    ExpectOneErrorLine(ReadFile(output), "stopped before the reply came; nothing is written");
+    EXPECT_EQ(Log(), kEarlierLine);
 }
 
 TEST_F(UssdProgram, TheLogIsTheOneGivenOrTheSettingsOneAndNothingIsWrittenWhereItCannotBe) {
