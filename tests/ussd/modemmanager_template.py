@@ -1,0 +1,73 @@
+'''A ModemManager stand-in for the ledgerix-ussd tests (python3-dbusmock template).
+
+It serves the object manager at /org/freedesktop/ModemManager1 and one modem at
+.../Modem/<index> with the Modem, Modem3gpp and Modem3gpp.Ussd interfaces. Parameters
+(JSON, all optional):
+  index        the modem's index (0)
+  no_modem     true: the object manager holds no modem at all
+  state        Modem State (8, registered)
+  operator     Modem3gpp OperatorCode ("25001")
+  ussd         false: the modem has no Ussd interface
+  session      Ussd State at the start (1, idle)
+  replies      the replies to Initiate in turn, the last one repeated; a reply is a text, or
+               {"error": NAME, "message": TEXT}, or {"sleep": SECONDS} (answers nothing in
+               time: the stand-in sleeps, then replies "late")
+Every call is recorded; the Mock interface's GetCalls on the modem shows them.
+'''
+
+import time
+
+import dbus
+import dbusmock
+
+BUS_NAME = 'org.freedesktop.ModemManager1'
+MAIN_OBJ = '/org/freedesktop/ModemManager1'
+SYSTEM_BUS = True
+IS_OBJECT_MANAGER = True
+
+MODEM = 'org.freedesktop.ModemManager1.Modem'
+MODEM_3GPP = 'org.freedesktop.ModemManager1.Modem.Modem3gpp'
+USSD = 'org.freedesktop.ModemManager1.Modem.Modem3gpp.Ussd'
+
+
+def load(mock, parameters):
+    if parameters.get('no_modem', False):
+        return
+    path = f"{MAIN_OBJ}/Modem/{int(parameters.get('index', 0))}"
+    mock.AddObject(path, MODEM, {
+        'State': dbus.Int32(parameters.get('state', 8)),
+        'Manufacturer': 'Stand-in',
+    }, [])
+    modem = dbusmock.get_object(path)
+    modem.AddProperties(MODEM_3GPP, dbus.Dictionary({
+        'OperatorCode': dbus.String(parameters.get('operator', '25001')),
+        'RegistrationState': dbus.UInt32(1),
+    }, signature='sv'))
+    if not parameters.get('ussd', True):
+        return
+    modem.AddProperties(USSD, dbus.Dictionary({
+        'State': dbus.UInt32(parameters.get('session', 1)),
+        'NetworkRequest': '',
+        'NetworkNotification': '',
+    }, signature='sv'))
+    replies = list(parameters.get('replies', ['Баланс: 123,45 р.']))
+
+    def initiate(self, command):
+        if self.Get(USSD, 'State') != 1:
+            raise dbus.exceptions.DBusException(
+                'a USSD session is already active',
+                name='org.freedesktop.ModemManager1.Error.Core.WrongState')
+        reply = replies.pop(0) if len(replies) > 1 else replies[0]
+        if isinstance(reply, dict) and 'sleep' in reply:
+            time.sleep(float(reply['sleep']))
+            return 'late'
+        if isinstance(reply, dict):
+            raise dbus.exceptions.DBusException(reply.get('message', ''), name=reply['error'])
+        return dbus.String(reply)
+
+    def cancel(self):
+        self.Set(USSD, 'State', dbus.UInt32(1))
+
+    modem.AddMethod(USSD, 'Initiate', 's', 's', initiate)
+    modem.AddMethod(USSD, 'Cancel', '', '', cancel)
+    modem.AddMethod(USSD, 'Respond', 's', 's', 'ret = ""')

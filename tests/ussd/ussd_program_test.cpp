@@ -1,0 +1,346 @@
+// The real ledgerix-ussd against a ModemManager stand-in on a private bus: the replies, the
+// modem's conditions, the code look-up, --every, the stop signals, the log, autostart.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QString>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "balance_line.h"
+#include "child_process.h"
+#include "core/store_key.h"
+#include "modem_stand_in.h"
+#include "registry/hive.h"
+#include "shortcut_command.h"
+
+namespace ledgerix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kFixtureProviders = USSD_FIXTURES "/serviceproviders.xml";
+constexpr const char* kEarlierLine = "11:00:00 s1 500.00 01.01.2027\n";
+
+std::string Hex(const QString& text) {
+    QString hex;
+    for (const QChar c : text) hex += QStringLiteral("%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+    return hex.toUpper().toStdString();
+}
+
+void Write(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::size_t Count(const std::string& text, char c) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+}
+
+class UssdProgram : public ::testing::Test {
+  protected:
+    UssdProgram() { setenv("LEDGERIX_REGISTRY", (folder_.path() / "registry.db").c_str(), 1); }
+    ~UssdProgram() override { unsetenv("LEDGERIX_REGISTRY"); }
+
+    struct Result {
+        int status = -1;
+        std::string output;  // stdout and stderr
+    };
+    Result Ussd(std::vector<std::string> args) {
+        args.insert(args.begin(), USSD_BINARY);
+        const fs::path output = folder_.path() / "ussd.out";
+        fs::remove(output);
+        Result result;
+        result.status = RunToEnd(args, output);
+        result.output = ReadFile(output);
+        return result;
+    }
+    std::string Log() const { return ReadFile(LogPath()); }
+    fs::path LogPath() const { return folder_.path() / "kam.log"; }
+
+    TempFolder folder_;
+    ModemStandIn standIn_{folder_.path()};
+};
+
+// One error line, as the user sees it.
+void ExpectOneErrorLine(const std::string& output, const std::string& says) {
+    EXPECT_TRUE(output.starts_with("ledgerix-ussd: ")) << output;
+    EXPECT_EQ(Count(output, '\n'), 1u) << output;
+    EXPECT_NE(output.find(says), std::string::npos) << output;
+}
+
+TEST_F(UssdProgram, EachReplyBecomesALineOrOneErrorLineWithTheLogUntouched) {
+    const QString ucs2 = QStringLiteral("Баланс 42,10 р. Оплатите до 05.03.27");
+    const struct {
+        std::string replies;  // the template's "replies"
+        std::vector<std::string> args;
+        std::string line;     // the line written, without its time; empty when none
+        std::string message;  // what the one error line says
+    } cases[] = {
+        {R"(["Баланс: 123,45 р."])", {}, "ussd 123.45", ""},
+        {R"(["Ваш баланс -5.30 руб. Следующее списание 01.02.2027"])",
+         {},
+         "ussd -5.30 01.02.2027",
+         ""},
+        {"[\"" + Hex(ucs2) + "\"]", {}, "ussd 42.10 05.03.2027", ""},
+        {R"(["Бонусы 30. Остаток: 77,70 р."])",
+         {"--pattern", R"(Остаток:\s*([\d,]+))"},
+         "ussd 77.70",
+         ""},
+        {R"(["Услуга временно\nнедоступна"])",
+         {},
+         "",
+         "no amount in the reply to *100#: Услуга временно недоступна"},
+        {R"(["Бонусы 30."])",
+         {"--pattern", R"(Остаток:\s*([\d,]+))"},
+         "",
+         "no amount in the reply to *100#: Бонусы 30."},
+        {R"([{"error": "org.freedesktop.ModemManager1.Error.MobileEquipment.Unknown",
+             "message": "Unknown error"}])",
+         {},
+         "",
+         "the network refused *100#: Unknown error "
+         "(org.freedesktop.ModemManager1.Error.MobileEquipment.Unknown)"},
+        {R"([{"error": "org.freedesktop.ModemManager1.Error.Core.Unsupported",
+             "message": "USSD not supported"}])",
+         {},
+         "",
+         "the modem does not support USSD"},
+        {R"([{"sleep": 8}])", {"--timeout", "1s"}, "", "no reply to *100# within 1 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replies);
+        ASSERT_TRUE(standIn_.Serve(R"({"replies": )" + c.replies + "}"));
+        Write(LogPath(), kEarlierLine);
+        std::vector<std::string> args{"--code", "*100#", "--log", LogPath().string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto start = std::chrono::steady_clock::now();
+        const Result run = Ussd(args);
+        if (c.line.empty()) {
+            EXPECT_EQ(run.status, 1);
+            ExpectOneErrorLine(run.output, c.message);
+            EXPECT_EQ(Log(), kEarlierLine);
+        } else {
+            EXPECT_EQ(run.status, 0) << run.output;
+            EXPECT_EQ(run.output, "");
+            const std::string log = Log();
+            ASSERT_TRUE(log.starts_with(kEarlierLine)) << log;
+            EXPECT_EQ(WithoutTime(log.substr(std::string(kEarlierLine).size())), c.line) << log;
+        }
+        // A reply that never comes is given up on at the timeout, not at the stand-in's pace.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 7s);
+    }
+}
+
+TEST_F(UssdProgram, ThePaydayOverridesTheRepliesDate) {
+    ASSERT_TRUE(standIn_.Serve(R"({"replies": ["Баланс 10 р. до 01.02.2027"]})"));
+    const Result run = Ussd({"--code", "*100#", "--log", LogPath().string(), "--payday", "31"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const CalendarTime today{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0, 0, 0, 0};
+    EXPECT_EQ(WithoutTime(Log()), "ussd 10 " + ussd::PaydayDate(today, 31));
+}
+
+TEST_F(UssdProgram, AModemThatCannotBeAskedIsNamedAndNothingIsSent) {
+    const struct {
+        std::string parameters;
+        std::vector<std::string> args;  // besides --log and --providers
+        std::string message;
+    } cases[] = {
+        {R"({"state": 3})", {"--code", "*100#"}, "the modem is disabled"},
+        {R"({"state": 7})", {"--code", "*100#"}, "the modem is not registered in a network"},
+        {R"({"state": -1})", {"--code", "*100#"}, "the modem has failed"},
+        {R"({"no_modem": true})", {"--code", "*100#"}, "ModemManager has no modem"},
+        {R"({"index": 2})",
+         {"--code", "*100#", "--modem", "5"},
+         "no modem /org/freedesktop/ModemManager1/Modem/5"},
+        {R"({"ussd": false})", {"--code", "*100#"}, "the modem does not support USSD"},
+        {R"({"operator": "99999"})",
+         {},
+         "no balance request is known for the operator 99999; "
+         "pass --code"},
+        {R"({"operator": ""})", {}, "the modem names no operator"},
+        {R"({"operator": "23207"})",
+         {},
+         "the operator 23207 has several balance requests (*101#, *102#); pass --code"},
+        {R"({})",
+         {"--providers", "/nonexistent/serviceproviders.xml"},
+         "cannot read the provider database /nonexistent/serviceproviders.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameters);
+        ASSERT_TRUE(standIn_.Serve(c.parameters));
+        std::vector<std::string> args{"--log", LogPath().string(), "--providers",
+                                      kFixtureProviders};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result run = Ussd(args);
+        EXPECT_EQ(run.status, 1);
+        ExpectOneErrorLine(run.output, c.message);
+        EXPECT_EQ(standIn_.Calls(), "");
+        EXPECT_FALSE(fs::exists(LogPath()));
+    }
+
+    standIn_.StopServing();
+    const Result run = Ussd({"--code", "*100#", "--log", LogPath().string()});
+    EXPECT_EQ(run.status, 1);
+    ExpectOneErrorLine(run.output, "ModemManager is not running");
+}
+
+TEST_F(UssdProgram, TheOperatorsCodeIsSentAfterAnOpenSessionIsCancelled) {
+    ASSERT_TRUE(standIn_.Serve(
+        R"({"operator": "25099", "session": 2, "index": 3, "replies": ["Баланс 5,00 р."]})"));
+    const Result run =
+        Ussd({"--log", LogPath().string(), "--providers", kFixtureProviders, "--modem", "3"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(standIn_.Calls(), "Cancel\nInitiate \"*102#\"\n");
+    EXPECT_EQ(WithoutTime(Log()), "ussd 5.00");
+}
+
+TEST_F(UssdProgram, EveryAsksAtEachTickTriesAgainAfterAFailureAndStopsCleanly) {
+    ASSERT_TRUE(standIn_.Serve(R"({"replies": ["Баланс 100 р.",
+        {"error": "org.freedesktop.ModemManager1.Error.MobileEquipment.NetworkTimeout",
+         "message": "Network timeout"},
+        "Баланс 90 р.", "Баланс 80,50 р."]})"));
+    const fs::path output = folder_.path() / "every.out";
+    ChildProcess ussd(
+        {USSD_BINARY, "--code", "*100#", "--log", LogPath().string(), "--every", "1s"}, {}, output);
+    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), '\n') >= 3 || !ussd.Running(); }, 30s))
+        << ReadFile(output);
+    ASSERT_TRUE(ussd.Running()) << ReadFile(output);
+    ::kill(ussd.pid(), SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return !ussd.Running(); }, 10s));
+    EXPECT_EQ(ussd.ExitStatus(), 0);
+
+    std::istringstream lines(Log());
+    std::vector<std::string> written;
+    for (std::string line; std::getline(lines, line);) written.push_back(WithoutTime(line + '\n'));
+    ASSERT_GE(written.size(), 3u) << Log();
+    EXPECT_EQ(std::vector<std::string>(written.begin(), written.begin() + 3),
+              (std::vector<std::string>{"ussd 100", "ussd 90", "ussd 80.50"}));
+    EXPECT_TRUE(Log().ends_with('\n'));
+    ExpectOneErrorLine(ReadFile(output), "the network refused *100#: Network timeout");
+}
+
+TEST_F(UssdProgram, AStopSignalWhileWaitingForTheReplyEndsItAtOnceAndCancelsTheSession) {
+    ASSERT_TRUE(standIn_.Serve(R"({"replies": [{"sleep": 6}]})"));
+    Write(LogPath(), kEarlierLine);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const fs::path output = folder_.path() / "stopped.out";
+        ChildProcess ussd({USSD_BINARY, "--code", "*100#", "--log", LogPath().string(), "--every",
+                           "1m", "--timeout", "1m"},
+                          {}, output);
+        ASSERT_TRUE(
+            WaitUntil([&] { return standIn_.Calls().find("Initiate") != std::string::npos; }, 20s));
+        ::kill(ussd.pid(), signal);
+        ASSERT_TRUE(WaitUntil([&] { return !ussd.Running(); }, 5s))
+            << "still waiting for the reply after the signal";
+        EXPECT_EQ(ussd.ExitStatus(), 0) << ReadFile(output);
+        EXPECT_EQ(Log(), kEarlierLine);
+        // The stand-in takes the cancel once it is done sleeping.
+        EXPECT_TRUE(
+            WaitUntil([&] { return standIn_.Calls().find("Cancel") != std::string::npos; }, 15s))
+            << standIn_.Calls();
+        ASSERT_TRUE(standIn_.Serve(R"({"replies": [{"sleep": 6}]})"));
+    }
+
+    // Asked once, a stop before the reply is a failure that says so.
+    const fs::path output = folder_.path() / "once.out";
+    ChildProcess once({USSD_BINARY, "--code", "*100#", "--log", LogPath().string()}, {}, output);
+    ASSERT_TRUE(
+        WaitUntil([&] { return standIn_.Calls().find("Initiate") != std::string::npos; }, 20s));
+    ::kill(once.pid(), SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return !once.Running(); }, 5s));
+    EXPECT_EQ(once.ExitStatus(), 1);
+    ExpectOneErrorLine(ReadFile(output), "stopped before the reply came; nothing is written");
+    EXPECT_EQ(Log(), kEarlierLine);
+}
+
+TEST_F(UssdProgram, TheLogIsTheOneGivenOrTheSettingsOneAndNothingIsWrittenWhereItCannotBe) {
+    ASSERT_TRUE(standIn_.Serve(R"({"replies": ["Баланс 1,00 р."]})"));
+
+    // No --log and no log in the settings.
+    Result run = Ussd({"--code", "*100#"});
+    EXPECT_EQ(run.status, 1);
+    ExpectOneErrorLine(run.output, "no log to write to");
+
+    // Places that cannot take the line.
+    ASSERT_EQ(::mkfifo((folder_.path() / "fifo").c_str(), 0600), 0);
+    for (const fs::path& log :
+         {folder_.path(), folder_.path() / "missing" / "kam.log", folder_.path() / "fifo"}) {
+        run = Ussd({"--code", "*100#", "--log", log.string()});
+        EXPECT_EQ(run.status, 1);
+        ExpectOneErrorLine(run.output, "cannot write the log " + log.string() + ": ");
+    }
+    EXPECT_FALSE(fs::exists(folder_.path() / "missing"));
+
+    // The settings' log, made when it is not there yet.
+    {
+        auto key = store::StoreKey::CreateAndOpen();
+        ASSERT_TRUE(key);
+        const std::string path = LogPath().string();
+        ASSERT_TRUE(key->WriteText(store::kLogPath, std::u16string(path.begin(), path.end())));
+    }
+    run = Ussd({"--code", "*100#"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(WithoutTime(Log()), "ussd 1.00");
+}
+
+class UssdAutostart : public UssdProgram {
+  protected:
+    void SetUp() override {
+        fs::create_directory(startUp_);
+        fs::permissions(startUp_, fs::perms::owner_all);
+        const auto hive = registry::Hive::Open(registry::Hive::Mode::Write);
+        ASSERT_TRUE(hive);
+        ASSERT_TRUE(hive->CreateKey("System\\Explorer\\Shell Folders"));
+        const auto key = hive->OpenKey("System\\Explorer\\Shell Folders");
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(hive->SetValue(*key, "StartUp", registry::ValueType::Sz,
+                                   registry::EncodeSz(startUp_.u16string())));
+    }
+    std::vector<std::string> ShortcutWords() const {
+        return startup::ParseShortcut(ReadFile(Shortcut())).argv;
+    }
+    fs::path Shortcut() const { return startUp_ / "ledgerixussd.lnk"; }
+
+    fs::path startUp_ = folder_.path() / "Start Up";
+};
+
+TEST_F(UssdAutostart, OneCommandPutsAShortcutThatTheStartupRunnerStarts) {
+    const std::string log = (folder_.path() / "my kam.log").string();
+    Result run = Ussd({"--install-autostart", "--every", "30m", "--log", log});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ShortcutWords(), (std::vector<std::string>{fs::canonical(USSD_BINARY).string(),
+                                                         "--log", log, "--every", "30m"}));
+    EXPECT_EQ(fs::status(Shortcut()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    const fs::path dryRun = folder_.path() / "startup.out";
+    EXPECT_EQ(RunToEnd({STARTUP_BINARY, "--dry-run"}, dryRun), 0) << ReadFile(dryRun);
+    EXPECT_NE(ReadFile(dryRun).find("ledgerixussd.lnk"), std::string::npos) << ReadFile(dryRun);
+    EXPECT_NE(ReadFile(dryRun).find("--every 30m"), std::string::npos) << ReadFile(dryRun);
+
+    // Installing again replaces it whole; a value that a shortcut cannot hold changes nothing.
+    run = Ussd({"--install-autostart", "--every", "1h", "--code", "*102#"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ShortcutWords(), (std::vector<std::string>{fs::canonical(USSD_BINARY).string(),
+                                                         "--code", "*102#", "--every", "1h"}));
+    const std::string before = ReadFile(Shortcut());
+    run = Ussd({"--install-autostart", "--every", "1h", "--pattern", "Баланс \"(\\d+)\""});
+    EXPECT_EQ(run.status, 1);
+    ExpectOneErrorLine(run.output, "cannot be put in a shortcut");
+    EXPECT_EQ(ReadFile(Shortcut()), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(startUp_), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace ledgerix::testing

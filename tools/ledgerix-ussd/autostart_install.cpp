@@ -1,0 +1,126 @@
+#include "autostart_install.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+
+#include "platform/file_system.h"
+#include "platform/services.h"
+#include "registry/hive.h"
+#include "shortcut_command.h"
+#include "startup_folder.h"
+
+namespace ledgerix::ussd {
+
+namespace {
+
+std::string Absolute(const std::string& path, const std::string& cwd) {
+    if (path.empty() || path.front() == '/') return path;
+    return cwd + '/' + path;
+}
+
+// Writes the file whole under a temporary name in the same folder and renames it over the
+// shortcut: the runner sees the old line or the new one, never a part.
+bool PutInPlace(const std::string& folder, const std::string& content, std::string& error) {
+    const std::string shortcut = folder + '/' + std::string(kUssdShortcutName);
+    std::string temporary = folder + "/.ledgerixussd.lnk.XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot write in " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const int writeErrno = errno;
+    const bool written = done == content.size() && ::fchmod(fd, 0600) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), shortcut.c_str()) != 0) {
+        error = "cannot write " + shortcut + ": " + std::strerror(written ? errno : writeErrno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> AutostartCommand(const std::string& program, const Options& options,
+                                          const std::string& cwd) {
+    std::vector<std::string> words{program};
+    const auto add = [&](const char* name, const std::string& value) {
+        if (value.empty()) return;
+        words.emplace_back(name);
+        words.push_back(value);
+    };
+    add("--code", options.code);
+    add("--modem", options.modem);
+    add("--log", Absolute(options.log, cwd));
+    add("--providers", Absolute(options.providers, cwd));
+    add("--pattern", options.pattern);
+    if (options.payday != 0) add("--payday", std::to_string(options.payday));
+    add("--timeout", options.timeoutText);
+    add("--every", options.everyText);
+    return words;
+}
+
+std::optional<std::string> ShortcutLine(const std::vector<std::string>& words, std::string& error) {
+    std::string line = "0#";
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.find_first_of(std::string_view("\"\r\n\0", 4)) != std::string::npos) {
+            error = "a value with a double quote or a line end cannot be put in a shortcut";
+            return std::nullopt;
+        }
+        if (i > 0) line += ' ';
+        if (i == 0 || word.empty() || word.find_first_of(" \t") != std::string::npos) {
+            line += '"' + word + '"';
+        } else {
+            line += word;
+        }
+    }
+    line += "\r\n";
+    // The runner must read back exactly these words.
+    const startup::ShortcutCommand back = startup::ParseShortcut(line);
+    if (!back.ok() || back.argv != words) {
+        error = "the command cannot be put in a shortcut";
+        return std::nullopt;
+    }
+    return line;
+}
+
+int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const std::optional<std::string> line = ShortcutLine(words, error);
+    if (!line) {
+        err << "ledgerix-ussd: " << error << "; autostart is not set up\n";
+        return 1;
+    }
+    startup::FolderSetup setup;
+    setup.hivePath = registry::HivePath();
+    setup.defaultFolder = startup::DefaultStartupFolder();
+    const std::string& self = words.front();
+    setup.program = self.substr(0, self.rfind('/') + 1) + "ledgerix";
+    const std::optional<std::string> folder = startup::ResolveStartupFolder(setup, out, err);
+    if (!folder) {
+        err << "ledgerix-ussd: no StartUp folder; autostart is not set up\n";
+        return 1;
+    }
+    if (!PutInPlace(*folder, *line, error)) {
+        err << "ledgerix-ussd: " << error << '\n';
+        return 1;
+    }
+    out << "ledgerix-ussd: at every login ledgerix-startup starts: " << startup::ShowCommand(words)
+        << '\n'
+        << "ledgerix-ussd: to stop that, remove " << *folder << '/' << kUssdShortcutName << '\n';
+    return 0;
+}
+
+}  // namespace ledgerix::ussd

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/datetime.h"
+
+namespace ledgerix::ussd {
+
+// The payment date for --payday: the next day-th of a month as dd.mm.yyyy, today when today
+// is the day-th. A month without that day (the 31st in April) has its last day instead, so
+// the date is never later than the user asked for. day is 1..31; today a valid date.
+std::string PaydayDate(const CalendarTime& today, int day);
+
+// The dialer log's line for one reading: "HH:MM:SS ussd <balance> <date>" and LF; without a
+// date the line ends after the balance, so that the date column is empty.
+std::string LogLine(const CalendarTime& now, std::string_view balance, std::string_view date);
+
+}  // namespace ledgerix::ussd

@@ -1,0 +1,319 @@
+#include "modem_request.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QRegularExpression>
+#include <algorithm>
+#include <utility>
+
+#include "providers.h"
+#include "reply_text.h"
+
+Q_DECLARE_METATYPE(ledgerix::ussd::InterfaceProperties)
+Q_DECLARE_METATYPE(ledgerix::ussd::ManagedObjects)
+
+namespace ledgerix::ussd {
+
+namespace {
+
+constexpr int kCancelWaitMs = 2000;
+
+bool IsTimeout(const QString& errorName) {
+    return errorName == u"org.freedesktop.DBus.Error.NoReply" ||
+           errorName == u"org.freedesktop.DBus.Error.Timeout" ||
+           errorName == u"org.freedesktop.DBus.Error.TimedOut";
+}
+
+bool IsNoService(const QString& errorName) {
+    return errorName == u"org.freedesktop.DBus.Error.ServiceUnknown" ||
+           errorName == u"org.freedesktop.DBus.Error.NameHasNoOwner";
+}
+
+// The index of .../Modem/N, for ordering; large for anything else.
+qulonglong ModemIndex(const QString& path) {
+    static const QRegularExpression index(QStringLiteral("/Modem/([0-9]{1,9})\\z"));
+    const QRegularExpressionMatch match = index.match(path);
+    return match.hasMatch() ? match.captured(1).toULongLong() : ~0ULL;
+}
+
+QString Seconds(int ms) {
+    return ms % 1000 == 0 ? QString::number(ms / 1000) + QStringLiteral(" s")
+                          : QString::number(ms) + QStringLiteral(" ms");
+}
+
+}  // namespace
+
+void RegisterDBusTypes() {
+    qDBusRegisterMetaType<InterfaceProperties>();
+    qDBusRegisterMetaType<ManagedObjects>();
+}
+
+std::optional<QDBusObjectPath> ChooseModem(const ManagedObjects& objects, const QString& wanted,
+                                           QString& problem) {
+    std::optional<QDBusObjectPath> chosen;
+    if (!wanted.isEmpty()) {
+        static const QRegularExpression index(QStringLiteral("\\A[0-9]{1,9}\\z"));
+        const QString path = index.match(wanted).hasMatch()
+                                 ? QStringLiteral("/org/freedesktop/ModemManager1/Modem/") +
+                                       QString::number(wanted.toULongLong())
+                                 : wanted;
+        // Compared as text: a QDBusObjectPath is never made of what the user typed.
+        for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
+            if (it.key().path() == path && it->contains(QString::fromLatin1(kModemInterface))) {
+                return it.key();
+            }
+        }
+        problem = QStringLiteral("no modem ") + path;
+        return std::nullopt;
+    }
+    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
+        if (!it->contains(QString::fromLatin1(kModemInterface))) continue;
+        const QString path = it.key().path();
+        if (!chosen || ModemIndex(path) < ModemIndex(chosen->path())) chosen = it.key();
+    }
+    if (!chosen) problem = QStringLiteral("ModemManager has no modem");
+    return chosen;
+}
+
+QString StateProblem(int state) {
+    switch (state) {
+        case -1:
+            return QStringLiteral("the modem has failed (no SIM card, or a fault)");
+        case 0:
+        case 1:
+            return QStringLiteral("the modem is not ready yet");
+        case 2:
+            return QStringLiteral("the modem is locked (the SIM card waits for its PIN)");
+        case 3:
+        case 4:
+            return QStringLiteral("the modem is disabled; enable it first (mmcli -m 0 -e)");
+        case 5:
+            return QStringLiteral("the modem is being enabled; it is not registered yet");
+        case 6:
+        case 7:
+            return QStringLiteral("the modem is not registered in a network");
+        default:
+            return state >= 8 ? QString()
+                              : QStringLiteral("the modem is in an unknown state ") +
+                                    QString::number(state);
+    }
+}
+
+ModemRequest::ModemRequest(QDBusConnection bus, RequestSettings settings, Done done)
+    : bus_(std::move(bus)),
+      settings_(std::move(settings)),
+      done_(std::move(done)),
+      context_(std::make_unique<QObject>()) {}
+
+ModemRequest::~ModemRequest() = default;
+
+int ModemRequest::Remaining() const {
+    const qint64 left = settings_.timeoutMs - clock_.elapsed();
+    return static_cast<int>(std::max<qint64>(left, 1));
+}
+
+void ModemRequest::Call(const QString& path, const QString& interface, const QString& method,
+                        const QVariantList& arguments,
+                        std::function<void(const QDBusMessage&)> next) {
+    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(kModemManagerService),
+                                                          path, interface, method);
+    message.setArguments(arguments);
+    auto* watcher =
+        new QDBusPendingCallWatcher(bus_.asyncCall(message, Remaining()), context_.get());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context_.get(),
+                     [next = std::move(next)](QDBusPendingCallWatcher* call) {
+                         call->deleteLater();
+                         next(call->reply());
+                     });
+}
+
+void ModemRequest::Start() {
+    clock_.start();
+    if (!bus_.isConnected()) {
+        Finish({false,
+                {},
+                {},
+                QStringLiteral("cannot reach the system bus: ") +
+                    OneLine(bus_.lastError().message())});
+        return;
+    }
+    Call(QString::fromLatin1(kModemManagerPath),
+         QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"),
+         {}, [this](const QDBusMessage& reply) { OnObjects(reply); });
+}
+
+void ModemRequest::OnObjects(const QDBusMessage& reply) {
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        const QString name = reply.errorName();
+        QString error;
+        if (IsNoService(name)) {
+            error = QStringLiteral("ModemManager is not running (no ") +
+                    QString::fromLatin1(kModemManagerService) +
+                    QStringLiteral(" on the system bus)");
+        } else if (IsTimeout(name)) {
+            error = QStringLiteral("ModemManager did not answer within ") +
+                    Seconds(settings_.timeoutMs);
+        } else {
+            error = QStringLiteral("ModemManager: ") + OneLine(reply.errorMessage());
+        }
+        Finish({false, {}, {}, error});
+        return;
+    }
+    if (reply.signature() != u"a{oa{sa{sv}}}") {
+        Finish({false,
+                {},
+                {},
+                QStringLiteral("ModemManager answered in an unexpected form (") +
+                    reply.signature() + u')'});
+        return;
+    }
+    const ManagedObjects objects = qdbus_cast<ManagedObjects>(reply.arguments().front());
+    QString problem;
+    const std::optional<QDBusObjectPath> modem = ChooseModem(objects, settings_.modem, problem);
+    if (!modem) {
+        Finish({false, {}, {}, problem});
+        return;
+    }
+    modem_ = modem->path();
+    const InterfaceProperties interfaces = objects.value(*modem);
+    const QVariantMap modemProperties = interfaces.value(QString::fromLatin1(kModemInterface));
+    problem = StateProblem(modemProperties.value(QStringLiteral("State"), 0).toInt());
+    if (!problem.isEmpty()) {
+        Finish({false, {}, {}, problem + QStringLiteral(" (") + modem_ + u')'});
+        return;
+    }
+    if (!interfaces.contains(QString::fromLatin1(kUssdInterface))) {
+        Finish(
+            {false, {}, {}, QStringLiteral("the modem does not support USSD (") + modem_ + u')'});
+        return;
+    }
+
+    code_ = settings_.code;
+    if (code_.isEmpty()) {
+        const QString operatorCode = interfaces.value(QString::fromLatin1(kModem3gppInterface))
+                                         .value(QStringLiteral("OperatorCode"))
+                                         .toString();
+        const BalanceCode found = FindBalanceCode(settings_.providers, operatorCode);
+        switch (found.kind) {
+            case BalanceCode::Kind::Found:
+                code_ = found.code;
+                break;
+            case BalanceCode::Kind::Unknown:
+                Finish({false,
+                        {},
+                        {},
+                        operatorCode.isEmpty()
+                            ? QStringLiteral("the modem names no operator, so the balance "
+                                             "request is not known; pass --code")
+                            : QStringLiteral("no balance request is known for the operator ") +
+                                  operatorCode + QStringLiteral("; pass --code")});
+                return;
+            case BalanceCode::Kind::Ambiguous:
+                Finish({false,
+                        {},
+                        {},
+                        QStringLiteral("the operator ") + operatorCode +
+                            QStringLiteral(" has several balance requests (") + found.problem +
+                            QStringLiteral("); pass --code")});
+                return;
+            case BalanceCode::Kind::Unreadable:
+                Finish({false,
+                        {},
+                        {},
+                        QStringLiteral("cannot read the provider database ") + settings_.providers +
+                            QStringLiteral(" (") + OneLine(found.problem) +
+                            QStringLiteral("); install mobile-broadband-provider-info or pass "
+                                           "--code")});
+                return;
+        }
+    }
+
+    // A session left open (by us or by anyone) keeps the modem from taking a new request.
+    const uint session = interfaces.value(QString::fromLatin1(kUssdInterface))
+                             .value(QStringLiteral("State"), 1u)
+                             .toUInt();
+    if (session == 2 || session == 3) {
+        Call(modem_, QString::fromLatin1(kUssdInterface), QStringLiteral("Cancel"), {},
+             [this](const QDBusMessage&) { Initiate(); });
+    } else {
+        Initiate();
+    }
+}
+
+void ModemRequest::Initiate() {
+    waitingForReply_ = true;
+    Call(modem_, QString::fromLatin1(kUssdInterface), QStringLiteral("Initiate"), {code_},
+         [this](const QDBusMessage& reply) { OnReply(reply); });
+}
+
+void ModemRequest::OnReply(const QDBusMessage& reply) {
+    waitingForReply_ = false;
+    if (reply.type() != QDBusMessage::ErrorMessage) {
+        const QVariantList arguments = reply.arguments();
+        if (arguments.size() == 1 &&
+            arguments.front().metaType() == QMetaType::fromType<QString>()) {
+            // The network may wait for an answer now; nothing more is going to be said.
+            const QDBusMessage get = bus_.call(
+                QDBusMessage::createMethodCall(QString::fromLatin1(kModemManagerService), modem_,
+                                               QStringLiteral("org.freedesktop.DBus.Properties"),
+                                               QStringLiteral("Get"))
+                    << QString::fromLatin1(kUssdInterface) << QStringLiteral("State"),
+                QDBus::Block, kCancelWaitMs);
+            if (get.type() == QDBusMessage::ReplyMessage && get.arguments().size() == 1) {
+                const uint session =
+                    get.arguments().front().value<QDBusVariant>().variant().toUInt();
+                if (session == 2 || session == 3) CancelSession(kCancelWaitMs);
+            }
+            Finish({true, code_, arguments.front().toString(), {}});
+        } else {
+            Finish(
+                {false, code_, {}, QStringLiteral("ModemManager gave a reply that is not text")});
+        }
+        return;
+    }
+    const QString name = reply.errorName();
+    QString error;
+    if (IsTimeout(name)) {
+        CancelSession(kCancelWaitMs);
+        error = QStringLiteral("no reply to ") + code_ + QStringLiteral(" within ") +
+                Seconds(settings_.timeoutMs);
+    } else if (name == u"org.freedesktop.ModemManager1.Error.Core.Unsupported") {
+        error = QStringLiteral("the modem does not support USSD (") + modem_ + u')';
+    } else if (IsNoService(name)) {
+        error = QStringLiteral("ModemManager went away while ") + code_ +
+                QStringLiteral(" was being asked");
+    } else if (name == u"org.freedesktop.DBus.Error.AccessDenied" ||
+               name == u"org.freedesktop.ModemManager1.Error.Core.Unauthorized") {
+        error =
+            QStringLiteral("not allowed to send USSD requests: ") + OneLine(reply.errorMessage());
+    } else {
+        error = QStringLiteral("the network refused ") + code_ + QStringLiteral(": ") +
+                OneLine(reply.errorMessage()) + QStringLiteral(" (") + name + u')';
+    }
+    Finish({false, code_, {}, error});
+}
+
+void ModemRequest::CancelSession(int waitMs) {
+    if (modem_.isEmpty()) return;
+    bus_.call(QDBusMessage::createMethodCall(QString::fromLatin1(kModemManagerService), modem_,
+                                             QString::fromLatin1(kUssdInterface),
+                                             QStringLiteral("Cancel")),
+              QDBus::Block, waitMs);
+}
+
+void ModemRequest::Abandon() {
+    if (finished_) return;
+    finished_ = true;
+    context_.reset();  // no more callbacks
+    if (waitingForReply_) CancelSession(kCancelWaitMs);
+}
+
+void ModemRequest::Finish(Outcome outcome) {
+    if (finished_) return;
+    finished_ = true;
+    done_(outcome);
+}
+
+}  // namespace ledgerix::ussd

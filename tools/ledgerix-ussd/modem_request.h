@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ledgerix::ussd {
+
+// What org.freedesktop.DBus.ObjectManager.GetManagedObjects gives: for each object, its
+// interfaces with their properties.
+using InterfaceProperties = QMap<QString, QVariantMap>;
+using ManagedObjects = QMap<QDBusObjectPath, InterfaceProperties>;
+void RegisterDBusTypes();
+
+inline constexpr const char* kModemManagerService = "org.freedesktop.ModemManager1";
+inline constexpr const char* kModemManagerPath = "/org/freedesktop/ModemManager1";
+inline constexpr const char* kModemInterface = "org.freedesktop.ModemManager1.Modem";
+inline constexpr const char* kModem3gppInterface = "org.freedesktop.ModemManager1.Modem.Modem3gpp";
+inline constexpr const char* kUssdInterface = "org.freedesktop.ModemManager1.Modem.Modem3gpp.Ussd";
+
+// The modem to ask: the one `wanted` names (an index, N for .../Modem/N, or an object
+// path), or else the one with the lowest index. None, with the reason, when there is none.
+std::optional<QDBusObjectPath> ChooseModem(const ManagedObjects& objects, const QString& wanted,
+                                           QString& problem);
+
+// Why a modem in this ModemManager state (the Modem interface's State) cannot send a USSD
+// request; empty when it can (registered or connected).
+QString StateProblem(int state);
+
+struct RequestSettings {
+    QString modem;      // --modem, empty for the first
+    QString code;       // --code, empty to look it up
+    QString providers;  // the provider database for the look-up
+    int timeoutMs = 30'000;
+};
+
+struct Outcome {
+    bool ok = false;
+    QString code;   // the request sent
+    QString reply;  // as ModemManager gave it, when ok
+    QString error;  // one line, when not ok
+};
+
+// One balance request over ModemManager, run on the event loop: find the modem, pick the
+// code, cancel a USSD session that is open, send the code, wait for the reply. `done` is
+// called once, from the event loop, with the outcome.
+class ModemRequest {
+  public:
+    using Done = std::function<void(const Outcome&)>;
+    ModemRequest(QDBusConnection bus, RequestSettings settings, Done done);
+    ~ModemRequest();
+    ModemRequest(const ModemRequest&) = delete;
+    ModemRequest& operator=(const ModemRequest&) = delete;
+
+    void Start();
+    // Gives the request up without calling `done`; a USSD session that it opened and still
+    // waits on is cancelled (briefly waiting for ModemManager to take the cancel).
+    void Abandon();
+
+  private:
+    int Remaining() const;
+    void Call(const QString& path, const QString& interface, const QString& method,
+              const QVariantList& arguments, std::function<void(const class QDBusMessage&)> next);
+    void OnObjects(const QDBusMessage& reply);
+    void Initiate();
+    void OnReply(const QDBusMessage& reply);
+    void CancelSession(int waitMs);
+    void Finish(Outcome outcome);
+
+    QDBusConnection bus_;
+    RequestSettings settings_;
+    Done done_;
+    std::unique_ptr<QObject> context_;  // owns the pending calls' watchers
+    QElapsedTimer clock_;
+    QString modem_;
+    QString code_;
+    bool waitingForReply_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace ledgerix::ussd

@@ -1,0 +1,172 @@
+#include "options.h"
+
+#include <charconv>
+#include <limits>
+
+namespace ledgerix::ussd {
+
+const char* const kUsage = R"(Usage: ledgerix-ussd [options]
+
+Asks the modem for the balance with a USSD request through ModemManager and appends
+"HH:MM:SS ussd <balance> <payment date>" to the dialer log that Ledgerix watches.
+
+  --code CODE          the USSD request, e.g. *100# (default: the operator's balance
+                       check from mobile-broadband-provider-info)
+  --modem INDEX|PATH   the modem: its index (0 for .../Modem/0) or its object path
+                       (default: the first modem)
+  --log PATH           the log to append to (default: the log chosen in the settings)
+  --pattern REGEX      the amount is the first group of REGEX (default: the first number)
+  --payday D           the payment date is the next D-th of a month (default: the first
+                       date in the reply, else none)
+  --timeout DURATION   give up waiting for the reply after this long (default 30s)
+  --every DURATION     ask again at this interval until stopped, e.g. 30m
+  --providers FILE     the provider database (default
+                       /usr/share/mobile-broadband-provider-info/serviceproviders.xml)
+  --install-autostart  start ledgerix-ussd with the other options at every login
+  -h, --help           this help
+
+DURATION is a number with a unit: 500ms, 45s, 30m, 2h, 1d, or several (1h30m).
+Exit status: 0 when a line was written, 1 on any error.
+)";
+
+std::optional<std::int64_t> ParseDuration(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::int64_t total = 0;
+    bool first = true;
+    while (!text.empty()) {
+        std::int64_t number = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (ec != std::errc() || end == text.data() || number < 0) return std::nullopt;
+        text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+        std::int64_t unit = 0;
+        if (text.empty()) {
+            if (!first) return std::nullopt;  // "1h30": thirty what?
+            unit = 1000;                      // a bare number: seconds
+        } else if (text.starts_with("ms")) {
+            unit = 1;
+            text.remove_prefix(2);
+        } else {
+            switch (text.front()) {
+                case 's':
+                    unit = 1000;
+                    break;
+                case 'm':
+                    unit = 60'000;
+                    break;
+                case 'h':
+                    unit = 3'600'000;
+                    break;
+                case 'd':
+                    unit = 86'400'000;
+                    break;
+                default:
+                    return std::nullopt;
+            }
+            text.remove_prefix(1);
+        }
+        if (number > kLongestDuration / unit) return std::nullopt;
+        total += number * unit;
+        first = false;
+        if (total > kLongestDuration) return std::nullopt;
+    }
+    return total;
+}
+
+namespace {
+
+bool HasControl(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto value = [&]() -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        const auto duration = [&](std::int64_t& ms, std::string& shown, std::int64_t least) {
+            const std::string* text = value();
+            if (!text) return false;
+            const auto parsed = ParseDuration(*text);
+            if (!parsed || *parsed < least) {
+                error = arg + " takes a duration of at least " +
+                        (least >= 1000 ? std::to_string(least / 1000) + "s"
+                                       : std::to_string(least) + "ms") +
+                        " and at most 24d, such as 30s or 30m, not \"" + *text + "\"";
+                return false;
+            }
+            ms = *parsed;
+            shown = *text;
+            return true;
+        };
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+        } else if (arg == "--install-autostart") {
+            options.installAutostart = true;
+        } else if (arg == "--code") {
+            const std::string* text = value();
+            if (!text) return std::nullopt;
+            if (text->empty() || text->size() > 160 || HasControl(*text)) {
+                error = "--code takes a USSD request such as *100#";
+                return std::nullopt;
+            }
+            options.code = *text;
+        } else if (arg == "--modem") {
+            const std::string* text = value();
+            if (!text) return std::nullopt;
+            const bool index = !text->empty() && text->size() <= 9 &&
+                               text->find_first_not_of("0123456789") == std::string::npos;
+            if (!index && !text->starts_with('/')) {
+                error = "--modem takes an index or an object path, not \"" + *text + "\"";
+                return std::nullopt;
+            }
+            options.modem = *text;
+        } else if (arg == "--log") {
+            const std::string* text = value();
+            if (!text) return std::nullopt;
+            if (text->empty()) {
+                error = "--log takes a path";
+                return std::nullopt;
+            }
+            options.log = *text;
+        } else if (arg == "--providers") {
+            const std::string* text = value();
+            if (!text) return std::nullopt;
+            options.providers = *text;
+        } else if (arg == "--pattern") {
+            const std::string* text = value();
+            if (!text) return std::nullopt;
+            options.pattern = *text;
+        } else if (arg == "--payday") {
+            const std::string* text = value();
+            if (!text) return std::nullopt;
+            int day = 0;
+            const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), day);
+            if (ec != std::errc() || end != text->data() + text->size() || day < 1 || day > 31) {
+                error = "--payday takes a day of the month, 1 to 31, not \"" + *text + "\"";
+                return std::nullopt;
+            }
+            options.payday = day;
+        } else if (arg == "--timeout") {
+            if (!duration(options.timeoutMs, options.timeoutText, 100)) return std::nullopt;
+        } else if (arg == "--every") {
+            if (!duration(options.everyMs, options.everyText, 1000)) return std::nullopt;
+        } else {
+            error = "unknown argument \"" + arg + "\"";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+}  // namespace ledgerix::ussd
