@@ -50,8 +50,8 @@ FormatCheck ReadFormat(sqlite3* db) {
 }
 
 bool CreateSchema(sqlite3* db) {
-    return Exec(db, "PRAGMA application_id = 1279543128") &&  // 0x4C444758, 'LDGX'
-           Exec(db, "PRAGMA user_version = 1") &&
+    return Exec(db, "PRAGMA application_id = " + std::to_string(kApplicationId)) &&
+           Exec(db, "PRAGMA user_version = " + std::to_string(kUserVersion)) &&
            Exec(db,
                 "CREATE TABLE keys ("
                 " id INTEGER PRIMARY KEY,"
