@@ -15,15 +15,18 @@ AUTOSTART_DIR ?= $(if $(filter /usr /usr/local,$(PREFIX)),/etc/xdg/autostart,$(P
 run: build
 	./$(RELEASE_DIR)/src/ledgerix $(ARGS)
 
+# Warnings are errors (LEDGERIX_WERROR) in the test build only: a newer compiler's new warning
+# must never keep a user from running, installing or packaging the program.
 build: deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DLEDGERIX_TESTS=OFF
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DLEDGERIX_TESTS=OFF -DLEDGERIX_WERROR=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 test: build-test
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
 build-test: deps-test
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DLEDGERIX_SANITIZE=ON -DLEDGERIX_TESTS=ON
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DLEDGERIX_SANITIZE=ON -DLEDGERIX_TESTS=ON \
+	  -DLEDGERIX_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 # Fuzzing: clang-14 with libFuzzer, ASan and UBSan over the whole build; each target runs for
@@ -34,7 +37,8 @@ FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=
 
 fuzz: deps-test
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-	  -DLEDGERIX_TESTS=ON -DLEDGERIX_SANITIZE=OFF -DLEDGERIX_FUZZ=ON "-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)"
+	  -DLEDGERIX_TESTS=ON -DLEDGERIX_SANITIZE=OFF -DLEDGERIX_FUZZ=ON -DLEDGERIX_WERROR=ON \
+	  "-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)"
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	@set -e; mkdir -p $(FUZZ_DIR)/artifacts; \
 	while read -r name binary corpus; do \
@@ -46,20 +50,21 @@ fuzz: deps-test
 
 # Install from the release build under PREFIX (DESTDIR honoured): sudo make install
 install: deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DLEDGERIX_TESTS=OFF \
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DLEDGERIX_TESTS=OFF -DLEDGERIX_WERROR=OFF \
 	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DLEDGERIX_AUTOSTART_DIR=$(AUTOSTART_DIR)
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR)
 
 # The Debian package, prefix /usr: $(RELEASE_DIR)/ledgerix_<version>_<arch>.deb
 package: deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DLEDGERIX_TESTS=OFF \
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DLEDGERIX_TESTS=OFF -DLEDGERIX_WERROR=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DLEDGERIX_AUTOSTART_DIR=/etc/xdg/autostart
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	cd $(RELEASE_DIR) && cpack -G DEB
 
-# Installs the package with apt, checks it, and purges it again (root, apt; not in make test).
-package-test: package
+# Checks the package with lintian (any error or warning fails), installs it with apt, checks
+# it, and purges it again (root, apt; not in make test).
+package-test: deps-test package
 	tests/packaging/package-test $(RELEASE_DIR)
 
 # Every kind of notification on the display, with a temporary hive and log.

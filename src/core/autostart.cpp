@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "core/service_shortcut.h"
 #include "core/setup_form_ops.h"
 #include "platform/file_system.h"
+#include "platform/file_write.h"
 #include "platform/services.h"
 #include "registry/hive.h"
 
@@ -29,18 +29,6 @@ std::optional<std::string> ReadStartUpFolder() {
     StartUpValue value = ReadStartUpValue(*hive);
     if (value.kind != StartUpValue::Kind::Text) return std::nullopt;
     return std::move(value.folder);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // Replaces the content of an existing regular file. The file is opened without O_CREAT, so a

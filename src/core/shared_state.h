@@ -30,7 +30,7 @@ extern double LastCountMinus;    // roubles spent on the counting day
 extern DateTime LastCountDate;   // the moment the current counting day began
 
 // Presentation.
-extern std::string VersionString;   // "0.0.2"
+extern std::string VersionString;   // kVersion (core/version.h)
 extern std::string CurrencySuffix;  // "руб", set by the notification window
 extern std::int32_t SlideTop;       // the notification window's top while it slides out
 extern TMainForm* MainForm;         // the current notification window, or none

@@ -18,8 +18,8 @@ namespace {
 // The screen in use until the display's own is installed.
 class FallbackScreen : public Screen {
   public:
-    int Width() const override { return 480; }
-    int Height() const override { return 640; }
+    int Width() const override { return kFallbackScreenWidth; }
+    int Height() const override { return kFallbackScreenHeight; }
 };
 
 struct LinuxSet {

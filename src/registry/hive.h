@@ -26,6 +26,9 @@ struct Value {
 
 using KeyId = std::int64_t;
 
+// The one root key the hive keeps, as it is written in full.
+inline constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
+
 // Where the hive lives: $LEDGERIX_REGISTRY when set, else
 // $XDG_CONFIG_HOME/ledgerix/registry.db (~/.config/ledgerix/registry.db).
 std::string HivePath();

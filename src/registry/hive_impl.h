@@ -88,6 +88,5 @@ struct Hive::Impl {
 // The format marks of a Ledgerix hive.
 inline constexpr std::int64_t kApplicationId = 0x4C444758;  // 'LDGX'
 inline constexpr std::int64_t kUserVersion = 1;
-inline constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
 
 }  // namespace ledgerix::registry

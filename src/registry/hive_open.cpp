@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/paths.h"
 #include "registry/hive_impl.h"
 
 namespace ledgerix::registry {
@@ -47,8 +48,8 @@ FormatCheck ReadFormat(sqlite3* db) {
 }
 
 bool CreateSchema(sqlite3* db) {
-    return Exec(db, "PRAGMA application_id = 1279543128") &&  // 0x4C444758, 'LDGX'
-           Exec(db, "PRAGMA user_version = 1") &&
+    return Exec(db, "PRAGMA application_id = " + std::to_string(kApplicationId)) &&
+           Exec(db, "PRAGMA user_version = " + std::to_string(kUserVersion)) &&
            Exec(db,
                 "CREATE TABLE keys ("
                 " id INTEGER PRIMARY KEY,"
@@ -92,25 +93,11 @@ Connection Connect(const std::string& file, int flags, BusyWait& wait) {
     return db;
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::string ParentOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
-}
-
-// Makes the folder and any missing parents, each 0700.
-bool MakeFolders(const std::string& folder) {
-    if (IsFolder(folder)) return true;
-    const std::string parent = ParentOf(folder);
-    if (parent != folder && !MakeFolders(parent)) return false;
-    if (mkdir(folder.c_str(), 0700) == 0) return true;
-    return errno == EEXIST && IsFolder(folder);
 }
 
 // Makes the hive's folder and an empty hive file (0600) where they are missing.

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "core/amount_format.h"
 #include "core/notification_math.h"
+#include "core/notification_texts.h"
+#include "core/payment_warning.h"
 #include "core/shared_state.h"
 #include "platform/datetime.h"
 #include "platform/screen.h"
@@ -21,25 +22,10 @@ constexpr int kShowMs = 3000;
 constexpr int kWarningMs = 3000;
 constexpr int kSlideStepMs = 100;
 
-constexpr const char* kBalanceText = "Баланс: ";
-constexpr const char* kSpentText = "Списано: ";
-constexpr const char* kToppedUpText = "Счет пополнен на: ";
-constexpr const char* kNoChangeText = "Нет изменений";
-constexpr const char* kPaymentDateText = "Дата действия платежа: ";
-constexpr const char* kPaymentWarningText = "Срок платежа заканчивается";
-constexpr const char* kSplashText = "Tornvale Ledgerix ";
-
-std::string Amount(double value) {
-    return FormatAmount(value) + " " + CurrencySuffix;
-}
-
-// The payment-date warning, while the payment date is less than a day ahead: the panel over
-// the whole window for a while, then the window as it was, the panel back to the splash text.
+// The payment-date warning, when it is due: the panel over the whole window for a while, then
+// the window as it was, the panel back to the splash text.
 void ShowPaymentWarningIfDue(TMainForm& form) {
-    if (!TMainForm::verify_date(PaymentDateText)) return;
-    const DateTime now = TMainForm::get_current_date_stamp();
-    const DateTime payment = TMainForm::get_date_stamp(PaymentDateText);
-    if (!(payment - now < 1.0)) return;
+    if (!PaymentWarningDue(PaymentDateText, TMainForm::get_current_date_stamp())) return;
 
     form.InfoPanel->SetCaption(kPaymentWarningText);
     form.RubDayProgressBar->setVisible(false);
@@ -51,7 +37,7 @@ void ShowPaymentWarningIfDue(TMainForm& form) {
     TheSleeper().Sleep(kWarningMs);
     form.InfoPanel->setVisible(false);
     form.RubDayProgressBar->setVisible(true);
-    form.InfoPanel->SetCaption(kSplashText + VersionString);
+    form.InfoPanel->SetCaption(SplashText(VersionString));
 }
 
 // Down and off the screen in steps that grow as the window goes down; the screen height is
@@ -79,19 +65,12 @@ void ShowNotification() {
     form.RubDayProgressBar->setVisible(true);
 
     // The balance, the change and the payment date.
-    form.BalanceLabel->SetCaption(kBalanceText + Amount(CurrentBalance));
-
-    if (BalanceChange > 0) {
-        form.BalanceChangeInfoLabel->SetCaption(kSpentText + Amount(BalanceChange));
-    } else if (BalanceChange < 0) {
-        form.BalanceChangeInfoLabel->SetCaption(kToppedUpText + Amount(BalanceChange * -1.0));
-    } else {
-        form.BalanceChangeInfoLabel->SetCaption(kNoChangeText);
-    }
+    form.BalanceLabel->SetCaption(BalanceLine(CurrentBalance, CurrencySuffix));
+    form.BalanceChangeInfoLabel->SetCaption(BalanceChangeLine(BalanceChange, CurrencySuffix));
 
     // A payment text that is not a date reads "нет данных" from now on.
     if (!TMainForm::verify_date(PaymentDateText)) PaymentDateText = kNoData;
-    form.DateLabel->SetCaption(kPaymentDateText + PaymentDateText);
+    form.DateLabel->SetCaption(PaymentDateLine(PaymentDateText));
 
     // Shown, painted, and back at once: the application is terminated since the splash.
     Application::Run();

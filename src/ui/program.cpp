@@ -2,6 +2,7 @@
 
 #include "core/mode_selection.h"
 #include "core/shared_state.h"
+#include "core/version.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/services.h"
 #include "ui/application.h"
@@ -24,7 +25,7 @@ int ProgramMain(int argc, char** argv) {
     InstallQtScreen();
     CaptureStartupFormat();
 
-    VersionString = "0.0.2";
+    VersionString = kVersion;
     if (SelectMode(argc, argv) == Mode::Service) RunServiceMode();
     RunSetupMode();
     return 0;

@@ -1,3 +1,4 @@
+#include "core/notification_texts.h"
 #include "core/setup_form_ops.h"
 #include "core/shared_state.h"
 #include "ui/MainUnit.h"
@@ -22,7 +23,7 @@ void StartService() {
     // The splash: the notification window (placed by its creation handler) with the panel
     // over it all, showing name and version, and the timer that ends it.
     Application::CreateForm(MainForm);
-    MainForm->InfoPanel->SetCaption("Tornvale Ledgerix " + VersionString);
+    MainForm->InfoPanel->SetCaption(SplashText(VersionString));
     MainForm->InfoPanel->setVisible(true);
     MainForm->InfoPanel->FillParent();
     MainForm->StartInitTimer->start();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/payment_warning.h"
 #include "core/shared_state.h"
 #include "date_fixture.h"
 #include "platform/services.h"
@@ -13,13 +14,9 @@ namespace {
 
 using DateStamps = DateCheckTest;
 
-// What the notification cycle does with a payment text: warn when the payment is less than a
-// day ahead (the current stamp is taken first).
+// The notification cycle's question, at the moment the device clock shows.
 bool CycleWarns(const std::string& paymentText) {
-    if (!TMainFormOps::verify_date(paymentText)) return false;
-    const DateTime now = TMainFormOps::get_current_date_stamp();
-    const DateTime payment = TMainFormOps::get_date_stamp(paymentText);
-    return payment - now < 1.0;
+    return PaymentWarningDue(paymentText, TMainFormOps::get_current_date_stamp());
 }
 
 TEST_F(DateStamps, PaymentWarningOverTheDay) {
@@ -50,6 +47,19 @@ TEST_F(DateStamps, NoWarningAtTheMidnightExactlyOneDayBefore) {
     EXPECT_FALSE(CycleWarns("16.07.2011"));
     platform.clock.AdvanceMs(1);
     EXPECT_TRUE(CycleWarns("16.07.2011"));
+}
+
+TEST_F(DateStamps, WarningTakesTheMomentGiven) {
+    // The clock only tells the year of a text without one; the moment compared is the one
+    // passed in.
+    platform.clock.Set(CalendarTime{2011, 7, 15, 10, 0, 0, 0});
+    const DateTime tomorrow = Days(2011, 7, 16);
+    EXPECT_FALSE(PaymentWarningDue("16.07.2011", tomorrow - 1.0));
+    EXPECT_TRUE(PaymentWarningDue("16.07.2011", tomorrow - 1.0 + 1e-6));
+    EXPECT_FALSE(PaymentWarningDue("16.07.2011", Days(2011, 7, 1)));
+    EXPECT_TRUE(PaymentWarningDue("16.07.2011", Days(2012, 1, 1)));
+    EXPECT_FALSE(PaymentWarningDue("16.7", tomorrow - 2.0)) << "the current year's 16 July";
+    EXPECT_FALSE(PaymentWarningDue("31.04.2011", Days(2011, 5, 1))) << "not a date";
 }
 
 TEST_F(DateStamps, WarningAcrossMonthAndYearEnds) {

@@ -1,6 +1,13 @@
 // Runs with LC_ALL=ru_RU.UTF-8 in the environment (see CMakeLists.txt): the installed services
 // must follow the user's locale.
+#include <signal.h>
+#include <sys/time.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <limits>
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -57,11 +64,38 @@ TEST(InstallLinuxServices, ExecutablePathNamesThisTestProgram) {
     EXPECT_TRUE(TheFiles().IsRegularFile(path));
 }
 
+double SecondsSpentIn(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 TEST(InstallLinuxServices, SleepOfZeroOrLessReturns) {
     InstallLinuxServices();
-    TheSleeper().Sleep(0);
-    TheSleeper().Sleep(-5);
-    TheSleeper().Sleep(1);
+    // No pause at all; the bound only tells "returned" from "slept for a long time" (a
+    // negative count taken as a huge unsigned one), on however busy a machine.
+    for (const int milliseconds : {0, -5, -1000, std::numeric_limits<int>::min()}) {
+        EXPECT_LT(SecondsSpentIn([&] { TheSleeper().Sleep(milliseconds); }), 2.0)
+            << milliseconds << " ms";
+    }
+}
+
+TEST(InstallLinuxServices, SleepLastsAtLeastItsTimeThroughSignals) {
+    InstallLinuxServices();
+    // A signal handled during the sleep (every 10 ms here) must not cut it short.
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGALRM, &action, &previous), 0);
+    itimerval every10ms{};
+    every10ms.it_interval.tv_usec = 10'000;
+    every10ms.it_value.tv_usec = 10'000;
+    ASSERT_EQ(::setitimer(ITIMER_REAL, &every10ms, nullptr), 0);
+    const double spent = SecondsSpentIn([] { TheSleeper().Sleep(120); });
+    const itimerval off{};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    ::sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_GE(spent, 0.120);
 }
 
 }  // namespace

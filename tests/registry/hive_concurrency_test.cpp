@@ -14,6 +14,14 @@ using testing::TempFolder;
 
 constexpr std::string_view kKey = "software\\tornvale\\ledgerix";
 
+// A name and a number: "r" and 3 give "r3". (Built by appending: GCC 12 warns falsely of
+// overlapping copies, -Wrestrict, for a short literal + std::to_string at -O3.)
+std::string Numbered(std::string_view name, int number) {
+    std::string text(name);
+    text += std::to_string(number);
+    return text;
+}
+
 std::optional<std::uint32_t> ReadCounter(const Hive& hive, const std::string& name,
                                          std::string& found) {
     const auto key = hive.OpenKey(kKey);
@@ -82,7 +90,7 @@ TEST(HiveConcurrency, ANewHiveMadeByManyAtOnceIsMadeOnce) {
     TempFolder temp;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        const std::string path = temp / ("r" + std::to_string(round) + "/registry.db");
+        const std::string path = temp / (Numbered("r", round) + "/registry.db");
         Children children;
         for (int p = 0; p < kProcesses; ++p) {
             children.Start([&, p]() -> std::string {
@@ -90,8 +98,8 @@ TEST(HiveConcurrency, ANewHiveMadeByManyAtOnceIsMadeOnce) {
                 if (!hive) return "open failed; ";
                 if (!hive->CreateKey(kKey)) return "create failed; ";
                 const auto key = hive->OpenKey(kKey);
-                if (!key || !hive->SetValue(*key, "v" + std::to_string(p), ValueType::Dword,
-                                            EncodeDword(1))) {
+                if (!key ||
+                    !hive->SetValue(*key, Numbered("v", p), ValueType::Dword, EncodeDword(1))) {
                     return "write failed; ";
                 }
                 return "";

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/shared_state.h"
+#include "core/version.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/hive.h"
 #include "scratch.h"
@@ -60,7 +61,7 @@ struct ProcessEnded {
 class SetupFormTest : public ::testing::Test {
   protected:
     SetupFormTest() {
-        VersionString = "0.0.2";
+        VersionString = kVersion;
         platform_.files.executablePath = "/opt/ledgerix/bin/ledgerix";
         SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
     }
@@ -148,7 +149,8 @@ TEST_F(SetupFormTest, WithNothingStoredSaveDoesNothingAndTheWindowStays) {
 
 TEST_F(SetupFormTest, VersionLabelIsTheWordAColonABlankAndTheVersion) {
     std::unique_ptr<TSetupForm> form = Open();
-    EXPECT_EQ(form->VersionLabel->text(), QString::fromUtf8("Версия: 0.0.2"));
+    EXPECT_EQ(form->VersionLabel->text(),
+              QString::fromUtf8("Версия: ") + QString::fromUtf8(kVersion));
 }
 
 TEST_F(SetupFormTest, StoredPathIsShownAsStoredEvenWhenTheFileIsGone) {

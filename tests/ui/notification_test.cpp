@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/shared_state.h"
+#include "core/version.h"
 #include "notification_view.h"
 #include "platform/datetime.h"
 #include "ui/MainUnit.h"
@@ -147,7 +148,7 @@ TEST_F(NotificationTest, WarnsWhileThePaymentDateIsLessThanADayAhead) {
         ASSERT_FALSE(slide.empty());
         EXPECT_FALSE(slide[0].panelVisible);
         EXPECT_TRUE(slide[0].barVisible);
-        EXPECT_EQ(slide[0].panel, "Tornvale Ledgerix 0.0.2");
+        EXPECT_EQ(slide[0].panel, std::string("Tornvale Ledgerix ") + kVersion);
     }
 }
 

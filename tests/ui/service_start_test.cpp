@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/shared_state.h"
+#include "core/version.h"
 #include "ui/MainUnit.h"
 #include "ui/application.h"
 #include "ui/program.h"
@@ -67,7 +68,7 @@ TEST_F(ServiceStartTest, SplashShowsNameAndVersionAndATapEndsItAtOnce) {
     EXPECT_TRUE(view_.visible);
     EXPECT_EQ(view_.geometry, QRect(0, 427, 480, 213));
     EXPECT_TRUE(view_.panelVisible);
-    EXPECT_EQ(view_.panelCaption, "Tornvale Ledgerix 0.0.2");
+    EXPECT_EQ(view_.panelCaption, std::string("Tornvale Ledgerix ") + kVersion);
     EXPECT_EQ(view_.panelGeometry, QRect(5, 5, 470, 203));
     EXPECT_TRUE(view_.buttonVisible);
     EXPECT_TRUE(view_.timerActive);

@@ -6,6 +6,7 @@
 
 #include "core/shared_state.h"
 #include "core/store_key.h"
+#include "core/version.h"
 #include "ui/MainUnit.h"
 #include "ui/application.h"
 
@@ -111,7 +112,7 @@ void UiTest::SetUp() {
     if (QWidget* left = Application::MainWindow()) Application::Destroy(left);
     delete MainForm;
     MainForm = nullptr;
-    VersionString = "0.0.2";
+    VersionString = kVersion;
 }
 
 void UiTest::TearDown() {

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_write.h"
+
 namespace {
 
 constexpr const char* kHelp = R"(Usage: dialer-sim --log PATH [options]
@@ -146,19 +148,6 @@ std::string TimeOfDay() {
     return buffer;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool LockExclusive(int fd) {
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) return false;
@@ -260,7 +249,7 @@ int main(int argc, char** argv) {
                          std::strerror(errno));
             return 1;
         }
-        bool written = WriteAll(fd, line);
+        bool written = ledgerix::WriteAll(fd, line);
         if (options.lock) ::flock(fd, LOCK_UN);
         if (!written) {
             std::fprintf(stderr, "dialer-sim: cannot write %s: %s\n", options.log.c_str(),

@@ -15,6 +15,7 @@
 #include "key_path.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
+#include "platform/file_write.h"
 #include "platform/services.h"
 #include "tool_error.h"
 #include "value_data.h"
@@ -260,17 +261,7 @@ void WriteFileWhole(const std::string& path, const std::string& text, bool overw
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    std::size_t written = 0;
-    bool ok = true;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    bool ok = WriteAll(fd, text);
     const int error = errno;
     if (::close(fd) != 0) ok = false;
     if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {

@@ -3,10 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "registry/hive.h"
+
 namespace ledgerix::regtool {
 
 // The one root the hive keeps, as it is written in full.
-inline constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
+using registry::kRootName;
 
 // Turns a key as the user writes it ("HKLM\software\tornvale\ledgerix", or with the root
 // spelled HKEY_LOCAL_MACHINE; the root compared without regard to letter case; one trailing

@@ -1,19 +1,18 @@
 #include "startup_folder.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ostream>
-#include <vector>
 
 #include "core/one_line.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
+#include "platform/file_write.h"
+#include "platform/paths.h"
 #include "platform/services.h"
 #include "registry/hive.h"
 
@@ -22,25 +21,6 @@ namespace ledgerix::startup {
 using registry::Hive;
 
 namespace {
-
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
-std::string HomeFolder() {
-    std::string home = Env("HOME");
-    if (!home.empty()) return home;
-    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir) {
-        home = found->pw_dir;
-    }
-    return home;
-}
 
 enum class Lookup { Found, Absent, Unusable };
 
@@ -93,16 +73,6 @@ std::optional<std::string> Use(const StoredFolder& stored, std::ostream& err) {
     return std::nullopt;
 }
 
-bool MakeFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); true; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) break;
-    }
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Puts the shortcut in place unless a file of that name is there; never replaces one.
 bool PlaceShortcut(const std::string& path, const std::string& line, std::string& error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
@@ -111,14 +81,8 @@ bool PlaceShortcut(const std::string& path, const std::string& line, std::string
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::size_t written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool ok = written == line.size() && ::close(fd) == 0;
+    const bool written = WriteAll(fd, line);
+    const bool ok = ::close(fd) == 0 && written;
     if (!ok) {
         error = "cannot write " + path;
         ::unlink(path.c_str());
@@ -205,12 +169,8 @@ std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
 }  // namespace
 
 std::string DefaultStartupFolder() {
-    std::string config = Env("XDG_CONFIG_HOME");
-    if (config.empty() || config.front() != '/') {
-        const std::string home = HomeFolder();
-        if (home.empty()) return {};
-        config = home + "/.config";
-    }
+    const std::string config = ConfigFolder();
+    if (config.empty()) return {};
     return config + "/ledgerix/StartUp";
 }
 

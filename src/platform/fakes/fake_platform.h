@@ -45,8 +45,8 @@ class FakeScreen : public Screen {
 public:
     int Width() const override { return width; }
     int Height() const override;
-    int width = 480;
-    int height = 640;
+    int width = kFallbackScreenWidth;
+    int height = kFallbackScreenHeight;
     // When set, asked at every Height() call (to change the height between steps).
     std::function<int()> heightSource;
 };

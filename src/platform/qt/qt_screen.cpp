@@ -5,14 +5,12 @@
 
 #include <cmath>
 
+#include "platform/screen.h"
 #include "platform/services.h"
 
 namespace ledgerix {
 
 namespace {
-
-constexpr int kFallbackWidth = 480;
-constexpr int kFallbackHeight = 640;
 
 QScreen* Primary() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
@@ -28,13 +26,13 @@ int DevicePixels(int logical, double ratio) {
 
 int QtScreen::Width() const {
     QScreen* screen = Primary();
-    if (screen == nullptr) return kFallbackWidth;
+    if (screen == nullptr) return kFallbackScreenWidth;
     return DevicePixels(screen->geometry().width(), screen->devicePixelRatio());
 }
 
 int QtScreen::Height() const {
     QScreen* screen = Primary();
-    if (screen == nullptr) return kFallbackHeight;
+    if (screen == nullptr) return kFallbackScreenHeight;
     return DevicePixels(screen->geometry().height(), screen->devicePixelRatio());
 }
 

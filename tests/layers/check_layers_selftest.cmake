@@ -1,0 +1,27 @@
+# The layer check must catch what is planted in planted/ and pass over what is fine there.
+#   cmake -DCHECK=<check_layers.cmake> -DPLANTED=<planted tree> -P check_layers_selftest.cmake
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${PLANTED} -P ${CHECK}
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(all "${out}${err}")
+if(result EQUAL 0)
+  message(FATAL_ERROR "the planted tree passed the layer check:\n${all}")
+endif()
+set(expected
+    "src/core/reaches_up.cpp: includes ui/MainUnit.h: core is below ui"
+    "src/registry/with_qt.h: includes QString: a Qt header outside the window layer"
+    "tools/some-tool/uses_window.cpp: includes ui/application.h: tools is below ui"
+    "tools/some-tool/uses_window.cpp: includes platform/fakes/fake_platform.h: the test doubles"
+    "tools/some-tool/uses_window.cpp: includes ../../src/ui/MainUnit.h: climbs out")
+foreach(line ${expected})
+  string(FIND "${all}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the layer check missed \"${line}\":\n${all}")
+  endif()
+endforeach()
+if(all MATCHES "fine\\.cpp|local\\.h|shared_state\\.h")
+  message(FATAL_ERROR "the layer check blamed an include within the rule:\n${all}")
+endif()
+if(NOT all MATCHES "check_layers: 5 include\\(s\\) run back up a layer")
+  message(FATAL_ERROR "the layer check counted otherwise:\n${all}")
+endif()
+message("the layer check caught every planted include")

@@ -1,0 +1,3 @@
+// Planted: a Qt header below the window layer.
+#include <QString>
+#include <string>
