@@ -226,4 +226,8 @@ void Hive::Rollback() {
     if (sqlite3_get_autocommit(impl_->db) == 0) Exec(impl_->db, "ROLLBACK");
 }
 
+bool Hive::WasBusy() const {
+    return impl_->wait.gaveUp;
+}
+
 }  // namespace ledgerix::registry

@@ -36,15 +36,29 @@ std::string HivePath();
 // to ASCII letter case. An object is one connection; it is meant to live for one short
 // operation. No method throws: failures come back as false or none.
 class Hive {
-public:
+  public:
     enum class Mode {
         Read,   // never creates the file, its folder or a key
         Write,  // creates the folder (0700) and the file (0600) when missing
     };
 
-    // None when the hive cannot be used: missing (Read), not a SQLite database, not this
-    // format (application_id, user_version), or not reachable. Such a file is left untouched.
-    static std::unique_ptr<Hive> Open(const std::string& path, Mode mode);
+    // Why Open gave no hive, or Ok.
+    enum class OpenStatus {
+        Ok,
+        Missing,   // Read: no file, or a file with no hive made in it yet
+        Busy,      // another connection held the hive's lock for longer than the wait
+        Unusable,  // not a SQLite database, not this format, or not reachable
+    };
+
+    // How long a call waits for another connection's transaction to end before giving up.
+    static constexpr int kDefaultBusyTimeoutMs = 5000;
+
+    // None when the hive cannot be used: missing (Read), busy, not a SQLite database, not
+    // this format (application_id, user_version), or not reachable; `status` says which.
+    // Such a file is left untouched. A busy hive may be tried again later.
+    static std::unique_ptr<Hive> Open(const std::string& path, Mode mode,
+                                      OpenStatus* status = nullptr,
+                                      int busy_timeout_ms = kDefaultBusyTimeoutMs);
     static std::unique_ptr<Hive> Open(Mode mode) { return Open(HivePath(), mode); }
 
     ~Hive();
@@ -66,7 +80,7 @@ public:
                   std::span<const std::uint8_t> data);
 
     // For the hive tool: walking, deleting, and several changes as one.
-    std::vector<std::string> SubKeys(KeyId key) const;  // names as stored, sorted
+    std::vector<std::string> SubKeys(KeyId key) const;                   // names as stored, sorted
     std::vector<std::pair<std::string, Value>> Values(KeyId key) const;  // sorted by name
     std::string KeyName(KeyId key) const;
     bool DeleteValue(KeyId key, std::string_view name);
@@ -75,7 +89,11 @@ public:
     bool Commit();
     void Rollback();
 
-private:
+    // True once a call on this hive gave up waiting for another connection's lock. That
+    // call's answer (none, false, empty) says nothing about the hive: ask again later.
+    bool WasBusy() const;
+
+  private:
     struct Impl;
     explicit Hive(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

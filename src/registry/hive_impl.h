@@ -69,8 +69,19 @@ bool InTransaction(sqlite3* db, Work&& work) {
     return done;
 }
 
+// How long a connection waits for another one's lock, and whether it ever gave up.
+struct BusyWait {
+    int timeoutMs = Hive::kDefaultBusyTimeoutMs;
+    bool gaveUp = false;
+};
+
+// SQLite's busy handler for a connection whose argument is a BusyWait: sleeps in growing
+// steps until the lock is free or the time is up.
+int WaitWhileBusy(void* wait, int count);
+
 struct Hive::Impl {
     sqlite3* db = nullptr;
+    BusyWait wait;
     ~Impl();
 };
 

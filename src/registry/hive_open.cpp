@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <string>
 
 #include "registry/hive_impl.h"
@@ -21,10 +23,6 @@
 namespace ledgerix::registry {
 
 namespace {
-
-// Two runs of the program may reach the hive at once; a writer waits this long for the
-// other one's transaction to end before giving up.
-constexpr int kBusyTimeoutMs = 5000;
 
 enum class Format { Ours, Empty, Foreign, Unreadable };
 
@@ -72,13 +70,19 @@ struct DbCloser {
 };
 using Connection = std::unique_ptr<sqlite3, DbCloser>;
 
-Connection Connect(const std::string& file, int flags) {
+bool IsBusy(int error) {
+    return (error & 0xFF) == SQLITE_BUSY || (error & 0xFF) == SQLITE_LOCKED;
+}
+
+// Two runs of the program may reach the hive at once; a connection waits for the other
+// one's transaction to end, as long as `wait` says, before giving up.
+Connection Connect(const std::string& file, int flags, BusyWait& wait) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
     Connection db(raw);
     if (rc != SQLITE_OK || !db) return nullptr;
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    sqlite3_busy_handler(db.get(), WaitWhileBusy, &wait);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // Neither of these reads the file, so they work before its format is known.
     if (!Exec(db.get(), "PRAGMA foreign_keys = ON") ||
@@ -121,32 +125,61 @@ bool MakeFile(const std::string& file) {
     return errno == EEXIST;
 }
 
-Connection OpenForReading(const std::string& file) {
-    Connection db = Connect(file, SQLITE_OPEN_READONLY);
-    if (!db) return nullptr;
+bool IsMissing(const std::string& file) {
+    struct stat info {};
+    return stat(file.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+struct Opened {
+    Connection db;
+    Hive::OpenStatus status = Hive::OpenStatus::Unusable;
+};
+
+Opened Failed(Hive::OpenStatus status) {
+    return {nullptr, status};
+}
+
+// Why a hive that could not be read or made cannot be used now.
+Hive::OpenStatus FailureOf(const FormatCheck& check, const BusyWait& wait) {
+    if (wait.gaveUp || (check.format == Format::Unreadable && IsBusy(check.error))) {
+        return Hive::OpenStatus::Busy;
+    }
+    return Hive::OpenStatus::Unusable;
+}
+
+Opened OpenForReading(const std::string& file, BusyWait& wait) {
+    if (IsMissing(file)) return Failed(Hive::OpenStatus::Missing);
+    Connection db = Connect(file, SQLITE_OPEN_READONLY, wait);
+    if (!db) return Failed(IsMissing(file) ? Hive::OpenStatus::Missing : FailureOf({}, wait));
     FormatCheck check = ReadFormat(db.get());
     if (check.format == Format::Unreadable && (check.error & 0xFF) == SQLITE_READONLY) {
         // A write cut short by a crash left a journal that only a writer may roll back.
         // Let SQLite roll it back through a connection that can write, when this process
         // may write the hive, then read again without it.
         db.reset();
-        if (Connection writer = Connect(file, SQLITE_OPEN_READWRITE)) ReadFormat(writer.get());
-        db = Connect(file, SQLITE_OPEN_READONLY);
-        if (!db) return nullptr;
+        if (Connection writer = Connect(file, SQLITE_OPEN_READWRITE, wait)) {
+            ReadFormat(writer.get());
+        }
+        db = Connect(file, SQLITE_OPEN_READONLY, wait);
+        if (!db) return Failed(IsMissing(file) ? Hive::OpenStatus::Missing : FailureOf({}, wait));
         check = ReadFormat(db.get());
     }
-    if (check.format != Format::Ours) return nullptr;
-    return db;
+    // An empty file is a hive nobody has written yet: for a reader, there is none.
+    if (check.format == Format::Empty) return Failed(Hive::OpenStatus::Missing);
+    if (check.format != Format::Ours) return Failed(FailureOf(check, wait));
+    return {std::move(db), Hive::OpenStatus::Ok};
 }
 
-Connection OpenForWriting(const std::string& file) {
-    if (!MakeFile(file)) return nullptr;
-    Connection db = Connect(file, SQLITE_OPEN_READWRITE);
-    if (!db || sqlite3_db_readonly(db.get(), "main") != 0) return nullptr;
+Opened OpenForWriting(const std::string& file, BusyWait& wait) {
+    if (!MakeFile(file)) return Failed(Hive::OpenStatus::Unusable);
+    Connection db = Connect(file, SQLITE_OPEN_READWRITE, wait);
+    if (!db || sqlite3_db_readonly(db.get(), "main") != 0) {
+        return Failed(Hive::OpenStatus::Unusable);
+    }
     FormatCheck check = ReadFormat(db.get());
     // Set once the file is known to be a database (it reads the schema).
     if (check.format != Format::Unreadable && !Exec(db.get(), "PRAGMA synchronous = EXTRA")) {
-        return nullptr;
+        return Failed(FailureOf(check, wait));
     }
     if (check.format == Format::Empty) {
         // Another run may be making the same new hive right now: decide again under the
@@ -159,13 +192,30 @@ Connection OpenForWriting(const std::string& file) {
             }
             return check.format == Format::Ours;
         });
-        if (!made) return nullptr;
+        if (!made) return Failed(FailureOf(check, wait));
     }
-    if (check.format != Format::Ours) return nullptr;
-    return db;
+    if (check.format != Format::Ours) return Failed(FailureOf(check, wait));
+    return {std::move(db), Hive::OpenStatus::Ok};
 }
 
 }  // namespace
+
+int WaitWhileBusy(void* arg, int count) {
+    // The steps SQLite's own busy timeout takes, in milliseconds; then 100 ms each.
+    static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int kStepCount = static_cast<int>(std::size(kSteps));
+    auto& wait = *static_cast<BusyWait*>(arg);
+    long long waited = 0;
+    for (int i = 0; i < count && i < kStepCount; ++i) waited += kSteps[i];
+    if (count > kStepCount) waited += 100LL * (count - kStepCount);
+    if (waited >= wait.timeoutMs) {
+        wait.gaveUp = true;
+        return 0;
+    }
+    const int step = count < kStepCount ? kSteps[count] : 100;
+    sqlite3_sleep(static_cast<int>(std::min<long long>(step, wait.timeoutMs - waited)));
+    return 1;
+}
 
 Hive::Impl::~Impl() {
     sqlite3_close_v2(db);
@@ -174,15 +224,26 @@ Hive::Impl::~Impl() {
 Hive::Hive(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Hive::~Hive() = default;
 
-std::unique_ptr<Hive> Hive::Open(const std::string& path, Mode mode) {
+std::unique_ptr<Hive> Hive::Open(const std::string& path, Mode mode, OpenStatus* status,
+                                 int busy_timeout_ms) {
+    OpenStatus ignored = OpenStatus::Ok;
+    OpenStatus& result = status != nullptr ? *status : ignored;
+    result = OpenStatus::Unusable;
     if (path.empty() || path.find('\0') != std::string::npos) return nullptr;
     try {
         // A relative name gets "./" so that SQLite never takes it for a "file:" URI.
         const std::string file = path.front() == '/' ? path : "./" + path;
-        Connection db = mode == Mode::Read ? OpenForReading(file) : OpenForWriting(file);
-        if (!db) return nullptr;
+        // The connection's busy handler keeps a pointer to the wait, so it lives in the
+        // hive object from the start.
         auto impl = std::make_unique<Impl>();
-        impl->db = db.release();
+        impl->wait.timeoutMs = busy_timeout_ms;
+        Opened opened = mode == Mode::Read ? OpenForReading(file, impl->wait)
+                                           : OpenForWriting(file, impl->wait);
+        result = opened.status;
+        if (!opened.db) return nullptr;
+        impl->db = opened.db.release();
+        impl->wait.gaveUp = false;
+        result = OpenStatus::Ok;
         return std::unique_ptr<Hive>(new Hive(std::move(impl)));
     } catch (...) {
         return nullptr;
