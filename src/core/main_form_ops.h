@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/store_status.h"
 #include "platform/datetime.h"
 
 namespace ledgerix {
@@ -40,6 +41,11 @@ public:
     static DateTime GetLastCountDate();
     static void WriteCountMinus();
     static void WriteCountDate();
+    // The same, saying whether the hive was busy: `value` is what was read, else the default.
+    static store::StoreStatus ReadCountMinus(double& value);
+    static store::StoreStatus ReadCountDate(DateTime& value);
+    static store::StoreStatus StoreCountMinus();
+    static store::StoreStatus StoreCountDate();
 
 protected:
     TMainFormOps() = default;

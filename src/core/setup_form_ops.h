@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/store_status.h"
+
 namespace ledgerix {
 
 // The operations of the settings window class: the two settings in the hive and the
@@ -13,6 +15,9 @@ public:
     // settings_store.cpp
     static std::string GetLogPath();
     static std::int32_t GetRubDay();
+    // The same, saying whether the hive was busy: `value` is what was read, else the default.
+    static store::StoreStatus ReadLogPath(std::string& value);
+    static store::StoreStatus ReadRubDay(std::int32_t& value);
     void WriteLogPath();  // stores LogPathEditText()
     void WriteRubDay();   // stores RubDaySpinValue()
 

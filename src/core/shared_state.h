@@ -22,6 +22,15 @@ extern double BalanceChange;     // PreviousBalance - CurrentBalance; > 0 money 
 extern std::string PaymentDateText;  // date text of the last good line
 // The log's stamp at the last completed reading; none before the first. Memory only.
 extern std::optional<FileStamp> LastLogAge;
+// How far a log that could not be emptied was read: the next reading of that file (same
+// device and inode, no shorter) starts there. None when the log was emptied. Memory only.
+struct LogReadMark {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t offset = 0;
+    bool operator==(const LogReadMark&) const = default;
+};
+extern std::optional<LogReadMark> LogReadTo;
 
 // Settings and the daily counter, loaded from the store at service start.
 extern std::string LogPath;

@@ -97,6 +97,8 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+}  // namespace
+
 std::string ParentOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -112,6 +114,8 @@ bool MakeFolders(const std::string& folder) {
     if (mkdir(folder.c_str(), 0700) == 0) return true;
     return errno == EEXIST && IsFolder(folder);
 }
+
+namespace {
 
 // Makes the hive's folder and an empty hive file (0600) where they are missing.
 bool MakeFile(const std::string& file) {
