@@ -12,7 +12,7 @@ namespace ledgerix {
 
 // A payment-date text that is not a date.
 class DateConversionError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -21,7 +21,7 @@ public:
 // run while no window exists; TMainForm (ui/MainUnit.h) inherits them, so they are called
 // as TMainForm::CheckLogChanges() and so on. Each lives in a source file of its own.
 class TMainFormOps {
-public:
+  public:
     // change_detection.cpp: has the log changed in a way worth showing?
     static bool CheckLogChanges();
 
@@ -47,7 +47,7 @@ public:
     static store::StoreStatus StoreCountMinus();
     static store::StoreStatus StoreCountDate();
 
-protected:
+  protected:
     TMainFormOps() = default;
     ~TMainFormOps() = default;
 };

@@ -11,7 +11,7 @@ namespace ledgerix {
 // autostart shortcut. TSetupForm (ui/SetupUnit.h) inherits them and supplies its controls'
 // values; tests supply their own.
 class TSetupFormOps {
-public:
+  public:
     // settings_store.cpp
     static std::string GetLogPath();
     static std::int32_t GetRubDay();
@@ -24,7 +24,7 @@ public:
     // autostart.cpp: rewrites an existing autostart shortcut with the service command line.
     static void WriteAutoStart();
 
-protected:
+  protected:
     TSetupFormOps() = default;
     virtual ~TSetupFormOps() = default;
     // The current text of logPathEdit and value of RubDaySpinEdit.

@@ -16,9 +16,9 @@ class TSetupForm;
 // (app/main.cpp); the balance tracking, the cycle and the windows read and write it.
 
 // Balance state.
-extern double CurrentBalance;    // balance of the last good log line, roubles
-extern double PreviousBalance;   // balance held just before the last line of the last reading
-extern double BalanceChange;     // PreviousBalance - CurrentBalance; > 0 money spent
+extern double CurrentBalance;        // balance of the last good log line, roubles
+extern double PreviousBalance;       // balance held just before the last line of the last reading
+extern double BalanceChange;         // PreviousBalance - CurrentBalance; > 0 money spent
 extern std::string PaymentDateText;  // date text of the last good line
 // The log's stamp at the last completed reading; none before the first. Memory only.
 extern std::optional<FileStamp> LastLogAge;
@@ -34,9 +34,9 @@ extern std::optional<LogReadMark> LogReadTo;
 
 // Settings and the daily counter, loaded from the store at service start.
 extern std::string LogPath;
-extern std::int32_t RubDay;      // roubles per day; 0 = no budget
-extern double LastCountMinus;    // roubles spent on the counting day
-extern DateTime LastCountDate;   // the moment the current counting day began
+extern std::int32_t RubDay;     // roubles per day; 0 = no budget
+extern double LastCountMinus;   // roubles spent on the counting day
+extern DateTime LastCountDate;  // the moment the current counting day began
 
 // Presentation.
 extern std::string VersionString;   // "0.0.2"

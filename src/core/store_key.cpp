@@ -26,8 +26,8 @@ std::optional<StoreKey> StoreKey::OpenExisting(StoreStatus* status) {
     Hive::OpenStatus opened = Hive::OpenStatus::Ok;
     auto hive = Hive::Open(registry::HivePath(), Hive::Mode::Read, &opened, BusyWaitMs);
     if (!hive) {
-        return Failed(status, opened == Hive::OpenStatus::Busy ? StoreStatus::Busy
-                                                                : StoreStatus::Default);
+        return Failed(status,
+                      opened == Hive::OpenStatus::Busy ? StoreStatus::Busy : StoreStatus::Default);
     }
     const auto key = hive->OpenKey(kKeyPath);
     if (!key) return Failed(status, WhyNot(*hive));
@@ -39,8 +39,8 @@ std::optional<StoreKey> StoreKey::CreateAndOpen(StoreStatus* status) {
     Hive::OpenStatus opened = Hive::OpenStatus::Ok;
     auto hive = Hive::Open(registry::HivePath(), Hive::Mode::Write, &opened, BusyWaitMs);
     if (!hive) {
-        return Failed(status, opened == Hive::OpenStatus::Busy ? StoreStatus::Busy
-                                                                : StoreStatus::Default);
+        return Failed(status,
+                      opened == Hive::OpenStatus::Busy ? StoreStatus::Busy : StoreStatus::Default);
     }
     if (!hive->CreateKey(kKeyPath)) return Failed(status, WhyNot(*hive));
     const auto key = hive->OpenKey(kKeyPath);

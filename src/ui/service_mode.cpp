@@ -3,12 +3,12 @@
 
 #include "core/service_store.h"
 #include "core/shared_state.h"
+#include "registry/hive.h"
+#include "registry/service_lock.h"
 #include "ui/MainUnit.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
 #include "ui/program.h"
-#include "registry/hive.h"
-#include "registry/service_lock.h"
 
 namespace ledgerix {
 

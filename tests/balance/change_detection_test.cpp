@@ -232,13 +232,13 @@ TEST_P(NoChange, StoresNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoChange,
-    ::testing::Values(
-        NoChangeCase{"Empty", "", 100.0, ""},
-        NoChangeCase{"SameBalance", Line("100.00") + "\n", 100.0, ""},
-        NoChangeCase{"SameBalanceTwice", Line("100") + "\n" + Line("100,0") + "\n", 100.0, ""},
-        NoChangeCase{"NoGoodLine", Line("8x5") + "\n10:02 s1 disconnected\n", 100.0,
-                     Line("8x5") + "\n10:02 s1 disconnected\n"},
-        NoChangeCase{"Overflows", Line("1e999"), 100.0, Line("1e999")}),
+    ::testing::Values(NoChangeCase{"Empty", "", 100.0, ""},
+                      NoChangeCase{"SameBalance", Line("100.00") + "\n", 100.0, ""},
+                      NoChangeCase{"SameBalanceTwice", Line("100") + "\n" + Line("100,0") + "\n",
+                                   100.0, ""},
+                      NoChangeCase{"NoGoodLine", Line("8x5") + "\n10:02 s1 disconnected\n", 100.0,
+                                   Line("8x5") + "\n10:02 s1 disconnected\n"},
+                      NoChangeCase{"Overflows", Line("1e999"), 100.0, Line("1e999")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two debits between two polls, a debit and a status line, a debit and a top-up, a debit

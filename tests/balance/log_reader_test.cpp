@@ -84,14 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The first reading after start: a top-up of the whole balance, and the log emptied.
         ReadCase{"FirstReading", 0.0, Line("100", "01.02.2027") + "\n", 100.0, 0.0, true,
                  "01.02.2027", ""},
-        ReadCase{"FirstReadingWithADebit", 0.0, Line("100") + "\n" + Line("90") + "\n", 90.0,
-                 10.0, true, "25.12.2026", ""},
+        ReadCase{"FirstReadingWithADebit", 0.0, Line("100") + "\n" + Line("90") + "\n", 90.0, 10.0,
+                 true, "25.12.2026", ""},
         // Two debits between two polls: both are counted.
         ReadCase{"TwoDebitsTogether", 100.0, Line("90") + "\n" + Line("80") + "\n", 80.0, 20.0,
                  true, "25.12.2026", ""},
         // A debit, then a line without a balance: counted, shown, and the log emptied.
-        ReadCase{"DebitThenStatusLine", 100.0, Line("90") + "\n" + kStatus + "\n", 90.0, 10.0,
-                 true, "25.12.2026", ""},
+        ReadCase{"DebitThenStatusLine", 100.0, Line("90") + "\n" + kStatus + "\n", 90.0, 10.0, true,
+                 "25.12.2026", ""},
         ReadCase{"DebitThenTopUp", 100.0,
                  Line("90") + "\n" + Line("150") + "\n" + Line("140") + "\n", 140.0, 20.0, true,
                  "25.12.2026", ""},
@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                      kStatus,
                  85.0, 15.0, true, "x", ""},
         // Back where it was: no net change, but a debit and a top-up happened.
-        ReadCase{"BackWhereItWas", 100.0, Line("90") + "\n" + Line("100") + "\n", 100.0, 10.0,
-                 true, "25.12.2026", ""},
+        ReadCase{"BackWhereItWas", 100.0, Line("90") + "\n" + Line("100") + "\n", 100.0, 10.0, true,
+                 "25.12.2026", ""},
         // The same balance again: nothing to show, but the line is taken out all the same.
         ReadCase{"SameBalance", 100.0, Line("100", "02.01.2027") + "\n", 100.0, 0.0, false,
                  "02.01.2027", ""},
