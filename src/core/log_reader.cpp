@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -6,7 +8,6 @@
 #include <string_view>
 
 #include "core/amount_parse.h"
-#include "core/columns.h"
 #include "core/line_splitter.h"
 #include "core/log_file.h"
 #include "core/log_reading.h"
@@ -21,8 +22,7 @@ namespace {
 
 constexpr std::size_t kReadBuffer = 64 * 1024;
 constexpr char kColumnSeparator = ' ';
-constexpr std::int32_t kBalanceColumn = 2;
-constexpr std::int32_t kDateColumn = 3;
+constexpr int kBalanceColumn = 2;  // the date is the column after it
 constexpr char kEndOfText = LineSplitter::kEndOfText;
 
 const LogLineObserver* lineObserver = nullptr;
@@ -46,15 +46,18 @@ class BalanceConverter {
           shortWay_(decimal == separators.decimal && !IsDigit(separators.thousand) &&
                     separators.thousand != '+' && separators.thousand != '-') {}
 
-    std::optional<double> operator()(std::string_view text) const {
-        if (shortWay_) {
-            if (const std::optional<double> plain = Plain(text)) return plain;
-        }
-        return ParseBalanceText(text, decimal_, separators_);
+    // The amount, or false when the text does not convert. (A plain out value: an optional
+    // passed along this hot path is copied through memory at every line.)
+    bool operator()(std::string_view text, double& amount) const {
+        if (shortWay_ && Plain(text, amount)) return true;
+        const std::optional<double> converted = ParseBalanceText(text, decimal_, separators_);
+        if (!converted) return false;
+        amount = *converted;
+        return true;
     }
 
   private:
-    static std::optional<double> Plain(std::string_view text) {
+    static bool Plain(std::string_view text, double& amount) {
         static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const char* p = text.data();
@@ -67,25 +70,44 @@ class BalanceConverter {
         for (; p != end; ++p) {
             const char c = *p;
             if (IsDigit(c)) {
-                if (++count > 15) return std::nullopt;
+                if (++count > 15) return false;
                 digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
                 if (fraction >= 0) ++fraction;
             } else if ((c == '.' || c == ',') && fraction < 0) {
                 fraction = 0;
             } else {
-                return std::nullopt;
+                return false;
             }
         }
-        if (count == 0) return std::nullopt;
+        if (count == 0) return false;
         double value = static_cast<double>(digits);
         if (fraction > 0) value /= kPowers[fraction];
-        return negative ? -value : value;
+        amount = negative ? -value : value;
+        return true;
     }
 
     char decimal_;
     StartupSeparators separators_;
     bool shortWay_;
 };
+
+// The first column separator at or after `p`, or `end`. Fields are short: eight bytes are
+// tested at a time where the line has them.
+const char* FindSeparator(const char* p, const char* const end) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    constexpr std::uint64_t kSeparators = kOnes * static_cast<unsigned char>(kColumnSeparator);
+    while (std::endian::native == std::endian::little && end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t x = word ^ kSeparators;  // a zero byte where a separator is
+        const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+        if (found != 0) return p + std::countr_zero(found) / 8;  // little-endian: lowest first
+        p += 8;
+    }
+    while (p != end && *p != kColumnSeparator) ++p;
+    return p;
+}
 
 // The good lines walked in order from the balance held when the reading began.
 struct BalanceWalk {
@@ -98,25 +120,43 @@ struct BalanceWalk {
     double debits = 0.0;
     bool moved = false;
     bool anyGood = false;
-    // The last good line's date, as a view into a line that lasts until the next piece.
-    std::optional<std::string_view> lastDate;
+    // Where the last good line's date column begins, and where that line ends, in a line
+    // that lasts until the next piece; none when no line of this piece was good.
+    const char* lastDateFrom = nullptr;
+    const char* lastLineEnd = nullptr;
 
     void operator()(std::string_view line) {
         if (lineObserver != nullptr) (*lineObserver)(line);
-        const std::optional<double> amount =
-            convert(ColumnView(line, kColumnSeparator, kBalanceColumn));
-        if (!amount) return;
+        // The balance column in one pass (ColumnView of column 2).
+        const char* p = line.data();
+        const char* const end = p + line.size();
+        for (int separators = 0; separators < kBalanceColumn; ++separators) {
+            p = FindSeparator(p, end);
+            if (p == end) return;
+            ++p;
+        }
+        const char* const balance = p;
+        p = FindSeparator(p, end);
+        double amount;
+        if (!convert(std::string_view(balance, static_cast<std::size_t>(p - balance)), amount)) {
+            return;
+        }
         anyGood = true;
-        if (*amount < current) debits += current - *amount;
-        if (*amount != current) moved = true;
-        current = *amount;
-        lastDate = ColumnView(line, kColumnSeparator, kDateColumn).substr(0, kMaxDateText);
+        if (amount < current) debits += current - amount;
+        if (amount != current) moved = true;
+        current = amount;
+        // Only the last good line's date is wanted: it is cut out once per piece.
+        lastDateFrom = p == end ? end : p + 1;
+        lastLineEnd = end;
     }
 
     // Before the lines of the last piece go away.
     void KeepDate() {
-        if (lastDate) date.assign(*lastDate);
-        lastDate.reset();
+        if (lastDateFrom == nullptr) return;
+        const char* const stop = FindSeparator(lastDateFrom, lastLineEnd);
+        date.assign(lastDateFrom,
+                    std::min(static_cast<std::size_t>(stop - lastDateFrom), kMaxDateText));
+        lastDateFrom = lastLineEnd = nullptr;
     }
 };
 

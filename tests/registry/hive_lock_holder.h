@@ -2,6 +2,7 @@
 
 // A hive held by another process, as a backup or a script's transaction holds it.
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +16,8 @@ class LockHolder {
   public:
     explicit LockHolder(const std::string& path) {
         int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0) return;
+        // Close-on-exec: a program the test starts meanwhile must not keep the pipes open.
+        if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release_, O_CLOEXEC) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(ready[0]);
