@@ -24,7 +24,8 @@ class LineSplitter {
     LineSplitter(std::size_t longLine, Shorten shorten) : longLine_(longLine), shorten_(shorten) {}
 
     // Hands every line completed by `piece` to onLine(std::string_view), in order. A line
-    // handed out stays valid until the next call of Feed or Finish.
+    // handed out stays valid until the next call of Feed or Finish; one that is not a view
+    // into `piece` (put together from pieces, or shortened) only until the next line.
     template <typename OnLine>
     void Feed(std::string_view piece, OnLine&& onLine) {
         if (ended_ || piece.empty()) return;

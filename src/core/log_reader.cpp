@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -124,6 +125,8 @@ struct BalanceWalk {
     // that lasts until the next piece; none when no line of this piece was good.
     const char* lastDateFrom = nullptr;
     const char* lastLineEnd = nullptr;
+    const char* pieceBegin = nullptr;
+    const char* pieceEnd = nullptr;
 
     void operator()(std::string_view line) {
         if (lineObserver != nullptr) (*lineObserver)(line);
@@ -145,9 +148,18 @@ struct BalanceWalk {
         if (amount < current) debits += current - amount;
         if (amount != current) moved = true;
         current = amount;
-        // Only the last good line's date is wanted: it is cut out once per piece.
+        // Only the last good line's date is wanted: it is cut out once per piece, from the
+        // piece read. A line the splitter put together lasts only until its next one.
         lastDateFrom = p == end ? end : p + 1;
         lastLineEnd = end;
+        const std::less<const char*> before;
+        if (before(line.data(), pieceBegin) || !before(line.data(), pieceEnd)) KeepDate();
+    }
+
+    // The piece read that the next lines lie in.
+    void NextPiece(std::string_view piece) {
+        pieceBegin = piece.data();
+        pieceEnd = piece.data() + piece.size();
     }
 
     // Before the lines of the last piece go away.
@@ -226,7 +238,9 @@ LogReading ReadBalanceLog(const std::string& path) {
             consumed += 1;
         }
         consumed += static_cast<std::int64_t>(size);
-        splitter.Feed(std::string_view(buffer.get(), size), walk);
+        const std::string_view piece(buffer.get(), size);
+        walk.NextPiece(piece);
+        splitter.Feed(piece, walk);
         walk.KeepDate();
     }
     splitter.Finish(walk);

@@ -204,6 +204,10 @@ TEST_F(LogReader, LargeLogsKeepTheLineByLineResult) {
         {good + longFirstColumns + "\r\n", 42.0, 4999.0, "date"},
         {Line("8", "before") + "\n" + longBalance + "\n" + garbage + zeros, 5.0, 4.0, "ok"},
         {good + garbage + "\x1A" + Line("1"), 1.0, 4999.0, "4999"},
+        // Long lines within one buffer: the good one's date outlives the next ones.
+        {"t s 77 " + std::string(5000, 'e') + "\n" + std::string(6000, 'x') + "\n" +
+             std::string(7000, 'y') + "\n",
+         77.0, 0.0, std::string(kMaxDateText, 'e')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.date.substr(0, 20));
