@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# One reading of a dialer log by Ledgerix against awk '{ b = $3 } END { print b }' on the
-# same file, side by side in one run; and the peak memory of a reading for a small and a large
-# log. Needs a release build with the benchmarks (see bench/README.md).
+# One reading of a dialer log by Ledgerix, side by side in one run with awk doing the same job
+#   awk '{ v = $3 + 0; if (NR > 1 && v < p) s += p - v; p = v } END { print s }'
+# and with cat reading the file; then the peak memory of a reading of a small log, of the
+# large log and of a log that is one line of 1 GiB. Needs a release build with the
+# benchmarks (see bench/README.md).
 #   bench/read_vs_awk.sh [BUILD_DIR] [MIB]      defaults: build/bench 64
 set -euo pipefail
 
@@ -16,23 +18,25 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+awk_job='{ v = $3 + 0; if (NR > 1 && v < p) s += p - v; p = v } END { print s }'
+sum_debits='{ v = $3 + 0; if (NR > 1 && v < p) s += p - v; p = v } END { printf "%.2f\n", s }'
 
-# A log of about $2 MiB of dialer lines; the last line repeats the balance before it, so a
-# reading changes nothing and leaves the file as it is for the next run.
+# A log of about $2 MiB of dialer lines, each a debit of one kopeck.
 make_log() {
     local file=$1 size=$2
     local lines=$(( size * 1024 * 1024 / 34 + 1 ))
-    local last
-    last=$(awk -v n="$lines" 'BEGIN { printf "%.2f", 100000 - 0.01 * (n - 1) }')
     "$sim" --log "$file" --truncate --no-lock --session s42 --date 25.12.2026 \
-        --seq "100000,-0.01,$lines" --balances "$last"
+        --seq "100000,-0.01,$lines"
 }
 
-# Prints the best wall time and the best CPU time (user + system), in milliseconds, of $runs
-# runs of the command.
+# A reading takes its lines out of the log: every run starts from a fresh copy (in the page
+# cache and on disk, untimed). Prints the best wall time and the best CPU time (user + system), in
+# milliseconds, of $runs runs of the command.
 best_ms() {
     local best_wall= best_cpu=
     for _ in $(seq "$runs"); do
+        cp "$master" "$log"
+        sync "$log"  # else emptying it waits for the copy to reach the disk
         local times wall cpu
         times=$( { TIMEFORMAT='%R %U %S'; time "$@" > /dev/null; } 2>&1 )
         read -r wall cpu < <(awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }' <<<"$times")
@@ -42,25 +46,38 @@ best_ms() {
     echo "$best_wall $best_cpu"
 }
 
+master=$work/master.log
 log=$work/kam.log
-make_log "$log" "$mib"
-bytes=$(stat -c %s "$log")
-expected=$(awk '{ b = $3 } END { print b }' "$log")
-got=$("$reader" "$log" | cut -d' ' -f1)
-echo "log: $bytes bytes, $(wc -l < "$log") lines; last balance: awk $expected, Ledgerix $got"
-[ "$(stat -c %s "$log")" = "$bytes" ] || { echo "read_vs_awk: the log was emptied" >&2; exit 1; }
+make_log "$master" "$mib"
+bytes=$(stat -c %s "$master")
+cp "$master" "$log"
+expected=$(awk "$sum_debits" "$log")
+# Held at the first balance, as after a reading that ended there.
+first=$(awk '{ print $3; exit }' "$log")
+got=$("$reader" "$log" "$first" | awk '{ printf "%.2f", $4 }')
+echo "log: $bytes bytes, $(wc -l < "$master") lines; debits: awk $expected, Ledgerix $got"
+[ "$expected" = "$got" ] || { echo "read_vs_awk: the sums differ" >&2; exit 1; }
+[ "$(stat -c %s "$log")" = 0 ] || { echo "read_vs_awk: the log was not emptied" >&2; exit 1; }
 
-cat "$log" > /dev/null  # both read from the page cache
-read -r awk_wall awk_cpu < <(best_ms awk '{ b = $3 } END { print b }' "$log")
-read -r our_wall our_cpu < <(best_ms "$reader" "$log")
-[ "$(stat -c %s "$log")" = "$bytes" ] || { echo "read_vs_awk: the log was emptied" >&2; exit 1; }
-awk -v aw="$awk_wall" -v ac="$awk_cpu" -v ow="$our_wall" -v oc="$our_cpu" -v runs="$runs" 'BEGIN {
-    printf "best of %d, wall: awk %d ms, Ledgerix %d ms: %.1fx\n", runs, aw, ow, aw / (ow > 0 ? ow : 1)
-    printf "best of %d, CPU:  awk %d ms, Ledgerix %d ms: %.1fx\n", runs, ac, oc, ac / (oc > 0 ? oc : 1)
+read -r cat_wall cat_cpu < <(best_ms cat "$log")
+read -r awk_wall awk_cpu < <(best_ms awk "$awk_job" "$log")
+read -r our_wall our_cpu < <(best_ms "$reader" "$log" "$first")
+awk -v cw="$cat_wall" -v cc="$cat_cpu" -v aw="$awk_wall" -v ac="$awk_cpu" \
+    -v ow="$our_wall" -v oc="$our_cpu" -v runs="$runs" 'BEGIN {
+    d = ow > 0 ? ow : 1; e = oc > 0 ? oc : 1
+    printf "best of %d, wall: cat %d ms, awk %d ms, Ledgerix %d ms: %.1fx faster than awk, %.1fx the time of cat\n", runs, cw, aw, ow, aw / d, ow / (cw > 0 ? cw : 1)
+    printf "best of %d, CPU:  cat %d ms, awk %d ms, Ledgerix %d ms: %.1fx faster than awk\n", runs, cc, ac, oc, ac / e
 }'
 
 small=$work/small.log
 make_log "$small" 1
 rss_small=$("$reader" "$small" | awk '{ print $NF }')
+cp "$master" "$log"
 rss_large=$("$reader" "$log" | awk '{ print $NF }')
-echo "peak RSS of one reading: 1 MiB log ${rss_small} KiB, ${mib} MiB log ${rss_large} KiB"
+# One line of 1 GiB without a line end, then a debit.
+huge=$work/huge.log
+printf '12:00 s1 ' > "$huge"
+truncate -s 1G "$huge"
+printf ' 25.12.2026\n12:00:01 s1 90 25.12.2026\n' >> "$huge"
+rss_huge=$("$reader" "$huge" 100 | awk '{ print $NF }')
+echo "peak RSS of one reading: 1 MiB log ${rss_small} KiB, ${mib} MiB log ${rss_large} KiB, 1 GiB line ${rss_huge} KiB"

@@ -1,5 +1,5 @@
 // The poll that finds nothing new, beside a bare stat of the same path; and the reading of a
-// log of dialer lines, in bytes per second.
+// log of dialer lines (every line converted and counted), in bytes per second.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,8 +38,8 @@ class Scratch {
     std::filesystem::path path_;
 };
 
-// A log of `bytes` of dialer lines whose last line repeats the balance before it, so that
-// reading it changes nothing and leaves it as it is.
+// A log of `bytes` of dialer lines, every one a debit of 7 kopecks, whose last line repeats
+// the balance before it.
 void WriteLog(const std::string& path, std::size_t bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     std::size_t written = 0;
@@ -75,8 +75,11 @@ void BM_IdlePoll(benchmark::State& state) {
     ledgerix::LogPath = scratch.File("kam.log");
     WriteLog(ledgerix::LogPath, 4096);
     ledgerix::LastLogAge.reset();
-    ledgerix::TMainFormOps::CheckLogChanges();  // the first poll reads; the rest find nothing
-    if (!ledgerix::LastLogAge) state.SkipWithError("the first poll did not read the log");
+    // The first poll reads and empties the log, the second reads the empty log; the rest
+    // find nothing.
+    ledgerix::TMainFormOps::CheckLogChanges();
+    ledgerix::TMainFormOps::CheckLogChanges();
+    if (!ledgerix::LastLogAge) state.SkipWithError("the first polls did not read the log");
     for (auto _ : state) {
         benchmark::DoNotOptimize(ledgerix::TMainFormOps::CheckLogChanges());
     }
@@ -88,12 +91,18 @@ void BM_ReadLog(benchmark::State& state) {
     ledgerix::CaptureStartupFormat();
     Scratch scratch;
     const std::string log = scratch.File("kam.log");
+    const std::string master = scratch.File("master.log");
     const auto bytes = static_cast<std::size_t>(state.range(0)) << 20;
-    WriteLog(log, bytes);
+    WriteLog(master, bytes);
     for (auto _ : state) {
+        // Every reading takes its lines out of the log: it is put back, untimed.
+        state.PauseTiming();
+        std::filesystem::copy_file(master, log, std::filesystem::copy_options::overwrite_existing);
+        ledgerix::CurrentBalance = 0.0;
+        state.ResumeTiming();
         const ledgerix::LogReading reading = ledgerix::ReadBalanceLog(log);
-        if (reading.outcome != ledgerix::LogReadOutcome::Completed || reading.emptied) {
-            state.SkipWithError("the reading did not leave the log as it was");
+        if (reading.outcome != ledgerix::LogReadOutcome::Completed || !reading.emptied) {
+            state.SkipWithError("the reading did not take the log");
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

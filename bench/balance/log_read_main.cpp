@@ -1,6 +1,6 @@
 // ledgerix-log-read LOG [START_BALANCE]: one reading of LOG, as a poll that found it changed
-// makes it (under the user's locale), then "balance previous change date peak-rss-kib".
-// A log whose last line changes the balance is emptied, as always.
+// makes it (under the user's locale), then "balance previous change debits date peak-rss-kib".
+// What the reading took is removed from the log, as always.
 
 #include <sys/resource.h>
 
@@ -34,10 +34,12 @@ int main(int argc, char** argv) {
     char balance[64];
     char previous[64];
     char change[64];
+    char debits[64];
     *std::to_chars(balance, balance + 63, ledgerix::CurrentBalance).ptr = '\0';
     *std::to_chars(previous, previous + 63, ledgerix::PreviousBalance).ptr = '\0';
     *std::to_chars(change, change + 63, ledgerix::BalanceChange).ptr = '\0';
-    std::printf("%s %s %s %s %ld\n", balance, previous, change, ledgerix::PaymentDateText.c_str(),
-                usage.ru_maxrss);
+    *std::to_chars(debits, debits + 63, reading.debits).ptr = '\0';
+    std::printf("%s %s %s %s %s %ld\n", balance, previous, change, debits,
+                ledgerix::PaymentDateText.c_str(), usage.ru_maxrss);
     return 0;
 }

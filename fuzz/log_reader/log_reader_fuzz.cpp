@@ -73,7 +73,7 @@ std::string ReadLog() {
 
 std::vector<std::string> SplitInPieces(std::string_view text, std::size_t piece) {
     std::vector<std::string> lines;
-    ledgerix::LineSplitter splitter;
+    ledgerix::LineSplitter splitter(ledgerix::kLongLogLine, ledgerix::ShortenLogLine);
     auto collect = [&](std::string_view line) { lines.emplace_back(line); };
     for (std::size_t at = 0; at < text.size(); at += piece)
         splitter.Feed(text.substr(at, piece), collect);
@@ -81,24 +81,53 @@ std::vector<std::string> SplitInPieces(std::string_view text, std::size_t piece)
     return lines;
 }
 
-// The balance state after the lines, taken one by one the plain way.
+// The lines of a text, cut the plain way: LF, CR or CR LF end a line; at least one line, and
+// no empty line after a last line end.
+std::vector<std::string> PlainLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool open = true;  // a line has begun (the text's first, or one after a line end)
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            open = false;
+        } else {
+            line += c;
+            open = true;
+        }
+    }
+    if (open && (!line.empty() || lines.empty())) lines.push_back(line);
+    return lines;
+}
+
+// The reading, done the plain way on whole lines: the text up to the first 0x1A, every line
+// whose balance converts walked from the held balance.
 struct Expected {
-    double current;
-    double previous;
+    double current = 0.0;
+    double debits = 0.0;
+    bool moved = false;
+    bool anyGood = false;
     std::string date;
 };
 
 Expected LineByLine(const std::vector<std::string>& lines, double start, char decimal,
                     ledgerix::StartupSeparators separators) {
-    Expected state{start, start, ledgerix::kNoData};
+    Expected state;
+    state.current = start;
+    state.date = ledgerix::kNoData;
     for (const std::string& line : lines) {
-        state.previous = state.current;
         const auto amount = ledgerix::ParseBalanceText(
             ledgerix::TMainFormOps::FindColumnInString(line, ' ', 2), decimal, separators);
-        if (amount) {
-            state.current = *amount;
-            state.date = ledgerix::TMainFormOps::FindColumnInString(line, ' ', 3);
-        }
+        if (!amount) continue;
+        state.anyGood = true;
+        if (*amount < state.current) state.debits += state.current - *amount;
+        if (*amount != state.current) state.moved = true;
+        state.current = *amount;
+        state.date = ledgerix::TMainFormOps::FindColumnInString(line, ' ', 3)
+                         .substr(0, ledgerix::kMaxDateText);
     }
     return state;
 }
@@ -115,11 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  : ledgerix::StartupSeparators{'.', ','};
     const std::size_t piece = 1 + ((data[0] >> 2) & 7);
     const std::string_view content(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::size_t eot = content.find('\x1A');
+    const std::string_view text = content.substr(0, eot);
 
     ledgerix::CurrentBalance = 5.0;
     ledgerix::PreviousBalance = 0.0;
     ledgerix::BalanceChange = 0.0;
     ledgerix::PaymentDateText = ledgerix::kNoData;
+    ledgerix::LogReadTo.reset();
     WriteLog(content);
 
     std::vector<std::string> lines;
@@ -134,18 +166,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!lines.empty(), "no line at all");
     for (const std::string& line : lines) {
         Check(line.find_first_of("\r\n\x1A") == std::string::npos, "a line holds a line end");
+        Check(line.size() <= ledgerix::kLongLogLine, "a line longer than is kept");
     }
-    Check(lines == SplitInPieces(content, piece), "the lines depend on the pieces");
+    Check(lines == SplitInPieces(text, piece), "the lines depend on the pieces");
+    const std::vector<std::string> plain = PlainLines(text);
+    Check(plain.size() == lines.size(), "another number of lines than the plain way");
     const Expected expected =
-        LineByLine(lines, 5.0, platform->locale.decimal, ledgerix::StartupFormat);
+        LineByLine(plain, 5.0, platform->locale.decimal, ledgerix::StartupFormat);
     Check(ledgerix::CurrentBalance == expected.current, "the balance differs");
-    Check(ledgerix::PreviousBalance == expected.previous, "the previous balance differs");
+    Check(ledgerix::PreviousBalance == 5.0, "the previous balance is not the held one");
     Check(ledgerix::PaymentDateText == expected.date, "the date differs");
+    Check(reading.debits == expected.debits, "the debits differ");
+    Check(reading.moved == expected.moved, "moved differs");
     Check(std::isfinite(ledgerix::CurrentBalance), "a balance that is not finite");
     Check(ledgerix::BalanceChange == ledgerix::PreviousBalance - ledgerix::CurrentBalance,
           "the change is not the difference");
-    Check(reading.emptied == (ledgerix::BalanceChange != 0.0), "emptied without a change");
-    Check(ReadLog() == (reading.emptied ? std::string() : std::string(content)),
-          "the file was changed wrongly");
+    const bool takes = expected.anyGood || eot != std::string_view::npos;
+    Check(reading.emptied == takes, "emptied when nothing was taken, or kept when it was");
+    const std::string left = !takes                          ? std::string(content)
+                             : eot == std::string_view::npos ? std::string()
+                                                             : std::string(content.substr(eot + 1));
+    Check(ReadLog() == left, "the file was changed wrongly");
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/log_reading.h"
 #include "core/main_form_ops.h"
+#include "core/service_store.h"
 #include "core/shared_state.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -18,6 +19,10 @@ bool SameCalendarDate(DateTime counted, const CalendarTime& now) {
 }  // namespace
 
 bool TMainFormOps::CheckLogChanges() {
+    // What a busy hive kept from the service comes first: until the counter is read and
+    // stored, the log keeps its lines (and so its debits).
+    if (!SettleServiceStore()) return false;
+
     // One stat-family call: a missing path, a directory or anything but a file has no stamp.
     const std::optional<FileStamp> stamp = TheFiles().Stamp(LogPath);
     if (!stamp) return false;
@@ -27,8 +32,8 @@ bool TMainFormOps::CheckLogChanges() {
     // Not read (gone, locked by the dialer, a read error): the next poll tries again.
     if (reading.outcome != LogReadOutcome::Completed) return false;
 
-    const bool changed = BalanceChange != 0.0;
-    if (changed) {
+    // Worth showing when any line moved the balance, even if it came back where it was.
+    if (reading.moved) {
         const CalendarTime now = TheClock().LocalTime();
         bool store = false;
         if (!SameCalendarDate(LastCountDate, now)) {
@@ -36,14 +41,12 @@ bool TMainFormOps::CheckLogChanges() {
             LastCountDate = EncodeDateTime(now);
             store = true;
         }
-        if (BalanceChange > 0.0) {
-            LastCountMinus += BalanceChange;
+        // Every fall of the balance is money spent, whatever came after it.
+        if (reading.debits > 0.0) {
+            LastCountMinus += reading.debits;
             store = true;
         }
-        if (store) {
-            WriteCountMinus();
-            WriteCountDate();
-        }
+        if (store) StoreServiceCounter();
     }
 
     // After an emptying the stamp from before the reading could come back (same size, same
@@ -53,7 +56,7 @@ bool TMainFormOps::CheckLogChanges() {
     } else {
         LastLogAge = stamp;
     }
-    return changed;
+    return reading.moved;
 }
 
 }  // namespace ledgerix

@@ -1,7 +1,8 @@
 // The daily counter in the hive: the roubles spent on the counting day and the moment that
 // day began, each an 8-byte double stored unchanged. Every accessor opens the hive for its
 // one call and closes it before returning; none throws. A reader that cannot read gives its
-// default, a writer that cannot write leaves the hive as it was.
+// default, a writer that cannot write leaves the hive as it was; the Read and Store forms
+// also say when that was because another process held the hive.
 
 #include "core/main_form_ops.h"
 #include "core/shared_state.h"
@@ -11,44 +12,76 @@
 
 namespace ledgerix {
 
-double TMainFormOps::GetLastCountMinus() {
+namespace {
+
+store::StoreStatus ReadStoredDouble(std::string_view name, double& value) {
+    store::StoreStatus status = store::StoreStatus::Default;
+    const auto key = store::StoreKey::OpenExisting(&status);
+    if (!key) return status;
+    const auto stored = key->ReadDouble(name);
+    if (stored) value = *stored;
+    return key->StatusOf(stored.has_value());
+}
+
+store::StoreStatus StoreDouble(std::string_view name, double value) {
     try {
-        if (const auto key = store::StoreKey::OpenExisting()) {
-            return key->ReadDouble(store::kLastCountMinus).value_or(0.0);
-        }
+        store::StoreStatus status = store::StoreStatus::Default;
+        auto key = store::StoreKey::CreateAndOpen(&status);
+        if (!key) return status;
+        return key->StatusOf(key->WriteDouble(name, value));
     } catch (...) {
+        return store::StoreStatus::Default;
     }
-    return 0.0;
+}
+
+}  // namespace
+
+store::StoreStatus TMainFormOps::ReadCountMinus(double& value) {
+    value = 0.0;
+    try {
+        return ReadStoredDouble(store::kLastCountMinus, value);
+    } catch (...) {
+        value = 0.0;
+        return store::StoreStatus::Default;
+    }
+}
+
+store::StoreStatus TMainFormOps::ReadCountDate(DateTime& value) {
+    value = 0.0;
+    try {
+        value = TheClock().Now();  // the default: read before the hive is touched
+        return ReadStoredDouble(store::kLastCountDate, value);
+    } catch (...) {
+        return store::StoreStatus::Default;
+    }
+}
+
+store::StoreStatus TMainFormOps::StoreCountMinus() {
+    return StoreDouble(store::kLastCountMinus, LastCountMinus);
+}
+
+store::StoreStatus TMainFormOps::StoreCountDate() {
+    return StoreDouble(store::kLastCountDate, LastCountDate);
+}
+
+double TMainFormOps::GetLastCountMinus() {
+    double value = 0.0;
+    ReadCountMinus(value);
+    return value;
 }
 
 DateTime TMainFormOps::GetLastCountDate() {
-    DateTime result = 0.0;
-    try {
-        result = TheClock().Now();  // the default: read before the hive is touched
-        if (const auto key = store::StoreKey::OpenExisting()) {
-            if (const auto stored = key->ReadDouble(store::kLastCountDate)) result = *stored;
-        }
-    } catch (...) {
-    }
-    return result;
+    DateTime value = 0.0;
+    ReadCountDate(value);
+    return value;
 }
 
 void TMainFormOps::WriteCountMinus() {
-    try {
-        if (auto key = store::StoreKey::CreateAndOpen()) {
-            key->WriteDouble(store::kLastCountMinus, LastCountMinus);
-        }
-    } catch (...) {
-    }
+    StoreCountMinus();
 }
 
 void TMainFormOps::WriteCountDate() {
-    try {
-        if (auto key = store::StoreKey::CreateAndOpen()) {
-            key->WriteDouble(store::kLastCountDate, LastCountDate);
-        }
-    } catch (...) {
-    }
+    StoreCountDate();
 }
 
 }  // namespace ledgerix

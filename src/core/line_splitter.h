@@ -10,12 +10,22 @@ namespace ledgerix {
 // (the end is not part of the line); a byte 0x1A ends the text. The text yields at least one
 // line: an empty text is one empty line, and a text that ends with a line end has no empty
 // line after it. A line is held (once) only while it spans pieces.
+//
+// A splitter may be given a length and a way to shorten a line: then a line longer than that
+// is handed out shortened, and only so much of it is ever held, however long it is. The
+// shortening must keep a prefix of what it keeps, so that shortening a line's start and then
+// the rest gives what shortening the whole line gives, and must leave less than the length.
 class LineSplitter {
   public:
     static constexpr char kEndOfText = '\x1A';
+    using Shorten = void (*)(std::string& line);
+
+    LineSplitter() = default;
+    LineSplitter(std::size_t longLine, Shorten shorten) : longLine_(longLine), shorten_(shorten) {}
 
     // Hands every line completed by `piece` to onLine(std::string_view), in order. A line
-    // handed out stays valid until the next call of Feed or Finish.
+    // handed out stays valid until the next call of Feed or Finish; one that is not a view
+    // into `piece` (put together from pieces, or shortened) only until the next line.
     template <typename OnLine>
     void Feed(std::string_view piece, OnLine&& onLine) {
         if (ended_ || piece.empty()) return;
@@ -55,7 +65,13 @@ class LineSplitter {
             }
             lineStart = p;
         }
-        if (lineStart != end) pending_.append(lineStart, end);
+        if (lineStart != end) {
+            pending_.append(lineStart, end);
+            if (pending_.size() > longLine_) {
+                shorten_(pending_);
+                pendingShortened_ = true;
+            }
+        }
     }
 
     // After the last piece: the last line when it has no line end, or the one empty line of
@@ -64,8 +80,7 @@ class LineSplitter {
     void Finish(OnLine&& onLine) {
         if (!pending_.empty() || lines_ == 0) {
             ++lines_;
-            assembled_.swap(pending_);
-            pending_.clear();
+            TakePending();
             onLine(std::string_view(assembled_));
         }
     }
@@ -77,20 +92,31 @@ class LineSplitter {
     template <typename OnLine>
     void Emit(const char* begin, const char* end, OnLine& onLine) {
         ++lines_;
-        if (pending_.empty()) {
-            onLine(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+        const auto size = static_cast<std::size_t>(end - begin);
+        if (pending_.empty() && size <= longLine_) {
+            onLine(std::string_view(begin, size));
         } else {
             // Only the first line of a piece can continue the last one: the assembled line
             // lasts until the next piece.
             pending_.append(begin, end);
-            assembled_.swap(pending_);
-            pending_.clear();
+            TakePending();
             onLine(std::string_view(assembled_));
         }
     }
 
+    // The held line, shortened when it is a long one, moved to assembled_.
+    void TakePending() {
+        if (pendingShortened_ || pending_.size() > longLine_) shorten_(pending_);
+        pendingShortened_ = false;
+        assembled_.swap(pending_);
+        pending_.clear();
+    }
+
     std::string pending_;    // the start of a line that continues in the next piece
     std::string assembled_;  // the last line put together from pieces
+    std::size_t longLine_ = static_cast<std::size_t>(-1);
+    Shorten shorten_ = nullptr;
+    bool pendingShortened_ = false;  // pending_ was shortened: the whole line will be too
     unsigned long long lines_ = 0;
     bool afterCr_ = false;  // the last piece ended with CR: a LF in front of the next is its end
     bool ended_ = false;

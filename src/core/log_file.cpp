@@ -83,6 +83,18 @@ LogFile::Lock LogFile::TryLock() {
     return Lock::Held;
 }
 
+bool LogFile::Identify(Identity& identity) const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return false;
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                static_cast<std::int64_t>(info.st_size)};
+    return true;
+}
+
+bool LogFile::SkipTo(std::int64_t offset) {
+    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
 long LogFile::Read(char* buffer, std::size_t size) {
     while (true) {
         const ssize_t n = ::read(fd_, buffer, size);

@@ -29,8 +29,18 @@ class LogFile {
 
     Lock TryLock();
 
+    // Which file is open, and its size now; false when that cannot be had.
+    struct Identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+    };
+    bool Identify(Identity& identity) const;
+
     // Reads on from where the last read stopped; 0 at the end, -1 on an error.
     long Read(char* buffer, std::size_t size);
+    // The next read starts at `offset` bytes from the start.
+    bool SkipTo(std::int64_t offset);
 
     // Removes the first `count` bytes (the ones read) and keeps whatever follows them, moved to
     // the front. False when the file could not be changed.

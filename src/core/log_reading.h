@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,14 +17,33 @@ enum class LogReadOutcome {
 
 struct LogReading {
     LogReadOutcome outcome = LogReadOutcome::Unavailable;
-    bool emptied = false;  // the lines read were removed from the log
+    bool emptied = false;  // the bytes read were removed from the log
+    bool moved = false;    // some good line changed the balance held before it
+    double debits = 0.0;   // the sum of every fall of the balance, line by line
 };
 
-// Reads the log at `path` into the balance state (CurrentBalance, PreviousBalance,
-// PaymentDateText, BalanceChange) and, when BalanceChange is not 0, removes from the log the
-// bytes it read. Only a completed reading changes the balance state; any other outcome leaves
-// it and the log as they were, with no file left open.
+// The payment date a line gives: the first kMaxDateText bytes of its date column (a date is
+// ten characters; anything longer is no date either way).
+inline constexpr std::size_t kMaxDateText = 255;
+
+// Reads the log at `path` into the balance state. The text read is the log's bytes up to the
+// first 0x1A (or its end), from where the last reading of the same file stopped when that
+// one could not empty it. Walking the lines whose balance converts, from the balance held
+// when the reading began: CurrentBalance and PaymentDateText come from the last of them,
+// PreviousBalance is the held balance, BalanceChange = PreviousBalance - CurrentBalance (the
+// net change), `debits` sums every fall and `moved` tells whether any line changed the
+// balance before it. When the text held a good line or ended at a 0x1A, the bytes read (with
+// the 0x1A) are removed from the log; a log that cannot be changed is remembered in LogReadTo
+// instead. Only a completed reading changes the balance state; any other outcome leaves it
+// and the log as they were, with no file left open.
 LogReading ReadBalanceLog(const std::string& path);
+
+// A log line longer than kLongLogLine is kept only as far as the columns can use it: the
+// first bytes of the first two columns, the balance column up to one byte past the longest
+// balance, the date column up to kMaxDateText, and a blank for a fourth separator. The
+// balance and the date it gives are the same as the whole line's.
+inline constexpr std::size_t kLongLogLine = 4096;
+void ShortenLogLine(std::string& line);
 
 // Sees every line that a reading takes, before it is interpreted (tests and tools).
 using LogLineObserver = std::function<void(std::string_view line)>;

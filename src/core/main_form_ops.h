@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/store_status.h"
 #include "platform/datetime.h"
 
 namespace ledgerix {
 
 // A payment-date text that is not a date.
 class DateConversionError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -20,7 +21,7 @@ public:
 // run while no window exists; TMainForm (ui/MainUnit.h) inherits them, so they are called
 // as TMainForm::CheckLogChanges() and so on. Each lives in a source file of its own.
 class TMainFormOps {
-public:
+  public:
     // change_detection.cpp: has the log changed in a way worth showing?
     static bool CheckLogChanges();
 
@@ -40,8 +41,13 @@ public:
     static DateTime GetLastCountDate();
     static void WriteCountMinus();
     static void WriteCountDate();
+    // The same, saying whether the hive was busy: `value` is what was read, else the default.
+    static store::StoreStatus ReadCountMinus(double& value);
+    static store::StoreStatus ReadCountDate(DateTime& value);
+    static store::StoreStatus StoreCountMinus();
+    static store::StoreStatus StoreCountDate();
 
-protected:
+  protected:
     TMainFormOps() = default;
     ~TMainFormOps() = default;
 };

@@ -3,23 +3,28 @@
 #include <cstdint>
 #include <string>
 
+#include "core/store_status.h"
+
 namespace ledgerix {
 
 // The operations of the settings window class: the two settings in the hive and the
 // autostart shortcut. TSetupForm (ui/SetupUnit.h) inherits them and supplies its controls'
 // values; tests supply their own.
 class TSetupFormOps {
-public:
+  public:
     // settings_store.cpp
     static std::string GetLogPath();
     static std::int32_t GetRubDay();
+    // The same, saying whether the hive was busy: `value` is what was read, else the default.
+    static store::StoreStatus ReadLogPath(std::string& value);
+    static store::StoreStatus ReadRubDay(std::int32_t& value);
     void WriteLogPath();  // stores LogPathEditText()
     void WriteRubDay();   // stores RubDaySpinValue()
 
     // autostart.cpp: rewrites an existing autostart shortcut with the service command line.
     static void WriteAutoStart();
 
-protected:
+  protected:
     TSetupFormOps() = default;
     virtual ~TSetupFormOps() = default;
     // The current text of logPathEdit and value of RubDaySpinEdit.

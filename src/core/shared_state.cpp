@@ -10,6 +10,7 @@ double PreviousBalance = 0.0;
 double BalanceChange = 0.0;
 std::string PaymentDateText;
 std::optional<FileStamp> LastLogAge;
+std::optional<LogReadMark> LogReadTo;
 
 std::string LogPath;
 std::int32_t RubDay = 0;

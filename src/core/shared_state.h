@@ -16,18 +16,27 @@ class TSetupForm;
 // (app/main.cpp); the balance tracking, the cycle and the windows read and write it.
 
 // Balance state.
-extern double CurrentBalance;    // balance of the last good log line, roubles
-extern double PreviousBalance;   // balance held just before the last line of the last reading
-extern double BalanceChange;     // PreviousBalance - CurrentBalance; > 0 money spent
+extern double CurrentBalance;        // balance of the last good log line, roubles
+extern double PreviousBalance;       // balance held just before the last line of the last reading
+extern double BalanceChange;         // PreviousBalance - CurrentBalance; > 0 money spent
 extern std::string PaymentDateText;  // date text of the last good line
 // The log's stamp at the last completed reading; none before the first. Memory only.
 extern std::optional<FileStamp> LastLogAge;
+// How far a log that could not be emptied was read: the next reading of that file (same
+// device and inode, no shorter) starts there. None when the log was emptied. Memory only.
+struct LogReadMark {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t offset = 0;
+    bool operator==(const LogReadMark&) const = default;
+};
+extern std::optional<LogReadMark> LogReadTo;
 
 // Settings and the daily counter, loaded from the store at service start.
 extern std::string LogPath;
-extern std::int32_t RubDay;      // roubles per day; 0 = no budget
-extern double LastCountMinus;    // roubles spent on the counting day
-extern DateTime LastCountDate;   // the moment the current counting day began
+extern std::int32_t RubDay;     // roubles per day; 0 = no budget
+extern double LastCountMinus;   // roubles spent on the counting day
+extern DateTime LastCountDate;  // the moment the current counting day began
 
 // Presentation.
 extern std::string VersionString;   // kVersion (core/version.h)

@@ -7,19 +7,45 @@ namespace ledgerix::store {
 using registry::Hive;
 using registry::ValueType;
 
-std::optional<StoreKey> StoreKey::OpenExisting() {
-    auto hive = Hive::Open(Hive::Mode::Read);
-    if (!hive) return std::nullopt;
+int BusyWaitMs = Hive::kDefaultBusyTimeoutMs;
+
+namespace {
+
+std::optional<StoreKey> Failed(StoreStatus* status, StoreStatus why) {
+    if (status != nullptr) *status = why;
+    return std::nullopt;
+}
+
+StoreStatus WhyNot(const Hive& hive) {
+    return hive.WasBusy() ? StoreStatus::Busy : StoreStatus::Default;
+}
+
+}  // namespace
+
+std::optional<StoreKey> StoreKey::OpenExisting(StoreStatus* status) {
+    Hive::OpenStatus opened = Hive::OpenStatus::Ok;
+    auto hive = Hive::Open(registry::HivePath(), Hive::Mode::Read, &opened, BusyWaitMs);
+    if (!hive) {
+        return Failed(status,
+                      opened == Hive::OpenStatus::Busy ? StoreStatus::Busy : StoreStatus::Default);
+    }
     const auto key = hive->OpenKey(kKeyPath);
-    if (!key) return std::nullopt;
+    if (!key) return Failed(status, WhyNot(*hive));
+    if (status != nullptr) *status = StoreStatus::Done;
     return StoreKey(std::move(hive), *key);
 }
 
-std::optional<StoreKey> StoreKey::CreateAndOpen() {
-    auto hive = Hive::Open(Hive::Mode::Write);
-    if (!hive || !hive->CreateKey(kKeyPath)) return std::nullopt;
+std::optional<StoreKey> StoreKey::CreateAndOpen(StoreStatus* status) {
+    Hive::OpenStatus opened = Hive::OpenStatus::Ok;
+    auto hive = Hive::Open(registry::HivePath(), Hive::Mode::Write, &opened, BusyWaitMs);
+    if (!hive) {
+        return Failed(status,
+                      opened == Hive::OpenStatus::Busy ? StoreStatus::Busy : StoreStatus::Default);
+    }
+    if (!hive->CreateKey(kKeyPath)) return Failed(status, WhyNot(*hive));
     const auto key = hive->OpenKey(kKeyPath);
-    if (!key) return std::nullopt;
+    if (!key) return Failed(status, WhyNot(*hive));
+    if (status != nullptr) *status = StoreStatus::Done;
     return StoreKey(std::move(hive), *key);
 }
 

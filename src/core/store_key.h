@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/store_status.h"
 #include "registry/hive.h"
 
 namespace ledgerix::store {
@@ -19,15 +20,26 @@ inline constexpr std::string_view kRubDay = "rubday";                  // REG_DW
 inline constexpr std::string_view kLastCountMinus = "lastcountminus";  // REG_BINARY, 8 bytes
 inline constexpr std::string_view kLastCountDate = "lastcountdate";    // REG_BINARY, 8 bytes
 
+// How long a call waits for another process's lock on the hive before it is busy.
+extern int BusyWaitMs;
+
 // The store's key, open for one accessor call: the hive and the key are closed with the
 // object. Reads give none when the value cannot be read as its type; writes store a value
 // whole or leave it as it was. Nothing here throws but for lack of memory.
 class StoreKey {
   public:
     // The existing key in a hive opened for reading: creates neither the hive nor the key.
-    static std::optional<StoreKey> OpenExisting();
+    static std::optional<StoreKey> OpenExisting(StoreStatus* status = nullptr);
     // The key, made first with every missing level (and the hive, when there is none).
-    static std::optional<StoreKey> CreateAndOpen();
+    static std::optional<StoreKey> CreateAndOpen(StoreStatus* status = nullptr);
+
+    // A read or write that failed because another process held the hive: its answer says
+    // nothing about what is stored.
+    bool Busy() const { return hive_->WasBusy(); }
+    // Done, or why not, for a read or write that gave `ok`.
+    StoreStatus StatusOf(bool ok) const {
+        return ok ? StoreStatus::Done : Busy() ? StoreStatus::Busy : StoreStatus::Default;
+    }
 
     // Text: absent or 0 bytes is empty text; REG_SZ and REG_EXPAND_SZ as stored (never
     // expanded) less the terminating NUL; any other type, none.

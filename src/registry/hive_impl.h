@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "registry/hive.h"
@@ -84,6 +85,9 @@ struct Hive::Impl {
     BusyWait wait;
     ~Impl();
 };
+
+// The folder part of a file path ("." for a bare name).
+std::string ParentOf(const std::string& path);
 
 // The format marks of a Ledgerix hive.
 inline constexpr std::int64_t kApplicationId = 0x4C444758;  // 'LDGX'

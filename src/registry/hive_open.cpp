@@ -93,12 +93,16 @@ Connection Connect(const std::string& file, int flags, BusyWait& wait) {
     return db;
 }
 
+}  // namespace
+
 std::string ParentOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
+
+namespace {
 
 // Makes the hive's folder and an empty hive file (0600) where they are missing.
 bool MakeFile(const std::string& file) {

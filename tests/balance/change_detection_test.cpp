@@ -92,9 +92,9 @@ TEST_F(ChangeDetection, NoLogOrADirectoryIsNoChange) {
 // A poll that finds the stamp unchanged asks for the stamp once and reads nothing, even when
 // the bytes changed behind an identical stamp.
 TEST_F(ChangeDetection, AnUnchangedStampIsNotRead) {
-    const std::string content = Line("100") + "\n";
+    const std::string content = Line("n/a") + "\n";
     WriteFile(LogPath, content);
-    EXPECT_FALSE(Poll());  // the first poll reads: the same balance, nothing to show
+    EXPECT_FALSE(Poll());  // the first poll reads: no balance, nothing to show or take
     EXPECT_EQ(linesRead, 1);
     ASSERT_TRUE(LastLogAge);
     const FileStamp seen = *LastLogAge;
@@ -115,7 +115,8 @@ TEST_F(ChangeDetection, AnUnchangedStampIsNotRead) {
 
 TEST_F(ChangeDetection, AStampMovingBackwardsIsAChange) {
     WriteFile(LogPath, Line("100") + "\n");
-    EXPECT_FALSE(Poll());
+    EXPECT_FALSE(Poll());  // the same balance: taken out, not shown
+    EXPECT_FALSE(Poll());  // the emptied log, read once more
     ASSERT_TRUE(LastLogAge);
 
     // The same file, same size, written with an older time.
@@ -203,6 +204,7 @@ struct NoChangeCase {
     const char* name;
     std::string content;
     double current;
+    std::string left;
 };
 
 void PrintTo(const NoChangeCase& c, std::ostream* out) {
@@ -211,8 +213,9 @@ void PrintTo(const NoChangeCase& c, std::ostream* out) {
 
 class NoChange : public ChangeDetection, public ::testing::WithParamInterface<NoChangeCase> {};
 
-// Nothing to show: nothing is stored, the log keeps its lines and its stamp is remembered.
-TEST_P(NoChange, StoresNothingAndRemembersTheStamp) {
+// Nothing to show: nothing is stored. A log without a good line keeps its lines and its stamp
+// is remembered; good lines are taken out, and the emptied log is read once more.
+TEST_P(NoChange, StoresNothing) {
     const NoChangeCase& c = GetParam();
     WriteFile(LogPath, c.content);
     const std::optional<FileStamp> before = platform.files.Stamp(LogPath);
@@ -223,31 +226,79 @@ TEST_P(NoChange, StoresNothingAndRemembersTheStamp) {
     EXPECT_EQ(CurrentBalance, c.current);
     EXPECT_EQ(LastCountMinus, kCounted);
     ExpectNothingStored();
-    EXPECT_EQ(ReadFile(LogPath), c.content);
-    EXPECT_EQ(LastLogAge, before);
+    EXPECT_EQ(ReadFile(LogPath), c.left);
+    EXPECT_EQ(LastLogAge, c.left == c.content ? before : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoChange,
-    ::testing::Values(NoChangeCase{"Empty", "", 100.0},
-                      NoChangeCase{"SameBalance", Line("100.00") + "\n", 100.0},
-                      NoChangeCase{"LastLineBad", Line("85") + "\n" + Line("8x5") + "\n", 85.0},
-                      NoChangeCase{"LastLineOverflows", Line("85") + "\n" + Line("1e999"), 85.0}),
+    ::testing::Values(NoChangeCase{"Empty", "", 100.0, ""},
+                      NoChangeCase{"SameBalance", Line("100.00") + "\n", 100.0, ""},
+                      NoChangeCase{"SameBalanceTwice", Line("100") + "\n" + Line("100,0") + "\n",
+                                   100.0, ""},
+                      NoChangeCase{"NoGoodLine", Line("8x5") + "\n10:02 s1 disconnected\n", 100.0,
+                                   Line("8x5") + "\n10:02 s1 disconnected\n"},
+                      NoChangeCase{"Overflows", Line("1e999"), 100.0, Line("1e999")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two debits between two polls, a debit and a status line, a debit and a top-up, a debit
+// undone: every debit is counted, and every reading whose balance moved is shown.
+TEST_F(ChangeDetection, EveryDebitOfAReadingIsCounted) {
+    const struct {
+        std::string content;
+        double change;
+        double counted;
+    } readings[] = {
+        {Line("90") + "\n" + Line("80") + "\n", 20.0, kCounted + 20.0},
+        {Line("75") + "\n10:02 s1 disconnected\n", 5.0, kCounted + 25.0},
+        {Line("70") + "\n" + Line("130") + "\n" + Line("120") + "\n", -45.0, kCounted + 40.0},
+        {Line("110") + "\n" + Line("120") + "\n", 0.0, kCounted + 50.0},
+    };
+    CurrentBalance = 100.0;
+    for (const auto& reading : readings) {
+        SCOPED_TRACE(reading.content);
+        LastLogAge.reset();
+        WriteFile(LogPath, reading.content);
+        EXPECT_TRUE(Poll());
+        EXPECT_EQ(BalanceChange, reading.change);
+        EXPECT_EQ(LastCountMinus, reading.counted);
+        EXPECT_EQ(Stored(store::kLastCountMinus), reading.counted);
+        EXPECT_EQ(ReadFile(LogPath), "");
+    }
+}
+
+// A writer that ends every append with 0x1A, as DOS programs do: every line is read, each
+// append at a poll of its own, and nothing stays behind a 0x1A.
+TEST_F(ChangeDetection, EveryLineAfterAnEndOfTextIsRead) {
+    const std::string eot = "\x1A";
+    CurrentBalance = 100.0;
+    WriteFile(LogPath, eot + Line("100") + "\r\n" + eot + Line("95") + "\r\n" + eot);
+    testing::AppendFile(LogPath, Line("90") + "\r\n" + Line("85") + "\r\n" + eot);
+    std::vector<double> shown;
+    for (int poll = 0; poll < 20; ++poll) {
+        if (Poll()) shown.push_back(BalanceChange);
+        if (poll == 3) testing::AppendFile(LogPath, "10:02 s1 disconnected\r\n" + eot + eot);
+        if (poll == 6) testing::AppendFile(LogPath, Line("80") + "\r\n" + eot);
+    }
+    EXPECT_EQ(shown, (std::vector<double>{5.0, 10.0, 5.0}));
+    EXPECT_EQ(CurrentBalance, 80.0);
+    EXPECT_EQ(LastCountMinus, kCounted + 20.0);
+    EXPECT_EQ(ReadFile(LogPath), "");
+}
 
 // After an emptying the log is read once more (now empty), then polls are idle again.
 TEST_F(ChangeDetection, ReadsOncePerCallAndOnceMoreAfterAnEmptying) {
     WriteFile(LogPath, Line("95") + "\n" + Line("85") + "\n");
     EXPECT_TRUE(Poll());
     EXPECT_EQ(linesRead, 2);
-    EXPECT_EQ(LastCountMinus, kCounted + 10.0);
+    EXPECT_EQ(LastCountMinus, kCounted + 15.0);
     EXPECT_EQ(ReadFile(LogPath), "");
     EXPECT_FALSE(LastLogAge);
 
     EXPECT_FALSE(Poll());
     EXPECT_EQ(linesRead, 1);  // the one empty line of an empty file
     EXPECT_EQ(LastLogAge, platform.files.Stamp(LogPath));
-    EXPECT_EQ(Stored(store::kLastCountMinus), kCounted + 10.0);
+    EXPECT_EQ(Stored(store::kLastCountMinus), kCounted + 15.0);
 
     EXPECT_FALSE(Poll());
     EXPECT_EQ(linesRead, 0);

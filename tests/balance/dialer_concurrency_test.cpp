@@ -54,7 +54,8 @@ struct Outcome {
     std::vector<double> seen;      // every balance read, in order
     int unreadable = 0;            // lines read that are no whole dialer line
     int shown = 0;                 // polls that reported a change
-    int unexpectedChanges = 0;     // reported changes other than one step
+    int unexpectedChanges = 0;     // reported changes that are no debit
+    double shownChange = 0.0;      // the changes shown, summed
     bool writerOk = true;
 };
 
@@ -76,7 +77,8 @@ Outcome RunWriters(fakes::FakePlatform& platform, const std::vector<Phase>& phas
     auto poll = [&] {
         if (TMainFormOps::CheckLogChanges()) {
             ++outcome.shown;
-            if (BalanceChange != -kStep) ++outcome.unexpectedChanges;
+            outcome.shownChange += BalanceChange;
+            if (!(BalanceChange > 0.0)) ++outcome.unexpectedChanges;
         }
     };
 
@@ -147,11 +149,13 @@ TEST_F(DialerConcurrency, ALockingWriterLosesNoLine) {
     ASSERT_EQ(outcome.seen.size(), outcome.expected.size());
     EXPECT_TRUE(outcome.seen == outcome.expected);
     EXPECT_EQ(CurrentBalance, outcome.expected.back());
-    // Every reading ends one step below the balance before its last line: each change shown
-    // is one step, and the counter is their sum.
+    // Every line is one step down: every change shown is a debit of one step or more, and
+    // the counter and the changes shown both add up to every line written.
     EXPECT_EQ(outcome.unexpectedChanges, 0);
     EXPECT_GT(outcome.shown, 0);
-    EXPECT_EQ(LastCountMinus, -kStep * outcome.shown);
+    const double total = -kStep * static_cast<double>(outcome.expected.size());
+    EXPECT_EQ(outcome.shownChange, total);
+    EXPECT_EQ(LastCountMinus, total);
     EXPECT_EQ(TMainFormOps::GetLastCountMinus(), LastCountMinus);
     EXPECT_EQ(testing::ReadFile(LogPath), "");
 }

@@ -61,10 +61,12 @@ TEST_F(RussianLocale, ReadsALogWrittenWithDots) {
     testing::ResetBalanceState();
     CaptureStartupFormat();
 
-    ASSERT_EQ(ReadBalanceLog(log).outcome, LogReadOutcome::Completed);
+    const LogReading reading = ReadBalanceLog(log);
+    ASSERT_EQ(reading.outcome, LogReadOutcome::Completed);
 
     EXPECT_EQ(CurrentBalance, 1200.06);
-    EXPECT_EQ(PreviousBalance, 1234.56);
+    EXPECT_EQ(PreviousBalance, 0.0);
+    EXPECT_EQ(reading.debits, 1234.56 - 1200.06);
     EXPECT_EQ(testing::ReadFile(log), "");
 }
 

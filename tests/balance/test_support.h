@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/service_store.h"
 #include "core/shared_state.h"
 
 namespace ledgerix::testing {
@@ -100,6 +101,8 @@ inline void ResetBalanceState() {
     BalanceChange = 0.0;
     PaymentDateText = kNoData;
     LastLogAge.reset();
+    LogReadTo.reset();
+    StoreOwed = {};
     LastCountMinus = 0.0;
     LastCountDate = 0.0;
     StartupFormat = StartupSeparators{};

@@ -2,11 +2,8 @@
 // the first may be tried again later, the others give the defaults.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "hive_lock_holder.h"
 #include "raw_sqlite.h"
 #include "registry/hive.h"
 #include "test_files.h"
@@ -14,59 +11,13 @@
 namespace ledgerix::registry {
 namespace {
 
+using testing::LockHolder;
 using testing::RawExec;
 using testing::TempFolder;
 using Status = Hive::OpenStatus;
 
 constexpr int kShortWaitMs = 50;
 constexpr std::string_view kKey = "software\\tornvale\\ledgerix";
-
-// Another process that holds the hive under BEGIN EXCLUSIVE until the object ends.
-class LockHolder {
-  public:
-    explicit LockHolder(const std::string& path) {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release_[1]);
-            sqlite3* db = nullptr;
-            char ok = 'n';
-            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-                ok = 'y';
-            }
-            (void)!write(ready[1], &ok, 1);
-            char ignored;
-            (void)!read(release_[0], &ignored, 1);  // until the parent closes its end
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char ok = 'n';
-        held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 'y';
-        close(ready[0]);
-    }
-    ~LockHolder() { Release(); }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-    bool held() const { return held_; }
-    void Release() {
-        if (release_[1] >= 0) close(release_[1]);
-        release_[1] = -1;
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-    bool held_ = false;
-};
 
 void MakeHive(const std::string& path) {
     auto hive = Hive::Open(path, Hive::Mode::Write);
