@@ -1,12 +1,16 @@
 # Checks that no source file includes from a layer above its own:
 #   platform < registry < core < ui < app, and the tools use platform, registry and core only.
-# Qt headers are for ui, app and platform/qt alone; platform/qt is for ui and app, the test
-# doubles of platform/fakes for nothing but themselves, and no include climbs out with "../".
-#   cmake -DROOT=<tree holding src/ and tools/> -P check_layers.cmake
+# Qt headers are for ui, app and platform/qt alone, but for a tool's use of Qt's non-window
+# modules (QtCore, QtDBus: a header found in one of QT_TOOL_DIRS); platform/qt is for ui and
+# app, the test doubles of platform/fakes for nothing but themselves, and no include climbs
+# out with "../".
+#   cmake -DROOT=<tree holding src/ and tools/> [-DQT_TOOL_DIRS=<dir;dir>] -P check_layers.cmake
 # Prints one line for each include that breaks the rule and fails when there is any.
 if(NOT ROOT)
   message(FATAL_ERROR "check_layers: give -DROOT=<source tree>")
 endif()
+
+string(REPLACE "|" ";" QT_TOOL_DIRS "${QT_TOOL_DIRS}")
 
 set(rank_platform 0)
 set(rank_registry 1)
@@ -54,7 +58,18 @@ foreach(file ${files})
     set(problem "")
     if(quote STREQUAL "<")
       if(NOT may_use_qt AND header MATCHES "^Q")
-        set(problem "a Qt header outside the window layer")
+        set(tool_module FALSE)
+        if(layer STREQUAL "tools")
+          foreach(dir ${QT_TOOL_DIRS})
+            get_filename_component(module ${dir} NAME)
+            if(EXISTS ${dir}/${header} OR header MATCHES "^${module}/")
+              set(tool_module TRUE)
+            endif()
+          endforeach()
+        endif()
+        if(NOT tool_module)
+          set(problem "a Qt header outside the window layer")
+        endif()
       endif()
     elseif(header MATCHES "(^|/)\\.\\./")
       set(problem "climbs out of its folder")

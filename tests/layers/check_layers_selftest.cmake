@@ -1,6 +1,7 @@
 # The layer check must catch what is planted in planted/ and pass over what is fine there.
 #   cmake -DCHECK=<check_layers.cmake> -DPLANTED=<planted tree> -P check_layers_selftest.cmake
-execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${PLANTED} -P ${CHECK}
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${PLANTED} "-DQT_TOOL_DIRS=${QT_TOOL_DIRS}"
+                        -P ${CHECK}
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
 if(result EQUAL 0)
@@ -11,17 +12,18 @@ set(expected
     "src/registry/with_qt.h: includes QString: a Qt header outside the window layer"
     "tools/some-tool/uses_window.cpp: includes ui/application.h: tools is below ui"
     "tools/some-tool/uses_window.cpp: includes platform/fakes/fake_platform.h: the test doubles"
-    "tools/some-tool/uses_window.cpp: includes ../../src/ui/MainUnit.h: climbs out")
+    "tools/some-tool/uses_window.cpp: includes ../../src/ui/MainUnit.h: climbs out"
+    "tools/some-tool/uses_window.cpp: includes QWidget: a Qt header outside the window layer")
 foreach(line ${expected})
   string(FIND "${all}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the layer check missed \"${line}\":\n${all}")
   endif()
 endforeach()
-if(all MATCHES "fine\\.cpp|local\\.h|shared_state\\.h")
+if(all MATCHES "fine\\.cpp|local\\.h|shared_state\\.h|QTimer|QDBusMessage")
   message(FATAL_ERROR "the layer check blamed an include within the rule:\n${all}")
 endif()
-if(NOT all MATCHES "check_layers: 5 include\\(s\\) run back up a layer")
+if(NOT all MATCHES "check_layers: 6 include\\(s\\) run back up a layer")
   message(FATAL_ERROR "the layer check counted otherwise:\n${all}")
 endif()
 message("the layer check caught every planted include")
