@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "hive_lock_holder.h"
 #include "platform/services.h"
 #include "registry/hive.h"
 #include "startup_folder.h"
@@ -48,7 +49,7 @@ TEST(BusyHive, TheHiveToolSaysTheHiveIsBusyAndChangesNothing) {
         {"query", kKey},                 // a reading
         {"import", dir / "change.reg"},  // a change
     };
-    HiveLock lock(hivePath);
+    LockHolder lock(hivePath);
     ASSERT_TRUE(lock.held());
     for (const auto& args : commands) {
         SCOPED_TRACE(args[0]);
@@ -90,7 +91,7 @@ TEST(BusyHive, TheStartupRunnerSaysTheHiveIsBusyAndSetsNothingUp) {
             PutDword(setup.hivePath, "software", "x", 1);
         }
         const HiveDump before = DumpHive(setup.hivePath);
-        HiveLock lock(setup.hivePath);
+        LockHolder lock(setup.hivePath);
         ASSERT_TRUE(lock.held());
         std::ostringstream out;
         std::ostringstream err;
@@ -121,7 +122,7 @@ TEST(BusyHive, TheStartupRunnerWaitsOutALongLockAtLogin) {
                                           registry::EncodeSz(fs::path(folder).u16string())));
     }
     WriteFile(folder + "/a.lnk", "0#/bin/true\r\n");
-    HiveLock lock(hivePath);
+    LockHolder lock(hivePath);
     ASSERT_TRUE(lock.held());
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::seconds(7));

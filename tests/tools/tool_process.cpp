@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,23 +102,6 @@ std::optional<std::string> WaitForFile(const std::string& path, std::chrono::mil
         if (std::chrono::steady_clock::now() >= end) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-}
-
-HiveLock::HiveLock(const std::string& hivePath) {
-    if (sqlite3_open_v2(hivePath.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        return;
-    }
-    held_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-HiveLock::~HiveLock() {
-    Release();
-    sqlite3_close(db_);
-}
-
-void HiveLock::Release() {
-    if (held_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    held_ = false;
 }
 
 namespace {

@@ -8,8 +8,6 @@
 
 #include "registry/hive.h"
 
-struct sqlite3;
-
 namespace ledgerix::testing {
 
 // A folder of its own for one test, removed with everything in it afterwards.
@@ -46,23 +44,6 @@ bool Exists(const std::string& path);
 // process puts in place whole (by renaming). None when it did not come.
 std::optional<std::string> WaitForFile(const std::string& path,
                                        std::chrono::milliseconds limit = std::chrono::seconds(30));
-
-// Holds the hive locked (BEGIN EXCLUSIVE on a connection of its own) from construction until
-// Release or the end of the object, the way another program in the middle of a write does:
-// no other connection can read or write it meanwhile.
-class HiveLock {
-  public:
-    explicit HiveLock(const std::string& hivePath);
-    ~HiveLock();
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
-    bool held() const { return held_; }
-    void Release();
-
-  private:
-    sqlite3* db_ = nullptr;
-    bool held_ = false;
-};
 
 // Every key under (and including) the root with its values, as "path" -> values, for
 // comparing two hives exactly.

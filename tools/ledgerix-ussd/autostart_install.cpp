@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "platform/file_system.h"
+#include "platform/file_write.h"
 #include "platform/services.h"
 #include "registry/hive.h"
 #include "shortcut_command.h"
@@ -33,15 +34,8 @@ bool PutInPlace(const std::string& folder, const std::string& content, std::stri
         error = "cannot write in " + folder + ": " + std::strerror(errno);
         return false;
     }
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    const bool written = WriteAll(fd, content) && ::fchmod(fd, 0600) == 0;
     const int writeErrno = errno;
-    const bool written = done == content.size() && ::fchmod(fd, 0600) == 0;
     if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), shortcut.c_str()) != 0) {
         error = "cannot write " + shortcut + ": " + std::strerror(written ? errno : writeErrno);
         ::unlink(temporary.c_str());
