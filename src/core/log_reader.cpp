@@ -46,7 +46,8 @@ struct BalanceWalk {
     const char* pieceBegin = nullptr;
     const char* pieceEnd = nullptr;
 
-    void operator()(std::string_view line) {
+    // Inlined into the splitter's loop: a call per line costs a tenth of the reading.
+    [[gnu::always_inline]] void operator()(std::string_view line) {
         if (lineObserver != nullptr) (*lineObserver)(line);
         // The balance column (ColumnView of column 2), converted as it is scanned.
         const char* const end = line.data() + line.size();
