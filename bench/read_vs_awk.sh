@@ -70,9 +70,7 @@ read -r cat_wall cat_wall_med cat_cpu cat_cpu_med < <(times_ms cat "$log")
 read -r awk_wall awk_wall_med awk_cpu awk_cpu_med < <(times_ms awk "$awk_job" "$log")
 read -r our_wall our_wall_med our_cpu our_cpu_med < <(times_ms "$reader" "$log" "$first")
 read -r cut_wall cut_wall_med cut_cpu cut_cpu_med < <(times_ms truncate -s 0 "$log")
-fs=$(stat -f -c %T "$work")
-options=$(findmnt -n -o OPTIONS --target "$work" 2>/dev/null || echo unknown)
-echo "the log's file system: $fs ($options)"
+echo "the log's file system: $(findmnt -n -o FSTYPE,OPTIONS --target "$work" 2>/dev/null | head -n 1)"
 awk -v cw="$cat_wall" -v cc="$cat_cpu" -v aw="$awk_wall" -v ac="$awk_cpu" \
     -v ow="$our_wall" -v oc="$our_cpu" -v tw="$cut_wall" -v tc="$cut_cpu" \
     -v cwm="$cat_wall_med" -v ccm="$cat_cpu_med" -v awm="$awk_wall_med" -v acm="$awk_cpu_med" \
