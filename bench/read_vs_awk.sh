@@ -3,7 +3,7 @@
 #   awk '{ v = $3 + 0; if (NR > 1 && v < p) s += p - v; p = v } END { print s }'
 # and with cat reading the file; then the peak memory of a reading of a small log, of the
 # large log and of a log that is one line of 1 GiB. Needs a release build with the
-# benchmarks (see bench/README.md).
+# benchmarks (see bench/README.md). The files go in a temporary folder under $TMPDIR (/tmp).
 #   bench/read_vs_awk.sh [BUILD_DIR] [MIB]      defaults: build/bench 64
 set -euo pipefail
 
@@ -30,20 +30,24 @@ make_log() {
 }
 
 # A reading takes its lines out of the log: every run starts from a fresh copy (in the page
-# cache and on disk, untimed). Prints the best wall time and the best CPU time (user + system), in
-# milliseconds, of $runs runs of the command.
-best_ms() {
-    local best_wall= best_cpu=
+# cache and on disk, untimed). Prints the best and the median wall time, then the best and the
+# median CPU time (user + system), in milliseconds, of $runs runs of the command.
+times_ms() {
+    local walls=() cpus=()
     for _ in $(seq "$runs"); do
         cp "$master" "$log"
         sync "$log"  # else emptying it waits for the copy to reach the disk
         local times wall cpu
         times=$( { TIMEFORMAT='%R %U %S'; time "$@" > /dev/null; } 2>&1 )
         read -r wall cpu < <(awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }' <<<"$times")
-        if [ -z "$best_wall" ] || [ "$wall" -lt "$best_wall" ]; then best_wall=$wall; fi
-        if [ -z "$best_cpu" ] || [ "$cpu" -lt "$best_cpu" ]; then best_cpu=$cpu; fi
+        walls+=("$wall")
+        cpus+=("$cpu")
     done
-    echo "$best_wall $best_cpu"
+    local sorted_walls sorted_cpus
+    mapfile -t sorted_walls < <(printf '%s\n' "${walls[@]}" | sort -n)
+    mapfile -t sorted_cpus < <(printf '%s\n' "${cpus[@]}" | sort -n)
+    local middle=$(( runs / 2 ))
+    echo "${sorted_walls[0]} ${sorted_walls[$middle]} ${sorted_cpus[0]} ${sorted_cpus[$middle]}"
 }
 
 master=$work/master.log
@@ -59,15 +63,28 @@ echo "log: $bytes bytes, $(wc -l < "$master") lines; debits: awk $expected, Ledg
 [ "$expected" = "$got" ] || { echo "read_vs_awk: the sums differ" >&2; exit 1; }
 [ "$(stat -c %s "$log")" = 0 ] || { echo "read_vs_awk: the log was not emptied" >&2; exit 1; }
 
-read -r cat_wall cat_cpu < <(best_ms cat "$log")
-read -r awk_wall awk_cpu < <(best_ms awk "$awk_job" "$log")
-read -r our_wall our_cpu < <(best_ms "$reader" "$log" "$first")
+# The emptying alone: the kernel's cost of cutting the whole log off (a reading that took the
+# whole log does just that), which neither cat nor awk pays. On a file system mounted with
+# "discard" it waits for the device to be told of the freed blocks.
+read -r cat_wall cat_wall_med cat_cpu cat_cpu_med < <(times_ms cat "$log")
+read -r awk_wall awk_wall_med awk_cpu awk_cpu_med < <(times_ms awk "$awk_job" "$log")
+read -r our_wall our_wall_med our_cpu our_cpu_med < <(times_ms "$reader" "$log" "$first")
+read -r cut_wall cut_wall_med cut_cpu cut_cpu_med < <(times_ms truncate -s 0 "$log")
+echo "the log's file system: $(findmnt -n -o FSTYPE,OPTIONS --target "$work" 2>/dev/null | head -n 1)"
 awk -v cw="$cat_wall" -v cc="$cat_cpu" -v aw="$awk_wall" -v ac="$awk_cpu" \
-    -v ow="$our_wall" -v oc="$our_cpu" -v runs="$runs" 'BEGIN {
-    d = ow > 0 ? ow : 1; e = oc > 0 ? oc : 1
-    printf "best of %d, wall: cat %d ms, awk %d ms, Ledgerix %d ms: %.1fx faster than awk, %.1fx the time of cat\n", runs, cw, aw, ow, aw / d, ow / (cw > 0 ? cw : 1)
-    printf "best of %d, CPU:  cat %d ms, awk %d ms, Ledgerix %d ms: %.1fx faster than awk\n", runs, cc, ac, oc, ac / e
-}'
+    -v ow="$our_wall" -v oc="$our_cpu" -v tw="$cut_wall" -v tc="$cut_cpu" \
+    -v cwm="$cat_wall_med" -v ccm="$cat_cpu_med" -v awm="$awk_wall_med" -v acm="$awk_cpu_med" \
+    -v owm="$our_wall_med" -v ocm="$our_cpu_med" -v twm="$cut_wall_med" -v tcm="$cut_cpu_med" \
+    -v runs="$runs" '
+    function one(x) { return x > 0 ? x : 1 }
+    function row(what, c, a, o, t) {
+        printf "%-13s cat %3d ms, awk %4d ms, Ledgerix %3d ms (truncate -s 0 alone %3d ms): %.1fx faster than awk, %.1fx the time of cat\n", what, c, a, o, t, a / one(o), o / one(c)
+    }
+    BEGIN {
+        row("best wall:", cw, aw, ow, tw); row("median wall:", cwm, awm, owm, twm)
+        row("best CPU:", cc, ac, oc, tc); row("median CPU:", ccm, acm, ocm, tcm)
+        printf "of %d runs each; goals: at least 8x faster than awk, at most 4x the time of cat\n", runs
+    }'
 
 small=$work/small.log
 make_log "$small" 1

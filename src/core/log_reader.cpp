@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "core/amount_parse.h"
+#include "core/balance_column.h"
 #include "core/line_splitter.h"
 #include "core/log_file.h"
 #include "core/log_reading.h"
@@ -22,93 +22,11 @@ namespace ledgerix {
 namespace {
 
 constexpr std::size_t kReadBuffer = 64 * 1024;
-constexpr char kColumnSeparator = ' ';
+constexpr char kColumnSeparator = kLogColumnSeparator;
 constexpr int kBalanceColumn = 2;  // the date is the column after it
 constexpr char kEndOfText = LineSplitter::kEndOfText;
 
 const LogLineObserver* lineObserver = nullptr;
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The balance conversion, with a short way for the plain balances nearly every line holds
-// ("1234", "-12.50", "7,5"): up to 15 digits and one separator make an integer below 2^53
-// and a power of ten that doubles hold exactly, so one division is the correctly rounded
-// amount, as the general conversion gives it. Everything else goes the general way.
-class BalanceConverter {
-  public:
-    BalanceConverter(char decimal, StartupSeparators separators)
-        : decimal_(decimal),
-          separators_(separators),
-          // Under these separators a text of digits, a sign and one "." or "," converts to
-          // its plain value: the separator becomes the decimal point, and the thousands
-          // separator can be none of its characters.
-          shortWay_(decimal == separators.decimal && !IsDigit(separators.thousand) &&
-                    separators.thousand != '+' && separators.thousand != '-') {}
-
-    // The amount, or false when the text does not convert. (A plain out value: an optional
-    // passed along this hot path is copied through memory at every line.)
-    bool operator()(std::string_view text, double& amount) const {
-        if (shortWay_ && Plain(text, amount)) return true;
-        const std::optional<double> converted = ParseBalanceText(text, decimal_, separators_);
-        if (!converted) return false;
-        amount = *converted;
-        return true;
-    }
-
-  private:
-    static bool Plain(std::string_view text, double& amount) {
-        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const char* p = text.data();
-        const char* const end = p + text.size();
-        bool negative = false;
-        if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-        std::uint64_t digits = 0;
-        int count = 0;
-        int fraction = -1;  // digits after the separator; -1 before one
-        for (; p != end; ++p) {
-            const char c = *p;
-            if (IsDigit(c)) {
-                if (++count > 15) return false;
-                digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-                if (fraction >= 0) ++fraction;
-            } else if ((c == '.' || c == ',') && fraction < 0) {
-                fraction = 0;
-            } else {
-                return false;
-            }
-        }
-        if (count == 0) return false;
-        double value = static_cast<double>(digits);
-        if (fraction > 0) value /= kPowers[fraction];
-        amount = negative ? -value : value;
-        return true;
-    }
-
-    char decimal_;
-    StartupSeparators separators_;
-    bool shortWay_;
-};
-
-// The first column separator at or after `p`, or `end`. Fields are short: eight bytes are
-// tested at a time where the line has them.
-const char* FindSeparator(const char* p, const char* const end) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    constexpr std::uint64_t kSeparators = kOnes * static_cast<unsigned char>(kColumnSeparator);
-    while (std::endian::native == std::endian::little && end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        const std::uint64_t x = word ^ kSeparators;  // a zero byte where a separator is
-        const std::uint64_t found = (x - kOnes) & ~x & kHighs;
-        if (found != 0) return p + std::countr_zero(found) / 8;  // little-endian: lowest first
-        p += 8;
-    }
-    while (p != end && *p != kColumnSeparator) ++p;
-    return p;
-}
 
 // The good lines walked in order from the balance held when the reading began.
 struct BalanceWalk {
@@ -128,22 +46,16 @@ struct BalanceWalk {
     const char* pieceBegin = nullptr;
     const char* pieceEnd = nullptr;
 
-    void operator()(std::string_view line) {
+    // Inlined into the splitter's loop: a call per line costs a tenth of the reading.
+    [[gnu::always_inline]] void operator()(std::string_view line) {
         if (lineObserver != nullptr) (*lineObserver)(line);
-        // The balance column in one pass (ColumnView of column 2).
-        const char* p = line.data();
-        const char* const end = p + line.size();
-        for (int separators = 0; separators < kBalanceColumn; ++separators) {
-            p = FindSeparator(p, end);
-            if (p == end) return;
-            ++p;
-        }
-        const char* const balance = p;
-        p = FindSeparator(p, end);
+        // The balance column (ColumnView of column 2), converted as it is scanned.
+        const char* const end = line.data() + line.size();
+        const char* const balance = AfterLogSeparators(line.data(), end, kBalanceColumn);
+        if (balance == nullptr) return;
+        const char* p;
         double amount;
-        if (!convert(std::string_view(balance, static_cast<std::size_t>(p - balance)), amount)) {
-            return;
-        }
+        if (!convert.Column(balance, end, p, amount)) return;
         anyGood = true;
         if (amount < current) debits += current - amount;
         if (amount != current) moved = true;
@@ -165,7 +77,7 @@ struct BalanceWalk {
     // Before the lines of the last piece go away.
     void KeepDate() {
         if (lastDateFrom == nullptr) return;
-        const char* const stop = FindSeparator(lastDateFrom, lastLineEnd);
+        const char* const stop = FindLogSeparator(lastDateFrom, lastLineEnd);
         date.assign(lastDateFrom,
                     std::min(static_cast<std::size_t>(stop - lastDateFrom), kMaxDateText));
         lastDateFrom = lastLineEnd = nullptr;
