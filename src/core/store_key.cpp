@@ -20,15 +20,21 @@ StoreStatus WhyNot(const Hive& hive) {
     return hive.WasBusy() ? StoreStatus::Busy : StoreStatus::Default;
 }
 
+// The hive opened as `mode` asks, with the store's wait; none, and why, when it cannot be.
+std::unique_ptr<Hive> OpenHive(Hive::Mode mode, StoreStatus* status) {
+    Hive::OpenStatus opened = Hive::OpenStatus::Ok;
+    auto hive = Hive::Open(registry::HivePath(), mode, &opened, BusyWaitMs);
+    if (!hive && status != nullptr) {
+        *status = opened == Hive::OpenStatus::Busy ? StoreStatus::Busy : StoreStatus::Default;
+    }
+    return hive;
+}
+
 }  // namespace
 
 std::optional<StoreKey> StoreKey::OpenExisting(StoreStatus* status) {
-    Hive::OpenStatus opened = Hive::OpenStatus::Ok;
-    auto hive = Hive::Open(registry::HivePath(), Hive::Mode::Read, &opened, BusyWaitMs);
-    if (!hive) {
-        return Failed(status,
-                      opened == Hive::OpenStatus::Busy ? StoreStatus::Busy : StoreStatus::Default);
-    }
+    auto hive = OpenHive(Hive::Mode::Read, status);
+    if (!hive) return std::nullopt;
     const auto key = hive->OpenKey(kKeyPath);
     if (!key) return Failed(status, WhyNot(*hive));
     if (status != nullptr) *status = StoreStatus::Done;
@@ -36,12 +42,8 @@ std::optional<StoreKey> StoreKey::OpenExisting(StoreStatus* status) {
 }
 
 std::optional<StoreKey> StoreKey::CreateAndOpen(StoreStatus* status) {
-    Hive::OpenStatus opened = Hive::OpenStatus::Ok;
-    auto hive = Hive::Open(registry::HivePath(), Hive::Mode::Write, &opened, BusyWaitMs);
-    if (!hive) {
-        return Failed(status,
-                      opened == Hive::OpenStatus::Busy ? StoreStatus::Busy : StoreStatus::Default);
-    }
+    auto hive = OpenHive(Hive::Mode::Write, status);
+    if (!hive) return std::nullopt;
     if (!hive->CreateKey(kKeyPath)) return Failed(status, WhyNot(*hive));
     const auto key = hive->OpenKey(kKeyPath);
     if (!key) return Failed(status, WhyNot(*hive));

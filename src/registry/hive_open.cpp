@@ -138,10 +138,15 @@ Hive::OpenStatus FailureOf(const FormatCheck& check, const BusyWait& wait) {
     return Hive::OpenStatus::Unusable;
 }
 
+// A reading connection that could not be made: the file went away meanwhile, or why not.
+Opened NoReader(const std::string& file, const BusyWait& wait) {
+    return Failed(IsMissing(file) ? Hive::OpenStatus::Missing : FailureOf({}, wait));
+}
+
 Opened OpenForReading(const std::string& file, BusyWait& wait) {
     if (IsMissing(file)) return Failed(Hive::OpenStatus::Missing);
     Connection db = Connect(file, SQLITE_OPEN_READONLY, wait);
-    if (!db) return Failed(IsMissing(file) ? Hive::OpenStatus::Missing : FailureOf({}, wait));
+    if (!db) return NoReader(file, wait);
     FormatCheck check = ReadFormat(db.get());
     if (check.format == Format::Unreadable && (check.error & 0xFF) == SQLITE_READONLY) {
         // A write cut short by a crash left a journal that only a writer may roll back.
@@ -152,7 +157,7 @@ Opened OpenForReading(const std::string& file, BusyWait& wait) {
             ReadFormat(writer.get());
         }
         db = Connect(file, SQLITE_OPEN_READONLY, wait);
-        if (!db) return Failed(IsMissing(file) ? Hive::OpenStatus::Missing : FailureOf({}, wait));
+        if (!db) return NoReader(file, wait);
         check = ReadFormat(db.get());
     }
     // An empty file is a hive nobody has written yet: for a reader, there is none.

@@ -66,19 +66,22 @@ std::vector<std::string> AutostartCommand(const std::string& program, const Opti
 }
 
 std::optional<std::string> ShortcutLine(const std::vector<std::string>& words, std::string& error) {
-    std::string line = "0#";
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
+    for (const std::string& word : words) {
         if (word.find_first_of(std::string_view("\"\r\n\0", 4)) != std::string::npos) {
             error = "a value with a double quote or a line end cannot be put in a shortcut";
             return std::nullopt;
         }
-        if (i > 0) line += ' ';
-        if (i == 0 || word.empty() || word.find_first_of(" \t") != std::string::npos) {
-            line += '"' + word + '"';
-        } else {
-            line += word;
-        }
+    }
+    if (words.empty()) {
+        error = "the command cannot be put in a shortcut";
+        return std::nullopt;
+    }
+    // The program always in double quotes, as in the service's shortcut; the other words
+    // quoted the way the runner shows them.
+    std::string line = "0#\"" + words.front() + '"';
+    if (words.size() > 1) {
+        line +=
+            ' ' + startup::ShowCommand(std::vector<std::string>(words.begin() + 1, words.end()));
     }
     line += "\r\n";
     // The runner must read back exactly these words.
