@@ -9,7 +9,7 @@ set -euo pipefail
 
 build=${1:-build/bench}
 mib=${2:-64}
-runs=5
+runs=${RUNS:-9}
 sim=$build/tools/dialer-sim/dialer-sim
 reader=$build/bench/balance/ledgerix-log-read
 for tool in "$sim" "$reader"; do
@@ -30,26 +30,20 @@ make_log() {
 }
 
 # A reading takes its lines out of the log: every run starts from a fresh copy (in the page
-# cache and on disk, untimed). Prints the best and the median wall time, then the best and the
-# median CPU time (user + system), in milliseconds, of $runs runs of the command.
-times_ms() {
-    local walls=() cpus=()
-    for _ in $(seq "$runs"); do
-        cp "$master" "$log"
-        sync "$log"  # else emptying it waits for the copy to reach the disk
-        local times wall cpu
-        times=$( { TIMEFORMAT='%R %U %S'; time "$@" > /dev/null; } 2>&1 )
-        read -r wall cpu < <(awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }' <<<"$times")
-        walls+=("$wall")
-        cpus+=("$cpu")
-    done
-    local sorted_walls sorted_cpus
-    mapfile -t sorted_walls < <(printf '%s\n' "${walls[@]}" | sort -n)
-    mapfile -t sorted_cpus < <(printf '%s\n' "${cpus[@]}" | sort -n)
-    local middle=$(( runs / 2 ))
-    echo "${sorted_walls[0]} ${sorted_walls[$middle]} ${sorted_cpus[0]} ${sorted_cpus[$middle]}"
+# cache and on disk, untimed). Runs one command once on that copy and prints its wall time and
+# CPU time (user + system) in milliseconds.
+time_once() {
+    cp "$master" "$log"
+    sync "$log"  # else emptying it waits for the copy to reach the disk
+    local times
+    times=$( { TIMEFORMAT='%R %U %S'; time "$@" > /dev/null; } 2>&1 )
+    awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }' <<<"$times"
 }
 
+# The best and the median of a list of numbers.
+best_median() {
+    printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[1], v[int((NR + 1) / 2)] }'
+}
 master=$work/master.log
 log=$work/kam.log
 make_log "$master" "$mib"
@@ -66,10 +60,30 @@ echo "log: $bytes bytes, $(wc -l < "$master") lines; debits: awk $expected, Ledg
 # The emptying alone: the kernel's cost of cutting the whole log off (a reading that took the
 # whole log does just that), which neither cat nor awk pays. On a file system mounted with
 # "discard" it waits for the device to be told of the freed blocks.
-read -r cat_wall cat_wall_med cat_cpu cat_cpu_med < <(times_ms cat "$log")
-read -r awk_wall awk_wall_med awk_cpu awk_cpu_med < <(times_ms awk "$awk_job" "$log")
-read -r our_wall our_wall_med our_cpu our_cpu_med < <(times_ms "$reader" "$log" "$first")
-read -r cut_wall cut_wall_med cut_cpu cut_cpu_med < <(times_ms truncate -s 0 "$log")
+# The four commands take turns, run after run, so that a slower spell of a shared machine
+# falls on all of them alike.
+declare -A walls cpus
+for _ in $(seq "$runs"); do
+    for tool in cat awk ours cut; do
+        case $tool in
+            cat) command=(cat "$log") ;;
+            awk) command=(awk "$awk_job" "$log") ;;
+            ours) command=("$reader" "$log" "$first") ;;
+            cut) command=(truncate -s 0 "$log") ;;
+        esac
+        read -r wall cpu < <(time_once "${command[@]}")
+        walls[$tool]+=" $wall"
+        cpus[$tool]+=" $cpu"
+    done
+done
+read -r cat_wall cat_wall_med < <(best_median ${walls[cat]})
+read -r awk_wall awk_wall_med < <(best_median ${walls[awk]})
+read -r our_wall our_wall_med < <(best_median ${walls[ours]})
+read -r cut_wall cut_wall_med < <(best_median ${walls[cut]})
+read -r cat_cpu cat_cpu_med < <(best_median ${cpus[cat]})
+read -r awk_cpu awk_cpu_med < <(best_median ${cpus[awk]})
+read -r our_cpu our_cpu_med < <(best_median ${cpus[ours]})
+read -r cut_cpu cut_cpu_med < <(best_median ${cpus[cut]})
 echo "the log's file system: $(findmnt -n -o FSTYPE,OPTIONS --target "$work" 2>/dev/null | head -n 1)"
 awk -v cw="$cat_wall" -v cc="$cat_cpu" -v aw="$awk_wall" -v ac="$awk_cpu" \
     -v ow="$our_wall" -v oc="$our_cpu" -v tw="$cut_wall" -v tc="$cut_cpu" \

@@ -91,41 +91,29 @@ class BalanceConverter {
                 double& amount) const {
         const char* q = p;
         if (shortWay_) {
-            bool negative = false;
-            if (q != end && (*q == '-' || *q == '+')) negative = *q++ == '-';
-            std::uint64_t digits = 0;  // wraps past 19 digits, when more than 15 fail anyway
-            const char* const first = q;
-            unsigned digit;
-            while (q != end && (digit = Digit(*q)) < 10) {
-                digits = digits * 10 + digit;
-                ++q;
-            }
-            long count = q - first;
-            long fraction = 0;
-            if (q != end && (*q == '.' || *q == ',')) {
-                const char* const fractionFirst = ++q;
-                while (q != end && (digit = Digit(*q)) < 10) {
-                    digits = digits * 10 + digit;
-                    ++q;
-                }
-                fraction = q - fractionFirst;
-                count += fraction;
-            }
-            if (q == end || *q == kLogColumnSeparator) {
-                columnEnd = q;
-                if (count > 0 && count <= 15) {
-                    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3, 1e4,  1e5,
-                                                         1e6,  1e7,  1e8,  1e9, 1e10, 1e11,
-                                                         1e12, 1e13, 1e14, 1e15};
-                    double value = static_cast<double>(digits);
-                    if (fraction > 0) value /= kPowers[fraction];
-                    amount = negative ? -value : value;
+            switch (ShortWay<false>(q, end, amount)) {
+                case Short::Converted:
+                    columnEnd = q;
                     return true;
-                }
-                return General(std::string_view(p, static_cast<std::size_t>(q - p)), amount);
+                case Short::Whole:
+                    columnEnd = q;
+                    return General(std::string_view(p, static_cast<std::size_t>(q - p)), amount);
+                case Short::Stopped:
+                    break;
             }
         }
         columnEnd = FindLogSeparator(q, end);
+        return General(std::string_view(p, static_cast<std::size_t>(columnEnd - p)), amount);
+    }
+
+    // The column from `p` to `columnEnd`, which holds no separator and is followed by a
+    // separator or a LF (the byte at columnEnd can be read): the amount when it converts, as
+    // Column gives it.
+    bool Value(const char* const p, const char* const columnEnd, double& amount) const {
+        if (shortWay_) {
+            const char* q = p;
+            if (ShortWay<true>(q, columnEnd, amount) == Short::Converted) return true;
+        }
         return General(std::string_view(p, static_cast<std::size_t>(columnEnd - p)), amount);
     }
 
@@ -138,6 +126,49 @@ class BalanceConverter {
     }
 
   private:
+    enum class Short {
+        Converted,  // the column ends at `q` and its amount is set
+        Whole,      // the column ends at `q` but is no plain amount: the general way decides
+        Stopped,    // `q` stands on a byte that is no part of a plain amount
+    };
+
+    // Digits, one "." or "," and a sign from `q`, as far as they go, up to `end`. With
+    // kMarkedEnd the byte at `end` is known to be a separator or a line end, none of those,
+    // so the scan stops there without testing for it at every byte.
+    template <bool kMarkedEnd>
+    static Short ShortWay(const char*& q, const char* const end, double& amount) {
+        const auto more = [&] { return kMarkedEnd || q != end; };
+        bool negative = false;
+        if (more() && (*q == '-' || *q == '+')) negative = *q++ == '-';
+        std::uint64_t digits = 0;  // wraps past 19 digits, when more than 15 fail anyway
+        const char* const first = q;
+        unsigned digit;
+        while (more() && (digit = Digit(*q)) < 10) {
+            digits = digits * 10 + digit;
+            ++q;
+        }
+        long count = q - first;
+        long fraction = 0;
+        if (more() && (*q == '.' || *q == ',')) {
+            const char* const fractionFirst = ++q;
+            while (more() && (digit = Digit(*q)) < 10) {
+                digits = digits * 10 + digit;
+                ++q;
+            }
+            fraction = q - fractionFirst;
+            count += fraction;
+        }
+        if (q != end && *q != kLogColumnSeparator) return Short::Stopped;
+        if (count == 0 || count > 15) return Short::Whole;
+        double value = static_cast<double>(digits);
+        if (fraction > 0) value /= kPowers[fraction];
+        amount = negative ? -value : value;
+        return Short::Converted;
+    }
+
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
     static unsigned Digit(char c) {
         return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
     }

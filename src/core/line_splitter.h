@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/log_scan.h"
+
 namespace ledgerix {
 
 // Cuts an 8-bit text, fed in pieces of any size, into lines. A line ends with LF, CR or CR LF
@@ -28,20 +30,90 @@ class LineSplitter {
     // into `piece` (put together from pieces, or shortened) only until the next line.
     template <typename OnLine>
     void Feed(std::string_view piece, OnLine&& onLine) {
-        if (ended_ || piece.empty()) return;
+        const char* p;
+        const char* end;
+        bool anyCr;
+        if (!Begin(piece, p, end, anyCr)) return;
+        SplitFrom(p, end, anyCr, onLine);
+    }
+
+    // Feed for a log reader that wants each line's balance column: a line that lies whole in
+    // `piece` goes to onLine.Columns(line, balance, balanceEnd) with its balance column as
+    // ScanLogLines finds it (balance null when there is none), any other line to
+    // onLine(line). The lines, and their order, are those that Feed hands out.
+    template <typename OnLine>
+    void FeedColumns(std::string_view piece, OnLine&& onLine) {
+        const char* p;
+        const char* end;
+        bool anyCr;
+        if (!Begin(piece, p, end, anyCr)) return;
+        if (anyCr) {
+            SplitFrom(p, end, anyCr, onLine);
+            return;
+        }
+        if (!pending_.empty()) {
+            // The first line continues the held one: it is put together the usual way.
+            const auto* stop =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            if (stop == nullptr) {
+                Hold(p, end);
+                return;
+            }
+            Emit(p, stop, onLine);
+            p = stop + 1;
+        }
+        const char* const rest = ScanLogLines(
+            p, end,
+            [&](const char* begin, const char* stop, const char* balance, const char* balanceEnd)
+                __attribute__((always_inline)) {
+                    const auto size = static_cast<std::size_t>(stop - begin);
+                    if (size > longLine_) {
+                        Emit(begin, stop, onLine);
+                        return;
+                    }
+                    anyLine_ = true;
+                    onLine.Columns(std::string_view(begin, size), balance, balanceEnd);
+                });
+        Hold(rest, end);
+    }
+
+    // After the last piece: the last line when it has no line end, or the one empty line of
+    // an empty text. The line stays valid for the life of the splitter.
+    template <typename OnLine>
+    void Finish(OnLine&& onLine) {
+        if (!pending_.empty() || !anyLine_) {
+            anyLine_ = true;
+            TakePending();
+            onLine(std::string_view(assembled_));
+        }
+    }
+
+    // True once a 0x1A byte was seen: nothing after it is text.
+    bool Ended() const { return ended_; }
+
+  private:
+    // What every piece goes through first: nothing after a 0x1A, and a LF that ends the CR
+    // which ended the last piece. False when nothing of the piece is left.
+    bool Begin(std::string_view piece, const char*& p, const char*& end, bool& anyCr) {
+        if (ended_ || piece.empty()) return false;
         if (const void* eot = std::memchr(piece.data(), kEndOfText, piece.size())) {
             piece = piece.substr(
                 0, static_cast<std::size_t>(static_cast<const char*>(eot) - piece.data()));
             ended_ = true;
         }
-        const char* p = piece.data();
-        const char* const end = p + piece.size();
+        p = piece.data();
+        end = p + piece.size();
         if (afterCr_ && p != end) {
             if (*p == '\n') ++p;
             afterCr_ = false;
         }
         // Most logs have no CR at all: then the line ends are found with memchr alone.
-        const bool anyCr = std::memchr(p, '\r', static_cast<std::size_t>(end - p)) != nullptr;
+        anyCr = std::memchr(p, '\r', static_cast<std::size_t>(end - p)) != nullptr;
+        return true;
+    }
+
+    template <typename OnLine>
+    void SplitFrom(const char* p, const char* const end, const bool anyCr, OnLine& onLine) {
         const char* lineStart = p;
         while (p != end) {
             const char* stop;
@@ -65,33 +137,22 @@ class LineSplitter {
             }
             lineStart = p;
         }
-        if (lineStart != end) {
-            pending_.append(lineStart, end);
-            if (pending_.size() > longLine_) {
-                shorten_(pending_);
-                pendingShortened_ = true;
-            }
+        Hold(lineStart, end);
+    }
+
+    // The start of a line that continues in the next piece.
+    void Hold(const char* begin, const char* end) {
+        if (begin == end) return;
+        pending_.append(begin, end);
+        if (pending_.size() > longLine_) {
+            shorten_(pending_);
+            pendingShortened_ = true;
         }
     }
 
-    // After the last piece: the last line when it has no line end, or the one empty line of
-    // an empty text. The line stays valid for the life of the splitter.
-    template <typename OnLine>
-    void Finish(OnLine&& onLine) {
-        if (!pending_.empty() || lines_ == 0) {
-            ++lines_;
-            TakePending();
-            onLine(std::string_view(assembled_));
-        }
-    }
-
-    // True once a 0x1A byte was seen: nothing after it is text.
-    bool Ended() const { return ended_; }
-
-  private:
     template <typename OnLine>
     void Emit(const char* begin, const char* end, OnLine& onLine) {
-        ++lines_;
+        anyLine_ = true;
         const auto size = static_cast<std::size_t>(end - begin);
         if (pending_.empty() && size <= longLine_) {
             onLine(std::string_view(begin, size));
@@ -117,7 +178,7 @@ class LineSplitter {
     std::size_t longLine_ = static_cast<std::size_t>(-1);
     Shorten shorten_ = nullptr;
     bool pendingShortened_ = false;  // pending_ was shortened: the whole line will be too
-    unsigned long long lines_ = 0;
+    bool anyLine_ = false;
     bool afterCr_ = false;  // the last piece ended with CR: a LF in front of the next is its end
     bool ended_ = false;
 };

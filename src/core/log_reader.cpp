@@ -46,7 +46,18 @@ struct BalanceWalk {
     const char* pieceBegin = nullptr;
     const char* pieceEnd = nullptr;
 
+    // A line of the piece read, with its balance column found (none when balance is null).
     // Inlined into the splitter's loop: a call per line costs a tenth of the reading.
+    [[gnu::always_inline]] void Columns(std::string_view line, const char* balance,
+                                        const char* balanceEnd) {
+        if (lineObserver != nullptr) (*lineObserver)(line);
+        if (balance == nullptr) return;
+        double amount;
+        if (!convert.Value(balance, balanceEnd, amount)) return;
+        Take(amount, balanceEnd, line.data() + line.size());
+    }
+
+    // Any other line: one put together from pieces, shortened, or in a piece with a CR.
     [[gnu::always_inline]] void operator()(std::string_view line) {
         if (lineObserver != nullptr) (*lineObserver)(line);
         // The balance column (ColumnView of column 2), converted as it is scanned.
@@ -56,16 +67,22 @@ struct BalanceWalk {
         const char* p;
         double amount;
         if (!convert.Column(balance, end, p, amount)) return;
+        Take(amount, p, end);
+        // A line the splitter put together lasts only until its next one.
+        const std::less<const char*> before;
+        if (before(line.data(), pieceBegin) || !before(line.data(), pieceEnd)) KeepDate();
+    }
+
+    // A good line's balance, and where its balance column and the line end.
+    [[gnu::always_inline]] void Take(double amount, const char* balanceEnd, const char* end) {
         anyGood = true;
         if (amount < current) debits += current - amount;
         if (amount != current) moved = true;
         current = amount;
         // Only the last good line's date is wanted: it is cut out once per piece, from the
-        // piece read. A line the splitter put together lasts only until its next one.
-        lastDateFrom = p == end ? end : p + 1;
+        // piece read.
+        lastDateFrom = balanceEnd == end ? end : balanceEnd + 1;
         lastLineEnd = end;
-        const std::less<const char*> before;
-        if (before(line.data(), pieceBegin) || !before(line.data(), pieceEnd)) KeepDate();
     }
 
     // The piece read that the next lines lie in.
@@ -152,9 +169,10 @@ LogReading ReadBalanceLog(const std::string& path) {
         consumed += static_cast<std::int64_t>(size);
         const std::string_view piece(buffer.get(), size);
         walk.NextPiece(piece);
-        splitter.Feed(piece, walk);
+        splitter.FeedColumns(piece, walk);
         walk.KeepDate();
     }
+    walk.NextPiece({});  // the pieces are gone: the last line is the splitter's own
     splitter.Finish(walk);
     walk.KeepDate();
 

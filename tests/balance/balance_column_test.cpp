@@ -39,17 +39,31 @@ void PrintTo(const Separators& s, std::ostream* out) {
     *out << s.name;
 }
 
-// The same result as the general conversion, bit for bit (the sign of zero too).
+// The same result as the general conversion, bit for bit (the sign of zero too): for the text
+// alone, and (when it holds no blank) as a column a blank or a line feed ends, whose end is
+// known.
 void ExpectSameAsGeneral(const BalanceConverter& convert, const Separators& s,
                          const std::string& text) {
     SCOPED_TRACE(::testing::Message() << '"' << text.substr(0, 40) << '"');
     const std::optional<double> general = ParseBalanceText(text, s.decimal, s.startup);
+    const auto expect = [&](bool converted, double amount) {
+        ASSERT_EQ(converted, general.has_value());
+        if (converted) {
+            EXPECT_EQ(std::signbit(amount), std::signbit(*general));
+            EXPECT_EQ(amount, *general);
+        }
+    };
     double amount = 12345.0;
-    const bool converted = convert(text, amount);
-    ASSERT_EQ(converted, general.has_value());
-    if (converted) {
-        EXPECT_EQ(std::signbit(amount), std::signbit(*general));
-        EXPECT_EQ(amount, *general);
+    bool converted = convert(text, amount);
+    expect(converted, amount);
+    if (text.find(kLogColumnSeparator) != std::string::npos) return;
+    for (const char mark : {kLogColumnSeparator, '\n'}) {
+        // Exactly the column and its mark, so that the sanitizers see a read past them.
+        std::vector<char> column(text.begin(), text.end());
+        column.push_back(mark);
+        amount = 12345.0;
+        converted = convert.Value(column.data(), column.data() + text.size(), amount);
+        expect(converted, amount);
     }
 }
 

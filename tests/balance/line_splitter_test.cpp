@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/balance_column.h"
 #include "core/line_splitter.h"
 
 namespace ledgerix {
@@ -75,6 +78,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineSplitting,
 TEST(LineSplitting, HoldsALineLongerThanAnyPiece) {
     const std::string longLine(100'000, 'x');
     EXPECT_EQ(Split(longLine + "\r\n" + "y", 4096), (Lines{longLine, "y"}));
+}
+
+// FeedColumns hands out the lines Feed does, and for each line that lies whole in a piece the
+// balance column a plain search finds, ended by a separator or the line feed: wherever the
+// lines fall across the 64-byte blocks of its bit masks, for lines of every length up to
+// beyond a block and beyond the length that is shortened, in pieces of any size.
+TEST(LineSplitting, FeedColumnsFindsTheBalanceColumnsAPlainSearchFinds) {
+    constexpr std::size_t kLong = 100;
+    const auto shorten = [](std::string& line) { line.resize(kLong / 2); };
+    std::mt19937 random(11);
+    const char alphabet[] = {' ', ' ', ' ', '\n', 'a', '1', '.', '!', '\xa0', '\x0b'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::size_t lines = 1 + random() % 30;
+        for (std::size_t i = 0; i < lines; ++i) {
+            // Mostly short lines, some across a block or longer than kLong.
+            const std::size_t length = random() % 4 == 0 ? random() % 160 : random() % 40;
+            for (std::size_t j = 0; j < length; ++j) {
+                const char c = alphabet[random() % sizeof alphabet];
+                text += c == '\n' ? ' ' : c;
+            }
+            if (i + 1 < lines || random() % 2 == 0) text += '\n';
+        }
+        if (round % 50 == 0) text.insert(random() % (text.size() + 1), "\r");
+        if (round % 70 == 0) text.insert(random() % (text.size() + 1), "\x1A");
+        const std::size_t piece = round % 3 == 0 ? text.size() + 1 : 1 + random() % 200;
+
+        Lines plainLines;
+        LineSplitter plain(kLong, shorten);
+        auto collect = [&](std::string_view line) { plainLines.emplace_back(line); };
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+            plain.Feed(std::string_view(text).substr(at, piece), collect);
+        }
+        plain.Finish(collect);
+
+        struct Collector {
+            Lines lines;
+            void operator()(std::string_view line) { lines.emplace_back(line); }
+            void Columns(std::string_view line, const char* balance, const char* balanceEnd) {
+                lines.emplace_back(line);
+                const char* const end = line.data() + line.size();
+                const char* const expected = AfterLogSeparators(line.data(), end, 2);
+                ASSERT_EQ(balance, expected) << ::testing::PrintToString(line);
+                if (balance == nullptr) return;
+                ASSERT_EQ(balanceEnd, FindLogSeparator(balance, end));
+                ASSERT_TRUE(*balanceEnd == ' ' || *balanceEnd == '\n');
+            }
+        } columns;
+        LineSplitter splitter(kLong, shorten);
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+            splitter.FeedColumns(std::string_view(text).substr(at, piece), columns);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "round " << round;
+        }
+        splitter.Finish(columns);
+        ASSERT_EQ(columns.lines, plainLines) << "round " << round << ", pieces of " << piece;
+    }
 }
 
 }  // namespace
