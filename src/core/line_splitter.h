@@ -27,29 +27,36 @@ class LineSplitter {
 
     // Hands every line completed by `piece` to onLine(std::string_view), in order. A line
     // handed out stays valid until the next call of Feed or Finish; one that is not a view
-    // into `piece` (put together from pieces, or shortened) only until the next line.
+    // into `piece` (put together from pieces, or shortened) only until the next line. Returns
+    // how many bytes of `piece` the text took: all of them, or those up to and with a 0x1A
+    // (none once the text has ended).
     template <typename OnLine>
-    void Feed(std::string_view piece, OnLine&& onLine) {
+    std::size_t Feed(std::string_view piece, OnLine&& onLine) {
         const char* p;
         const char* end;
         bool anyCr;
-        if (!Begin(piece, p, end, anyCr)) return;
-        SplitFrom(p, end, anyCr, onLine);
+        const std::size_t taken = Begin(piece, p, end, anyCr);
+        if (taken != 0) SplitFrom(p, end, anyCr, onLine);
+        return taken;
     }
 
-    // Feed for a log reader that wants each line's balance column: a line that lies whole in
-    // `piece` goes to onLine.Columns(line, balance, balanceEnd) with its balance column as
-    // ScanLogLines finds it (balance null when there is none), any other line to
-    // onLine(line). The lines, and their order, are those that Feed hands out.
+    // Feed for a log reader that wants each line's balance column. The lines that lie whole
+    // in `piece` are handed out in batches, as ScanLogLines finds them, to
+    // onLine.Columns(const FoundLine* lines, unsigned count, std::size_t longLine, general),
+    // which must hand every line longer than longLine to general(const FoundLine&) in its
+    // turn: it is then shortened and handed to onLine(line). Any other line (put together
+    // from pieces, or in a piece with a CR) goes to onLine(line). The lines, and their order,
+    // are those that Feed hands out.
     template <typename OnLine>
-    void FeedColumns(std::string_view piece, OnLine&& onLine) {
+    std::size_t FeedColumns(std::string_view piece, OnLine&& onLine) {
         const char* p;
         const char* end;
         bool anyCr;
-        if (!Begin(piece, p, end, anyCr)) return;
+        const std::size_t taken = Begin(piece, p, end, anyCr);
+        if (taken == 0) return 0;
         if (anyCr) {
             SplitFrom(p, end, anyCr, onLine);
-            return;
+            return taken;
         }
         if (!pending_.empty()) {
             // The first line continues the held one: it is put together the usual way.
@@ -57,24 +64,19 @@ class LineSplitter {
                 static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             if (stop == nullptr) {
                 Hold(p, end);
-                return;
+                return taken;
             }
             Emit(p, stop, onLine);
             p = stop + 1;
         }
+        const auto general = [&](const FoundLine& line) { Emit(line.begin, line.end, onLine); };
         const char* const rest = ScanLogLines(
-            p, end,
-            [&](const char* begin, const char* stop, const char* balance, const char* balanceEnd)
-                __attribute__((always_inline)) {
-                    const auto size = static_cast<std::size_t>(stop - begin);
-                    if (size > longLine_) {
-                        Emit(begin, stop, onLine);
-                        return;
-                    }
-                    anyLine_ = true;
-                    onLine.Columns(std::string_view(begin, size), balance, balanceEnd);
-                });
+            p, end, [&](const FoundLine* lines, unsigned count) __attribute__((always_inline)) {
+                anyLine_ = true;
+                onLine.Columns(lines, count, longLine_, general);
+            });
         Hold(rest, end);
+        return taken;
     }
 
     // After the last piece: the last line when it has no line end, or the one empty line of
@@ -92,14 +94,17 @@ class LineSplitter {
     bool Ended() const { return ended_; }
 
   private:
-    // What every piece goes through first: nothing after a 0x1A, and a LF that ends the CR
-    // which ended the last piece. False when nothing of the piece is left.
-    bool Begin(std::string_view piece, const char*& p, const char*& end, bool& anyCr) {
-        if (ended_ || piece.empty()) return false;
+    // What every piece goes through first: nothing from a 0x1A on, and a LF that ends the CR
+    // which ended the last piece. Returns the bytes of the piece the text takes (with the
+    // 0x1A); none when nothing of it is text.
+    std::size_t Begin(std::string_view piece, const char*& p, const char*& end, bool& anyCr) {
+        if (ended_ || piece.empty()) return 0;
+        std::size_t taken = piece.size();
         if (const void* eot = std::memchr(piece.data(), kEndOfText, piece.size())) {
             piece = piece.substr(
                 0, static_cast<std::size_t>(static_cast<const char*>(eot) - piece.data()));
             ended_ = true;
+            taken = piece.size() + 1;
         }
         p = piece.data();
         end = p + piece.size();
@@ -109,7 +114,7 @@ class LineSplitter {
         }
         // Most logs have no CR at all: then the line ends are found with memchr alone.
         anyCr = std::memchr(p, '\r', static_cast<std::size_t>(end - p)) != nullptr;
-        return true;
+        return taken;
     }
 
     template <typename OnLine>

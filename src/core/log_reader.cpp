@@ -12,6 +12,7 @@
 #include "core/line_splitter.h"
 #include "core/log_file.h"
 #include "core/log_reading.h"
+#include "core/log_scan.h"
 #include "core/main_form_ops.h"
 #include "core/shared_state.h"
 #include "platform/locale_info.h"
@@ -21,10 +22,10 @@ namespace ledgerix {
 
 namespace {
 
-constexpr std::size_t kReadBuffer = 64 * 1024;
+constexpr std::int64_t kSmallReadBuffer = 4 * 1024;
+constexpr std::int64_t kReadBuffer = 128 * 1024;
 constexpr char kColumnSeparator = kLogColumnSeparator;
 constexpr int kBalanceColumn = 2;  // the date is the column after it
-constexpr char kEndOfText = LineSplitter::kEndOfText;
 
 const LogLineObserver* lineObserver = nullptr;
 
@@ -46,15 +47,51 @@ struct BalanceWalk {
     const char* pieceBegin = nullptr;
     const char* pieceEnd = nullptr;
 
-    // A line of the piece read, with its balance column found (none when balance is null).
-    // Inlined into the splitter's loop: a call per line costs a tenth of the reading.
-    [[gnu::always_inline]] void Columns(std::string_view line, const char* balance,
-                                        const char* balanceEnd) {
-        if (lineObserver != nullptr) (*lineObserver)(line);
-        if (balance == nullptr) return;
-        double amount;
-        if (!convert.Value(balance, balanceEnd, amount)) return;
-        Take(amount, balanceEnd, line.data() + line.size());
+    // A batch of the lines of the piece read, with their balance columns found; a line
+    // longer than longLine goes to general, which hands it back shortened. What is carried
+    // from line to line stays in registers for the batch: kept in the walk it went through
+    // memory at every line.
+    template <typename General>
+    [[gnu::always_inline]] void Columns(const FoundLine* const lines, const unsigned count,
+                                        const std::size_t longLine, General&& general) {
+        double held = current;
+        double fell = debits;
+        bool changed = moved;
+        const FoundLine* lastGood = nullptr;
+        const LogLineObserver* const observer = lineObserver;
+        const auto store = [&] {
+            current = held;
+            debits = fell;
+            moved = changed;
+            if (lastGood == nullptr) return;
+            anyGood = true;
+            lastDateFrom =
+                lastGood->balanceEnd == lastGood->end ? lastGood->end : lastGood->balanceEnd + 1;
+            lastLineEnd = lastGood->end;
+            lastGood = nullptr;
+        };
+        for (const FoundLine* line = lines; line != lines + count; ++line) {
+            const auto size = static_cast<std::size_t>(line->end - line->begin);
+            if (size > longLine) {
+                store();
+                general(*line);
+                held = current;
+                fell = debits;
+                changed = moved;
+                continue;
+            }
+            if (observer != nullptr) (*observer)(std::string_view(line->begin, size));
+            double amount;
+            if (line->balance == nullptr ||
+                !convert.Value(line->balance, line->balanceEnd, amount)) {
+                continue;
+            }
+            if (amount < held) fell += held - amount;
+            changed = changed || amount != held;
+            held = amount;
+            lastGood = line;
+        }
+        store();
     }
 
     // Any other line: one put together from pieces, shortened, or in a piece with a CR.
@@ -152,26 +189,22 @@ LogReading ReadBalanceLog(const std::string& path) {
 
     BalanceWalk walk(BalanceConverter(decimal, StartupFormat), CurrentBalance, PaymentDateText);
     LineSplitter splitter(kLongLogLine, ShortenLogLine);
-    const auto buffer = std::make_unique<char[]>(kReadBuffer);
+    // The usual poll reads a few lines: a buffer for a large log only when there is one.
+    const std::size_t bufferSize = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(identity.size - start + 1, kSmallReadBuffer, kReadBuffer));
+    const auto buffer = std::make_unique<char[]>(bufferSize);
     std::int64_t consumed = 0;
-    bool endOfText = false;
-    while (!endOfText) {
-        const long n = file.Read(buffer.get(), kReadBuffer);
+    // The text ends at the first 0x1A; what follows it is left for the next reading.
+    while (!splitter.Ended()) {
+        const long n = file.Read(buffer.get(), bufferSize);
         if (n < 0) return {LogReadOutcome::ReadError};
         if (n == 0) break;
-        std::size_t size = static_cast<std::size_t>(n);
-        // The text ends at the first 0x1A; what follows it is left for the next reading.
-        if (const void* eot = std::memchr(buffer.get(), kEndOfText, size)) {
-            size = static_cast<std::size_t>(static_cast<const char*>(eot) - buffer.get());
-            endOfText = true;
-            consumed += 1;
-        }
-        consumed += static_cast<std::int64_t>(size);
-        const std::string_view piece(buffer.get(), size);
+        const std::string_view piece(buffer.get(), static_cast<std::size_t>(n));
         walk.NextPiece(piece);
-        splitter.FeedColumns(piece, walk);
+        consumed += static_cast<std::int64_t>(splitter.FeedColumns(piece, walk));
         walk.KeepDate();
     }
+    const bool endOfText = splitter.Ended();
     walk.NextPiece({});  // the pieces are gone: the last line is the splitter's own
     splitter.Finish(walk);
     walk.KeepDate();

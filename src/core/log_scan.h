@@ -14,6 +14,16 @@
 
 namespace ledgerix {
 
+// A line that a LF ends (not part of it), with its balance column: the text after the
+// line's second column separator, up to the third or the line end; none (null) when the line
+// has fewer than two. The byte at balanceEnd is a separator or the LF.
+struct FoundLine {
+    const char* begin;
+    const char* end;
+    const char* balance;
+    const char* balanceEnd;
+};
+
 namespace log_scan_detail {
 
 inline constexpr unsigned kBlock = 64;
@@ -44,14 +54,6 @@ inline void MarkBlock(const char* p, std::uint64_t& separators, std::uint64_t& f
 #endif
 }
 
-// A line found, with its balance column (none: balance is null).
-struct FoundLine {
-    const char* begin;
-    const char* end;
-    const char* balance;
-    const char* balanceEnd;
-};
-
 // The balance column of the line from `begin` to `end`, found the plain way.
 inline FoundLine PlainLine(const char* begin, const char* end) {
     const char* const balance = AfterLogSeparators(begin, end, 2);
@@ -60,19 +62,17 @@ inline FoundLine PlainLine(const char* begin, const char* end) {
 
 }  // namespace log_scan_detail
 
-// Walks the LF-ended lines of a text that holds no CR, finding each line's end and its
-// balance column (the text after the second column separator, up to the third or the line
-// end). For every line that a LF ends, in order, onLine(begin, end, balance, balanceEnd) is
-// called, with balance null when the line has fewer than two separators; the byte at
-// balanceEnd is a separator or the LF. Returns where the text's last line begins: the text
-// after its last LF, which no LF ends yet.
+// Walks the LF-ended lines of a text that holds no CR and hands them out in order, in
+// batches, to onLines(const FoundLine* lines, unsigned count). Returns where the text's last
+// line begins: the text after its last LF, which no LF ends yet.
 //
 // Bit masks of the separators and line feeds, made 64 bytes at a time, give every line's
 // columns at once, with no search for each line end and no scan of its bytes. The lines of
 // some blocks are found first and then handed out together: a loop that did both at once
-// would hold too few lines in flight for the processor to overlap their work.
-template <typename OnLine>
-const char* ScanLogLines(const char* const begin, const char* const end, OnLine&& onLine) {
+// would hold too few lines in flight for the processor to overlap their work, and the
+// receiver can keep what it carries from line to line in registers for a whole batch.
+template <typename OnLines>
+const char* ScanLogLines(const char* const begin, const char* const end, OnLines&& onLines) {
     using namespace log_scan_detail;
     constexpr unsigned kBatch = 128;
     FoundLine found[kBatch + kBlock];  // a batch, and the most lines one more block can end
@@ -117,24 +117,18 @@ const char* ScanLogLines(const char* const begin, const char* const end, OnLine&
             line = lineEnd + 1;
         }
         if (count >= kBatch) {
-            for (unsigned i = 0; i < count; ++i) {
-                onLine(found[i].begin, found[i].end, found[i].balance, found[i].balanceEnd);
-            }
+            onLines(static_cast<const FoundLine*>(found), count);
             count = 0;
         }
     }
-    for (unsigned i = 0; i < count; ++i) {
-        onLine(found[i].begin, found[i].end, found[i].balance, found[i].balanceEnd);
-    }
-    // The last bytes, fewer than a block.
-    while (true) {
-        const auto* const lineEnd =
-            static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-        if (lineEnd == nullptr) return line;
-        const FoundLine plain = PlainLine(line, lineEnd);
-        onLine(plain.begin, plain.end, plain.balance, plain.balanceEnd);
+    // The last bytes, fewer than a block: fewer lines than a block holds.
+    while (const auto* const lineEnd = static_cast<const char*>(
+               std::memchr(line, '\n', static_cast<std::size_t>(end - line)))) {
+        found[count++] = PlainLine(line, lineEnd);
         line = lineEnd + 1;
     }
+    if (count > 0) onLines(static_cast<const FoundLine*>(found), count);
+    return line;
 }
 
 }  // namespace ledgerix

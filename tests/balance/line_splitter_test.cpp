@@ -80,6 +80,30 @@ TEST(LineSplitting, HoldsALineLongerThanAnyPiece) {
     EXPECT_EQ(Split(longLine + "\r\n" + "y", 4096), (Lines{longLine, "y"}));
 }
 
+// Takes the lines FeedColumns hands out, checking each balance column against a plain search.
+struct ColumnCollector {
+    Lines lines;
+    void operator()(std::string_view line) { lines.emplace_back(line); }
+    template <typename General>
+    void Columns(const FoundLine* found, unsigned count, std::size_t longLine, General&& general) {
+        for (const FoundLine* line = found; line != found + count; ++line) {
+            const std::string_view text(line->begin,
+                                        static_cast<std::size_t>(line->end - line->begin));
+            ASSERT_EQ(*line->end, '\n');
+            if (text.size() > longLine) {
+                general(*line);
+                continue;
+            }
+            lines.emplace_back(text);
+            ASSERT_EQ(line->balance, AfterLogSeparators(line->begin, line->end, 2))
+                << ::testing::PrintToString(text);
+            if (line->balance == nullptr) continue;
+            ASSERT_EQ(line->balanceEnd, FindLogSeparator(line->balance, line->end));
+            ASSERT_TRUE(*line->balanceEnd == ' ' || *line->balanceEnd == '\n');
+        }
+    }
+};
+
 // FeedColumns hands out the lines Feed does, and for each line that lies whole in a piece the
 // balance column a plain search finds, ended by a separator or the line feed: wherever the
 // lines fall across the 64-byte blocks of its bit masks, for lines of every length up to
@@ -113,19 +137,7 @@ TEST(LineSplitting, FeedColumnsFindsTheBalanceColumnsAPlainSearchFinds) {
         }
         plain.Finish(collect);
 
-        struct Collector {
-            Lines lines;
-            void operator()(std::string_view line) { lines.emplace_back(line); }
-            void Columns(std::string_view line, const char* balance, const char* balanceEnd) {
-                lines.emplace_back(line);
-                const char* const end = line.data() + line.size();
-                const char* const expected = AfterLogSeparators(line.data(), end, 2);
-                ASSERT_EQ(balance, expected) << ::testing::PrintToString(line);
-                if (balance == nullptr) return;
-                ASSERT_EQ(balanceEnd, FindLogSeparator(balance, end));
-                ASSERT_TRUE(*balanceEnd == ' ' || *balanceEnd == '\n');
-            }
-        } columns;
+        ColumnCollector columns;
         LineSplitter splitter(kLong, shorten);
         for (std::size_t at = 0; at < text.size(); at += piece) {
             splitter.FeedColumns(std::string_view(text).substr(at, piece), columns);
