@@ -112,7 +112,7 @@ class LineSplitter {
             if (*p == '\n') ++p;
             afterCr_ = false;
         }
-        // Most logs have no CR at all: then the line ends are found with memchr alone.
+        // Most logs have no CR at all: then the line ends are found the fast ways.
         anyCr = std::memchr(p, '\r', static_cast<std::size_t>(end - p)) != nullptr;
         return taken;
     }
