@@ -32,12 +32,9 @@ class LineSplitter {
     // (none once the text has ended).
     template <typename OnLine>
     std::size_t Feed(std::string_view piece, OnLine&& onLine) {
-        const char* p;
-        const char* end;
-        bool anyCr;
-        const std::size_t taken = Begin(piece, p, end, anyCr);
-        if (taken != 0) SplitFrom(p, end, anyCr, onLine);
-        return taken;
+        const Text text = Begin(piece);
+        if (text.taken != 0) SplitFrom(text.begin, text.end, text.anyCr, onLine);
+        return text.taken;
     }
 
     // Feed for a log reader that wants each line's balance column. The lines that lie whole
@@ -49,34 +46,33 @@ class LineSplitter {
     // are those that Feed hands out.
     template <typename OnLine>
     std::size_t FeedColumns(std::string_view piece, OnLine&& onLine) {
-        const char* p;
-        const char* end;
-        bool anyCr;
-        const std::size_t taken = Begin(piece, p, end, anyCr);
-        if (taken == 0) return 0;
-        if (anyCr) {
-            SplitFrom(p, end, anyCr, onLine);
-            return taken;
+        const Text text = Begin(piece);
+        if (text.taken == 0) return 0;
+        if (text.anyCr) {
+            SplitFrom(text.begin, text.end, true, onLine);
+            return text.taken;
         }
+        const char* p = text.begin;
         if (!pending_.empty()) {
             // The first line continues the held one: it is put together the usual way.
-            const auto* stop =
-                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const auto* stop = static_cast<const char*>(
+                std::memchr(p, '\n', static_cast<std::size_t>(text.end - p)));
             if (stop == nullptr) {
-                Hold(p, end);
-                return taken;
+                Hold(p, text.end);
+                return text.taken;
             }
             Emit(p, stop, onLine);
             p = stop + 1;
         }
         const auto general = [&](const FoundLine& line) { Emit(line.begin, line.end, onLine); };
-        const char* const rest = ScanLogLines(
-            p, end, [&](const FoundLine* lines, unsigned count) __attribute__((always_inline)) {
-                anyLine_ = true;
-                onLine.Columns(lines, count, longLine_, general);
-            });
-        Hold(rest, end);
-        return taken;
+        const auto onLines = [&](const FoundLine* lines, unsigned count)
+            __attribute__((always_inline)) {
+            anyLine_ = true;
+            onLine.Columns(lines, count, longLine_, general);
+        };
+        const char* const rest = ScanLogLines(p, text.end, onLines);
+        Hold(rest, text.end);
+        return text.taken;
     }
 
     // After the last piece: the last line when it has no line end, or the one empty line of
@@ -94,27 +90,37 @@ class LineSplitter {
     bool Ended() const { return ended_; }
 
   private:
-    // What every piece goes through first: nothing from a 0x1A on, and a LF that ends the CR
-    // which ended the last piece. Returns the bytes of the piece the text takes (with the
-    // 0x1A); none when nothing of it is text.
-    std::size_t Begin(std::string_view piece, const char*& p, const char*& end, bool& anyCr) {
-        if (ended_ || piece.empty()) return 0;
-        std::size_t taken = piece.size();
+    // What of a piece is text: nothing from a 0x1A on, and not a LF that ends the CR which
+    // ended the last piece.
+    struct Text {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        bool anyCr = false;     // a CR stands between begin and end
+        std::size_t taken = 0;  // the bytes of the piece the text takes (with a 0x1A); none
+                                // when nothing of it is text
+    };
+
+    // What every piece goes through first.
+    Text Begin(std::string_view piece) {
+        Text text;
+        if (ended_ || piece.empty()) return text;
+        text.taken = piece.size();
         if (const void* eot = std::memchr(piece.data(), kEndOfText, piece.size())) {
             piece = piece.substr(
                 0, static_cast<std::size_t>(static_cast<const char*>(eot) - piece.data()));
             ended_ = true;
-            taken = piece.size() + 1;
+            text.taken = piece.size() + 1;
         }
-        p = piece.data();
-        end = p + piece.size();
-        if (afterCr_ && p != end) {
-            if (*p == '\n') ++p;
+        text.begin = piece.data();
+        text.end = text.begin + piece.size();
+        if (afterCr_ && text.begin != text.end) {
+            if (*text.begin == '\n') ++text.begin;
             afterCr_ = false;
         }
         // Most logs have no CR at all: then the line ends are found the fast ways.
-        anyCr = std::memchr(p, '\r', static_cast<std::size_t>(end - p)) != nullptr;
-        return taken;
+        text.anyCr = std::memchr(text.begin, '\r',
+                                 static_cast<std::size_t>(text.end - text.begin)) != nullptr;
+        return text;
     }
 
     template <typename OnLine>

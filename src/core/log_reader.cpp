@@ -64,10 +64,7 @@ struct BalanceWalk {
             debits = fell;
             moved = changed;
             if (lastGood == nullptr) return;
-            anyGood = true;
-            lastDateFrom =
-                lastGood->balanceEnd == lastGood->end ? lastGood->end : lastGood->balanceEnd + 1;
-            lastLineEnd = lastGood->end;
+            TookGoodLine(lastGood->balanceEnd, lastGood->end);
             lastGood = nullptr;
         };
         for (const FoundLine* line = lines; line != lines + count; ++line) {
@@ -86,9 +83,7 @@ struct BalanceWalk {
                 !convert.Value(line->balance, line->balanceEnd, amount)) {
                 continue;
             }
-            if (amount < held) fell += held - amount;
-            changed = changed || amount != held;
-            held = amount;
+            Step(amount, held, fell, changed);
             lastGood = line;
         }
         store();
@@ -104,20 +99,26 @@ struct BalanceWalk {
         const char* p;
         double amount;
         if (!convert.Column(balance, end, p, amount)) return;
-        Take(amount, p, end);
+        Step(amount, current, debits, moved);
+        TookGoodLine(p, end);
         // A line the splitter put together lasts only until its next one.
         const std::less<const char*> before;
         if (before(line.data(), pieceBegin) || !before(line.data(), pieceEnd)) KeepDate();
     }
 
-    // A good line's balance, and where its balance column and the line end.
-    [[gnu::always_inline]] void Take(double amount, const char* balanceEnd, const char* end) {
+    // One good line's balance, walked from the one held: a fall adds to the debits, and any
+    // difference marks the reading as moved.
+    [[gnu::always_inline]] static void Step(double amount, double& held, double& fell,
+                                            bool& changed) {
+        if (amount < held) fell += held - amount;
+        changed = changed || amount != held;
+        held = amount;
+    }
+
+    // The last good line so far, by where its balance column and the line end. Only the last
+    // good line's date is wanted: it is cut out once per piece, from the piece read.
+    void TookGoodLine(const char* balanceEnd, const char* end) {
         anyGood = true;
-        if (amount < current) debits += current - amount;
-        if (amount != current) moved = true;
-        current = amount;
-        // Only the last good line's date is wanted: it is cut out once per piece, from the
-        // piece read.
         lastDateFrom = balanceEnd == end ? end : balanceEnd + 1;
         lastLineEnd = end;
     }
