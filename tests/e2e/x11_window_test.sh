@@ -8,9 +8,11 @@ export LSAN_OPTIONS=suppressions=$3
 
 work=$(mktemp -d)
 app_pid= x_pid=
+# Under set -e a failing kill (the program already gone) would end the cleanup early and leave
+# the X server running, holding its display's socket for every later test.
 cleanup() {
-    if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null || true; fi
-    if [ -n "$x_pid" ]; then kill "$x_pid" 2>/dev/null; wait "$x_pid" 2>/dev/null || true; fi
+    if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
+    if [ -n "$x_pid" ]; then kill "$x_pid" 2>/dev/null || true; wait "$x_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
