@@ -10,17 +10,43 @@ namespace ledgerix {
 
 namespace {
 
-// The counting day is a calendar date; a stored date-time that is no date matches none.
-bool SameCalendarDate(DateTime counted, const CalendarTime& now) {
+// A new counting day begins when the date has moved on past the day being counted. A clock
+// set back (by hand, or by a bad time step) to a day already counted keeps the count going;
+// a stored date-time that is no date begins a day at once.
+bool NewCountingDay(DateTime counted, const CalendarTime& now) {
     const CalendarTime day = DecodeDateTime(counted);
-    return day.year != 0 && day.year == now.year && day.month == now.month && day.day == now.day;
+    if (day.year == 0) return true;
+    if (now.year != day.year) return now.year > day.year;
+    if (now.month != day.month) return now.month > day.month;
+    return now.day > day.day;
+}
+
+// The daily counter after a reading that takes lines: stored before the log lets go of
+// them. False keeps the lines in the log and the counter as it was, for a later poll.
+bool CountReading(const LogReading& reading) {
+    if (!reading.moved) return true;
+    const CalendarTime now = TheClock().LocalTime();
+    double counted = LastCountMinus;
+    DateTime began = LastCountDate;
+    bool store = false;
+    if (NewCountingDay(LastCountDate, now)) {
+        counted = 0.0;
+        began = EncodeDateTime(now);
+        store = true;
+    }
+    // Every fall of the balance is money spent, whatever came after it.
+    if (reading.debits > 0.0) {
+        counted += reading.debits;
+        store = true;
+    }
+    return !store || StoreServiceCounter(counted, began);
 }
 
 }  // namespace
 
 bool TMainFormOps::CheckLogChanges() {
-    // What a busy hive kept from the service comes first: until the counter is read and
-    // stored, the log keeps its lines (and so its debits).
+    // Until the settings and the counter are read, the log keeps its lines (and so its
+    // debits).
     if (!SettleServiceStore()) return false;
 
     // One stat-family call: a missing path, a directory or anything but a file has no stamp.
@@ -28,26 +54,12 @@ bool TMainFormOps::CheckLogChanges() {
     if (!stamp) return false;
     if (LastLogAge && *LastLogAge == *stamp) return false;
 
-    const LogReading reading = ReadBalanceLog(LogPath);
-    // Not read (gone, locked by the dialer, a read error): the next poll tries again.
+    // The counter is stored while the log is still locked and before the lines read leave
+    // it; a counter that cannot be stored leaves them there.
+    const LogReading reading = ReadBalanceLog(LogPath, CountReading);
+    // Not read (gone, locked by the dialer, a read error) or not kept (the counter not
+    // stored): LastLogAge stays, so the next poll reads again.
     if (reading.outcome != LogReadOutcome::Completed) return false;
-
-    // Worth showing when any line moved the balance, even if it came back where it was.
-    if (reading.moved) {
-        const CalendarTime now = TheClock().LocalTime();
-        bool store = false;
-        if (!SameCalendarDate(LastCountDate, now)) {
-            LastCountMinus = 0.0;
-            LastCountDate = EncodeDateTime(now);
-            store = true;
-        }
-        // Every fall of the balance is money spent, whatever came after it.
-        if (reading.debits > 0.0) {
-            LastCountMinus += reading.debits;
-            store = true;
-        }
-        if (store) StoreServiceCounter();
-    }
 
     // After an emptying the stamp from before the reading could come back (same size, same
     // clock tick) and hide the next line, so the log is then read again at the next poll.
@@ -56,6 +68,7 @@ bool TMainFormOps::CheckLogChanges() {
     } else {
         LastLogAge = stamp;
     }
+    // Worth showing when any line moved the balance, even if it came back where it was.
     return reading.moved;
 }
 

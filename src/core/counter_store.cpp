@@ -64,6 +64,26 @@ store::StoreStatus TMainFormOps::StoreCountDate() {
     return StoreDouble(store::kLastCountDate, LastCountDate);
 }
 
+store::StoreStatus TMainFormOps::StoreCounter(double countMinus, DateTime countDate,
+                                              std::string* reason) {
+    try {
+        store::StoreStatus status = store::StoreStatus::Default;
+        auto key = store::StoreKey::CreateAndOpen(&status, reason);
+        if (!key) return status;
+        const bool stored = key->Begin() && key->WriteDouble(store::kLastCountMinus, countMinus) &&
+                            key->WriteDouble(store::kLastCountDate, countDate) && key->Commit();
+        if (!stored && reason != nullptr) {
+            *reason = key->Busy()                ? "another program holds the hive"
+                      : key->LastError().empty() ? "the hive cannot be written"
+                                                 : key->LastError();
+        }
+        return key->StatusOf(stored);
+    } catch (...) {
+        if (reason != nullptr) *reason = "out of memory";
+        return store::StoreStatus::Default;
+    }
+}
+
 double TMainFormOps::GetLastCountMinus() {
     double value = 0.0;
     ReadCountMinus(value);

@@ -169,7 +169,7 @@ ScopedLogLineObserver::~ScopedLogLineObserver() {
     lineObserver = previous_;
 }
 
-LogReading ReadBalanceLog(const std::string& path) {
+LogReading ReadBalanceLog(const std::string& path, const LogReadingKeeper& keep) {
     // The separator of the user's locale is asked once per reading, before the log is opened.
     const char decimal = TheLocale().DecimalSeparator();
 
@@ -210,13 +210,16 @@ LogReading ReadBalanceLog(const std::string& path) {
     splitter.Finish(walk);
     walk.KeepDate();
 
+    LogReading reading{LogReadOutcome::Completed, false, walk.moved, walk.debits};
+    const bool takesLines = walk.anyGood || endOfText;
+    if (takesLines && keep && !keep(reading)) return {LogReadOutcome::NotKept};
+
     PreviousBalance = CurrentBalance;
     CurrentBalance = walk.current;
     PaymentDateText = std::move(walk.date);
     BalanceChange = PreviousBalance - CurrentBalance;
 
-    LogReading reading{LogReadOutcome::Completed, false, walk.moved, walk.debits};
-    if (!walk.anyGood && !endOfText) {
+    if (!takesLines) {
         // Nothing taken: the log stays as it is, and is read from its start next time
         // unless it is the file read on from before.
         if (start == 0) LogReadTo.reset();

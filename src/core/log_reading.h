@@ -13,6 +13,8 @@ enum class LogReadOutcome {
     Unavailable,  // not opened: missing, not a regular file, or not readable
     Busy,         // another process holds the log's lock
     ReadError,    // a read failed part way
+    NotKept,      // the keeper could not keep what was read: the log and the balance state
+                  // are as they were, and the same lines are read again next time
 };
 
 struct LogReading {
@@ -26,6 +28,10 @@ struct LogReading {
 // ten characters; anything longer is no date either way).
 inline constexpr std::size_t kMaxDateText = 255;
 
+// Keeps what a reading takes (the daily counter, stored) while the log is still locked and
+// before the lines read leave it; false leaves them in the log.
+using LogReadingKeeper = std::function<bool(const LogReading&)>;
+
 // Reads the log at `path` into the balance state. The text read is the log's bytes up to the
 // first 0x1A (or its end), from where the last reading of the same file stopped when that
 // one could not empty it. Walking the lines whose balance converts, from the balance held
@@ -34,9 +40,10 @@ inline constexpr std::size_t kMaxDateText = 255;
 // net change), `debits` sums every fall and `moved` tells whether any line changed the
 // balance before it. When the text held a good line or ended at a 0x1A, the bytes read (with
 // the 0x1A) are removed from the log; a log that cannot be changed is remembered in LogReadTo
-// instead. Only a completed reading changes the balance state; any other outcome leaves it
-// and the log as they were, with no file left open.
-LogReading ReadBalanceLog(const std::string& path);
+// instead. A reading that takes lines first asks `keep` (when given) to keep its result.
+// Only a completed reading changes the balance state; any other outcome leaves it and the
+// log as they were, with no file left open.
+LogReading ReadBalanceLog(const std::string& path, const LogReadingKeeper& keep = {});
 
 // A log line longer than kLongLogLine is kept only as far as the columns can use it: the
 // first bytes of the first two columns, the balance column up to one byte past the longest

@@ -46,6 +46,10 @@ class TMainFormOps {
     static store::StoreStatus ReadCountDate(DateTime& value);
     static store::StoreStatus StoreCountMinus();
     static store::StoreStatus StoreCountDate();
+    // Both values of the counter in one transaction: both are stored, or neither; `reason`
+    // says why not.
+    static store::StoreStatus StoreCounter(double countMinus, DateTime countDate,
+                                           std::string* reason = nullptr);
 
   protected:
     TMainFormOps() = default;

@@ -3,10 +3,12 @@
 #include "core/main_form_ops.h"
 #include "core/setup_form_ops.h"
 #include "core/shared_state.h"
+#include "registry/hive.h"
 
 namespace ledgerix {
 
 ServiceStoreOwed StoreOwed;
+CounterStoreTrouble CounterTrouble;
 
 namespace {
 
@@ -33,16 +35,11 @@ bool ReadCounter() {
     return true;
 }
 
-bool WriteCounter() {
-    // A write refused for any other reason is given up, as every writer does.
-    return TMainFormOps::StoreCountMinus() != StoreStatus::Busy &&
-           TMainFormOps::StoreCountDate() != StoreStatus::Busy;
-}
-
 }  // namespace
 
 void LoadServiceStore() {
-    StoreOwed = {true, true, false};
+    StoreOwed = {true, true};
+    CounterTrouble = {};
     LogPath.clear();
     RubDay = 0;
     LastCountMinus = 0.0;
@@ -50,10 +47,33 @@ void LoadServiceStore() {
     SettleServiceStore();
 }
 
-void StoreServiceCounter() {
-    StoreOwed.counterWrite = true;
+bool StoreServiceCounter(double countMinus, DateTime countDate) {
     // Never over a counter that was not read first.
-    if (!StoreOwed.counter) StoreOwed.counterWrite = !WriteCounter();
+    if (StoreOwed.counter) return false;
+    std::string reason;
+    if (TMainFormOps::StoreCounter(countMinus, countDate, &reason) != StoreStatus::Done) {
+        if (reason.empty()) reason = "the hive cannot be written";
+        // Said again only when the reason changes.
+        if (reason != CounterTrouble.reason) CounterTrouble = {std::move(reason), false};
+        return false;
+    }
+    LastCountMinus = countMinus;
+    LastCountDate = countDate;
+    if (!CounterTrouble.reason.empty()) CounterTrouble.reason.clear();
+    return true;
+}
+
+std::optional<std::string> TakeCounterStoreNotice() {
+    if (!CounterTrouble.reason.empty() && !CounterTrouble.told) {
+        CounterTrouble.told = true;
+        return "ledgerix: cannot store the day's counter in " + registry::HivePath() + ": " +
+               CounterTrouble.reason + "; the log keeps its lines until it can";
+    }
+    if (CounterTrouble.reason.empty() && CounterTrouble.told) {
+        CounterTrouble.told = false;
+        return "ledgerix: the day's counter is stored again in " + registry::HivePath();
+    }
+    return std::nullopt;
 }
 
 bool SettleServiceStore() {
@@ -65,10 +85,6 @@ bool SettleServiceStore() {
     if (StoreOwed.counter) {
         if (!ReadCounter()) return false;
         StoreOwed.counter = false;
-    }
-    if (StoreOwed.counterWrite) {
-        if (!WriteCounter()) return false;
-        StoreOwed.counterWrite = false;
     }
     return true;
 }

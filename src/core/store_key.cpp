@@ -21,9 +21,10 @@ StoreStatus WhyNot(const Hive& hive) {
 }
 
 // The hive opened as `mode` asks, with the store's wait; none, and why, when it cannot be.
-std::unique_ptr<Hive> OpenHive(Hive::Mode mode, StoreStatus* status) {
+std::unique_ptr<Hive> OpenHive(Hive::Mode mode, StoreStatus* status,
+                               std::string* reason = nullptr) {
     Hive::OpenStatus opened = Hive::OpenStatus::Ok;
-    auto hive = Hive::Open(registry::HivePath(), mode, &opened, BusyWaitMs);
+    auto hive = Hive::Open(registry::HivePath(), mode, &opened, BusyWaitMs, reason);
     if (!hive && status != nullptr) {
         *status = opened == Hive::OpenStatus::Busy ? StoreStatus::Busy : StoreStatus::Default;
     }
@@ -41,10 +42,13 @@ std::optional<StoreKey> StoreKey::OpenExisting(StoreStatus* status) {
     return StoreKey(std::move(hive), *key);
 }
 
-std::optional<StoreKey> StoreKey::CreateAndOpen(StoreStatus* status) {
-    auto hive = OpenHive(Hive::Mode::Write, status);
+std::optional<StoreKey> StoreKey::CreateAndOpen(StoreStatus* status, std::string* reason) {
+    auto hive = OpenHive(Hive::Mode::Write, status, reason);
     if (!hive) return std::nullopt;
-    if (!hive->CreateKey(kKeyPath)) return Failed(status, WhyNot(*hive));
+    if (!hive->CreateKey(kKeyPath)) {
+        if (reason != nullptr) *reason = hive->LastError();
+        return Failed(status, WhyNot(*hive));
+    }
     const auto key = hive->OpenKey(kKeyPath);
     if (!key) return Failed(status, WhyNot(*hive));
     if (status != nullptr) *status = StoreStatus::Done;

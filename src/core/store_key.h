@@ -30,8 +30,10 @@ class StoreKey {
   public:
     // The existing key in a hive opened for reading: creates neither the hive nor the key.
     static std::optional<StoreKey> OpenExisting(StoreStatus* status = nullptr);
-    // The key, made first with every missing level (and the hive, when there is none).
-    static std::optional<StoreKey> CreateAndOpen(StoreStatus* status = nullptr);
+    // The key, made first with every missing level (and the hive, when there is none);
+    // `reason` says in a few words why not.
+    static std::optional<StoreKey> CreateAndOpen(StoreStatus* status = nullptr,
+                                                 std::string* reason = nullptr);
 
     // A read or write that failed because another process held the hive: its answer says
     // nothing about what is stored.
@@ -52,6 +54,12 @@ class StoreKey {
     bool WriteText(std::string_view name, std::u16string_view text);  // REG_SZ with its NUL
     bool WriteInt32(std::string_view name, std::int32_t value);       // REG_DWORD
     bool WriteDouble(std::string_view name, double value);            // REG_BINARY, 8 bytes
+
+    // Several writes as one: all of them are stored at Commit, or none.
+    bool Begin() { return hive_->Begin(); }
+    bool Commit() { return hive_->Commit(); }
+    // Why the last write, Begin or Commit failed, in SQLite's words.
+    const std::string& LastError() const { return hive_->LastError(); }
 
   private:
     StoreKey(std::unique_ptr<registry::Hive> hive, registry::KeyId key)

@@ -86,7 +86,7 @@ bool Hive::CreateKey(std::string_view path) {
                          .Bind(1, *key)
                          .Bind(2, level)
                          .Run()) {
-                    return false;
+                    return impl_->Noted(false);
                 }
                 key = sqlite3_last_insert_rowid(db);
             }
@@ -147,7 +147,8 @@ bool Hive::SetValue(KeyId key, std::string_view name, ValueType type,
                   " ON CONFLICT (key, name) DO UPDATE SET type = excluded.type,"
                   " data = excluded.data");
     set.Bind(1, key).Bind(2, name).Bind(3, static_cast<std::int64_t>(type)).BindBlob(4, data);
-    return set.Run() && sqlite3_changes(impl_->db) > 0;
+    if (!impl_->Noted(set.Run())) return false;
+    return sqlite3_changes(impl_->db) > 0;
 }
 
 std::vector<std::string> Hive::SubKeys(KeyId key) const {
@@ -225,11 +226,11 @@ bool Hive::DeleteKey(KeyId key) {
 }
 
 bool Hive::Begin() {
-    return Exec(impl_->db, "BEGIN IMMEDIATE");
+    return impl_->Noted(Exec(impl_->db, "BEGIN IMMEDIATE"));
 }
 
 bool Hive::Commit() {
-    if (Exec(impl_->db, "COMMIT")) return true;
+    if (impl_->Noted(Exec(impl_->db, "COMMIT"))) return true;
     Rollback();  // what could not be stored is undone, so the hive is as it was
     return false;
 }
@@ -240,6 +241,21 @@ void Hive::Rollback() {
 
 bool Hive::WasBusy() const {
     return impl_->wait.gaveUp;
+}
+
+const std::string& Hive::LastError() const {
+    return impl_->error;
+}
+
+bool Hive::Impl::Noted(bool ok) {
+    if (!ok) {
+        try {
+            error = sqlite3_errmsg(db);
+        } catch (...) {
+            // out of memory: the text stays as it was
+        }
+    }
+    return ok;
 }
 
 }  // namespace ledgerix::registry

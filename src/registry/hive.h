@@ -57,11 +57,13 @@ class Hive {
     static constexpr int kDefaultBusyTimeoutMs = 5000;
 
     // None when the hive cannot be used: missing (Read), busy, not a SQLite database, not
-    // this format (application_id, user_version), or not reachable; `status` says which.
-    // Such a file is left untouched. A busy hive may be tried again later.
+    // this format (application_id, user_version), or not reachable; `status` says which,
+    // and `reason` in a few words why (the system's or SQLite's own text). Such a file is
+    // left untouched. A busy hive may be tried again later.
     static std::unique_ptr<Hive> Open(const std::string& path, Mode mode,
                                       OpenStatus* status = nullptr,
-                                      int busy_timeout_ms = kDefaultBusyTimeoutMs);
+                                      int busy_timeout_ms = kDefaultBusyTimeoutMs,
+                                      std::string* reason = nullptr);
     static std::unique_ptr<Hive> Open(Mode mode) { return Open(HivePath(), mode); }
 
     ~Hive();
@@ -97,6 +99,9 @@ class Hive {
     // True once a call on this hive gave up waiting for another connection's lock. That
     // call's answer (none, false, empty) says nothing about the hive: ask again later.
     bool WasBusy() const;
+    // SQLite's text for the last write or transaction of this hive that failed ("database or
+    // disk is full", "attempt to write a readonly database"); empty when none failed.
+    const std::string& LastError() const;
 
   private:
     struct Impl;

@@ -83,6 +83,9 @@ int WaitWhileBusy(void* wait, int count);
 struct Hive::Impl {
     sqlite3* db = nullptr;
     BusyWait wait;
+    std::string error;  // why the last write or transaction failed
+    // Keeps SQLite's text for a failure that just happened; gives `ok` back.
+    bool Noted(bool ok);
     ~Impl();
 };
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -77,11 +78,15 @@ bool IsBusy(int error) {
 
 // Two runs of the program may reach the hive at once; a connection waits for the other
 // one's transaction to end, as long as `wait` says, before giving up.
-Connection Connect(const std::string& file, int flags, BusyWait& wait) {
+Connection Connect(const std::string& file, int flags, BusyWait& wait,
+                   std::string* reason = nullptr) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
     Connection db(raw);
-    if (rc != SQLITE_OK || !db) return nullptr;
+    if (rc != SQLITE_OK || !db) {
+        if (reason != nullptr) *reason = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+        return nullptr;
+    }
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_handler(db.get(), WaitWhileBusy, &wait);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -104,16 +109,22 @@ std::string ParentOf(const std::string& path) {
 
 namespace {
 
-// Makes the hive's folder and an empty hive file (0600) where they are missing.
-bool MakeFile(const std::string& file) {
-    if (!MakeFolders(ParentOf(file))) return false;
+// Makes the hive's folder and an empty hive file (0600) where they are missing; says why
+// not in `reason`.
+bool MakeFile(const std::string& file, std::string& reason) {
+    if (!MakeFolders(ParentOf(file))) {
+        reason = "cannot make the folder " + ParentOf(file);
+        return false;
+    }
     const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
         fchmod(fd, 0600);  // whatever the umask took away
         close(fd);
         return true;
     }
-    return errno == EEXIST;
+    if (errno == EEXIST) return true;
+    reason = std::string("cannot make the file: ") + std::strerror(errno);
+    return false;
 }
 
 bool IsMissing(const std::string& file) {
@@ -124,10 +135,11 @@ bool IsMissing(const std::string& file) {
 struct Opened {
     Connection db;
     Hive::OpenStatus status = Hive::OpenStatus::Unusable;
+    std::string reason;  // why not, when there is no connection
 };
 
 Opened Failed(Hive::OpenStatus status) {
-    return {nullptr, status};
+    return {nullptr, status, {}};
 }
 
 // Why a hive that could not be read or made cannot be used now.
@@ -163,19 +175,29 @@ Opened OpenForReading(const std::string& file, BusyWait& wait) {
     // An empty file is a hive nobody has written yet: for a reader, there is none.
     if (check.format == Format::Empty) return Failed(Hive::OpenStatus::Missing);
     if (check.format != Format::Ours) return Failed(FailureOf(check, wait));
-    return {std::move(db), Hive::OpenStatus::Ok};
+    return {std::move(db), Hive::OpenStatus::Ok, {}};
 }
 
 Opened OpenForWriting(const std::string& file, BusyWait& wait) {
-    if (!MakeFile(file)) return Failed(Hive::OpenStatus::Unusable);
-    Connection db = Connect(file, SQLITE_OPEN_READWRITE, wait);
-    if (!db || sqlite3_db_readonly(db.get(), "main") != 0) {
-        return Failed(Hive::OpenStatus::Unusable);
+    Opened failed;
+    if (!MakeFile(file, failed.reason)) return failed;
+    Connection db = Connect(file, SQLITE_OPEN_READWRITE, wait, &failed.reason);
+    if (!db) return failed;
+    if (sqlite3_db_readonly(db.get(), "main") != 0) {
+        failed.reason = "the file may only be read";
+        return failed;
     }
+    // What went wrong with the connection, for a failure from here on.
+    const auto failure = [&](const FormatCheck& check) {
+        Opened why = Failed(FailureOf(check, wait));
+        why.reason = check.format == Format::Foreign ? "the file is not a Ledgerix hive"
+                                                     : sqlite3_errmsg(db.get());
+        return why;
+    };
     FormatCheck check = ReadFormat(db.get());
     // Set once the file is known to be a database (it reads the schema).
     if (check.format != Format::Unreadable && !Exec(db.get(), "PRAGMA synchronous = EXTRA")) {
-        return Failed(FailureOf(check, wait));
+        return failure(check);
     }
     if (check.format == Format::Empty) {
         // Another run may be making the same new hive right now: decide again under the
@@ -188,10 +210,10 @@ Opened OpenForWriting(const std::string& file, BusyWait& wait) {
             }
             return check.format == Format::Ours;
         });
-        if (!made) return Failed(FailureOf(check, wait));
+        if (!made) return failure(check);
     }
-    if (check.format != Format::Ours) return Failed(FailureOf(check, wait));
-    return {std::move(db), Hive::OpenStatus::Ok};
+    if (check.format != Format::Ours) return failure(check);
+    return {std::move(db), Hive::OpenStatus::Ok, {}};
 }
 
 }  // namespace
@@ -221,11 +243,14 @@ Hive::Hive(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Hive::~Hive() = default;
 
 std::unique_ptr<Hive> Hive::Open(const std::string& path, Mode mode, OpenStatus* status,
-                                 int busy_timeout_ms) {
+                                 int busy_timeout_ms, std::string* reason) {
     OpenStatus ignored = OpenStatus::Ok;
     OpenStatus& result = status != nullptr ? *status : ignored;
     result = OpenStatus::Unusable;
-    if (path.empty() || path.find('\0') != std::string::npos) return nullptr;
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        if (reason != nullptr) *reason = "no place for the hive";
+        return nullptr;
+    }
     try {
         // A relative name gets "./" so that SQLite never takes it for a "file:" URI.
         const std::string file = path.front() == '/' ? path : "./" + path;
@@ -236,7 +261,14 @@ std::unique_ptr<Hive> Hive::Open(const std::string& path, Mode mode, OpenStatus*
         Opened opened = mode == Mode::Read ? OpenForReading(file, impl->wait)
                                            : OpenForWriting(file, impl->wait);
         result = opened.status;
-        if (!opened.db) return nullptr;
+        if (!opened.db) {
+            if (reason != nullptr) {
+                *reason = opened.status == OpenStatus::Busy ? "another program holds the hive"
+                          : opened.reason.empty()           ? "the hive cannot be used"
+                                                            : opened.reason;
+            }
+            return nullptr;
+        }
         impl->db = opened.db.release();
         impl->wait.gaveUp = false;
         result = OpenStatus::Ok;

@@ -1,10 +1,12 @@
 #include "ui/notification_cycle.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/notification_math.h"
 #include "core/notification_texts.h"
 #include "core/payment_warning.h"
+#include "core/service_store.h"
 #include "core/shared_state.h"
 #include "platform/datetime.h"
 #include "platform/screen.h"
@@ -89,6 +91,9 @@ void RunNotificationCycleWhile(const std::function<bool()>& keepGoing) {
     while (keepGoing()) {
         TheSleeper().Sleep(kPollMs);
         if (TMainForm::CheckLogChanges()) ShowNotification();
+        if (const auto notice = TakeCounterStoreNotice()) {
+            std::fprintf(stderr, "%s\n", notice->c_str());
+        }
     }
 }
 

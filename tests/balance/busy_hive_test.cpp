@@ -102,9 +102,9 @@ TEST_F(BusyHive, ACounterNotReadIsNeverWrittenOver) {
     EXPECT_EQ(Stored(), 60.0);
 }
 
-// The hive is taken between the reading and the counter's write: the counter is stored
-// before the next reading empties the log, and the log keeps its lines until then.
-TEST_F(BusyHive, ACounterNotStoredIsStoredBeforeTheNextReading) {
+// The hive is taken between the reading and the counter's write: the lines stay in the log,
+// nothing is counted twice, and they are counted with the next line once the hive is free.
+TEST_F(BusyHive, LinesStayInTheLogUntilTheirCounterIsStored) {
     LoadServiceStore();
     ASSERT_FALSE(StoreOwed.Any());
     CurrentBalance = 100.0;
@@ -114,20 +114,22 @@ TEST_F(BusyHive, ACounterNotStoredIsStoredBeforeTheNextReading) {
         ScopedLogLineObserver observer([&](std::string_view) {
             if (!holder) holder.emplace(hivePath);
         });
-        EXPECT_TRUE(TMainFormOps::CheckLogChanges());
+        EXPECT_FALSE(TMainFormOps::CheckLogChanges());
     }
     ASSERT_TRUE(holder && holder->held());
-    EXPECT_EQ(LastCountMinus, 60.0);
-    EXPECT_TRUE(StoreOwed.counterWrite);
+    EXPECT_EQ(LastCountMinus, 50.0);
+    EXPECT_EQ(CurrentBalance, 100.0);
+    EXPECT_EQ(ReadFile(log), Line("90") + "\n");
 
     testing::AppendFile(log, Line("80") + "\n");
     EXPECT_FALSE(TMainFormOps::CheckLogChanges());
-    EXPECT_EQ(ReadFile(log), Line("80") + "\n");
+    EXPECT_EQ(ReadFile(log), Line("90") + "\n" + Line("80") + "\n");
 
     holder.reset();
     EXPECT_TRUE(TMainFormOps::CheckLogChanges());
     EXPECT_EQ(LastCountMinus, 70.0);
     EXPECT_EQ(Stored(), 70.0);
+    EXPECT_EQ(ReadFile(log), "");
     EXPECT_FALSE(StoreOwed.Any());
 }
 

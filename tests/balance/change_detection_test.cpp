@@ -181,7 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
         DayCase{"DebitAtMidnight", {2026, 3, 11, 0, 0, 0, 0}, 15.0, 15.0, true, true},
         DayCase{"DebitOneMonthLater", {2026, 4, 10, 12, 0, 0, 0}, 15.0, 15.0, true, true},
         DayCase{"DebitOneYearLater", {2027, 3, 10, 12, 0, 0, 0}, 15.0, 15.0, true, true},
-        DayCase{"DebitClockWentBack", {2026, 3, 9, 12, 0, 0, 0}, 15.0, 15.0, true, true},
+        // A clock set back to a day already counted keeps the count going.
+        DayCase{"DebitClockWentBackADay", {2026, 3, 9, 12, 0, 0, 0}, 15.0, 55.0, false, true},
+        DayCase{"DebitClockWentBackAYear", {2025, 12, 31, 23, 0, 0, 0}, 15.0, 55.0, false, true},
+        DayCase{"DebitEarlierSameDay", {2026, 3, 10, 7, 0, 0, 0}, 15.0, 55.0, false, true},
+        DayCase{"TopUpClockWentBack", {2026, 3, 9, 12, 0, 0, 0}, -20.0, kCounted, false, false},
         DayCase{"TopUpNextDay", {2026, 3, 11, 9, 30, 0, 0}, -20.0, 0.0, true, true},
         DayCase{"TopUpSameDay", {2026, 3, 10, 12, 0, 0, 0}, -20.0, kCounted, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -337,20 +341,6 @@ TEST_F(ChangeDetection, ALockedLogIsTriedAgainAtTheNextPoll) {
     ::close(dialer);
     EXPECT_TRUE(Poll());
     EXPECT_EQ(BalanceChange, 15.0);
-}
-
-// The result does not hang on the store: a hive that cannot be written changes nothing else.
-TEST_F(ChangeDetection, AStoreThatCannotBeWrittenKeepsTheResult) {
-    const std::string notAHive = dir.Path("not-a-hive");
-    WriteFile(notAHive, "plain text, not a database\n");
-    testing::ScopedEnv otherHive("LEDGERIX_REGISTRY", notAHive);
-    WriteFile(LogPath, Line("85") + "\n");
-
-    EXPECT_TRUE(Poll());
-
-    EXPECT_EQ(LastCountMinus, kCounted + 15.0);
-    EXPECT_EQ(ReadFile(notAHive), "plain text, not a database\n");
-    EXPECT_EQ(ReadFile(LogPath), "");
 }
 
 // Amounts at the edge of a double: the changes may be infinite, never undefined.

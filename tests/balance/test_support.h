@@ -103,6 +103,7 @@ inline void ResetBalanceState() {
     LastLogAge.reset();
     LogReadTo.reset();
     StoreOwed = {};
+    CounterTrouble = {};
     LastCountMinus = 0.0;
     LastCountDate = 0.0;
     StartupFormat = StartupSeparators{};
