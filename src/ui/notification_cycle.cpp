@@ -90,10 +90,11 @@ void ShowNotification() {
 void RunNotificationCycleWhile(const std::function<bool()>& keepGoing) {
     while (keepGoing()) {
         TheSleeper().Sleep(kPollMs);
-        if (TMainForm::CheckLogChanges()) ShowNotification();
+        const bool changed = TMainForm::CheckLogChanges();
         if (const auto notice = TakeCounterStoreNotice()) {
             std::fprintf(stderr, "%s\n", notice->c_str());
         }
+        if (changed) ShowNotification();
     }
 }
 

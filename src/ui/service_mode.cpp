@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/notification_texts.h"
+#include "core/one_line.h"
 #include "core/service_store.h"
 #include "core/shared_state.h"
 #include "registry/hive.h"
@@ -40,15 +41,25 @@ void StartService() {
 namespace {
 
 // One service per hive: a second one says so and ends before its splash; the first one
-// goes on untouched.
+// goes on untouched. A lock that cannot be taken ends the service too: never unguarded.
 void ClaimTheHive() {
     pid_t holder = 0;
-    if (registry::ServiceLock::Take(registry::HivePath(), &holder) !=
-        registry::ServiceLock::Outcome::HeldByOther) {
-        return;
+    std::string reason;
+    const std::string hive = registry::HivePath();
+    switch (registry::ServiceLock::Take(hive, &holder, &reason)) {
+        case registry::ServiceLock::Outcome::Held:
+            return;
+        case registry::ServiceLock::Outcome::HeldByOther: {
+            const std::string who = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
+            std::fprintf(stderr, "ledgerix: the service already runs for this hive%s\n",
+                         who.c_str());
+            break;
+        }
+        case registry::ServiceLock::Outcome::Unavailable:
+            std::fprintf(stderr, "ledgerix: cannot take the service's lock for the hive %s: %s\n",
+                         OneLine(hive).c_str(), OneLine(reason).c_str());
+            break;
     }
-    const std::string who = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
-    std::fprintf(stderr, "ledgerix: the service already runs for this hive%s\n", who.c_str());
     EndProcess(1);
 }
 
