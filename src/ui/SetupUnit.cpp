@@ -28,7 +28,10 @@ constexpr int kClientWidth = 470;
 constexpr int kClientHeight = 495;
 constexpr int kLeastRubDay = 0;
 constexpr int kMostRubDay = 300;
-constexpr int kStatusGap = 8;  // around the status line
+// The status line: in the labels' column, one step of theirs below the last of them.
+constexpr int kStatusLeft = 32;
+constexpr int kStatusTop = 392;
+constexpr int kStatusGap = 8;  // above the Save button
 
 // A label at its place, as large as its text needs: the design sizes were made for another
 // font, and a label cut short would hide part of a Russian word.
@@ -163,14 +166,12 @@ void TSetupForm::resizeEvent(QResizeEvent* event) {
 }
 
 // Along the bottom edge across the whole width, as tall as the button wants to be; the
-// status line between the last label and the button, as wide as the labels' column allows.
+// status line below the last label, down to the button, as wide as the labels' column allows.
 void TSetupForm::PlaceSaveButton() {
     const int height = SaveButton->sizeHint().height();
     SaveButton->setGeometry(0, this->height() - height, width(), height);
-    const int left = InfoLabel2->x();
-    const int top = InfoLabel2->geometry().bottom() + 1 + kStatusGap;
-    StatusLabel->setGeometry(left, top, width() - 2 * left,
-                             std::max(0, SaveButton->y() - kStatusGap - top));
+    StatusLabel->setGeometry(kStatusLeft, kStatusTop, width() - 2 * kStatusLeft,
+                             std::max(0, SaveButton->y() - kStatusGap - kStatusTop));
 }
 
 }  // namespace ledgerix
