@@ -12,6 +12,7 @@
 
 #include "core/service_shortcut.h"
 #include "core/setup_form_ops.h"
+#include "core/store_key.h"
 #include "platform/file_system.h"
 #include "platform/file_write.h"
 #include "platform/services.h"
@@ -22,11 +23,16 @@ namespace ledgerix {
 namespace {
 
 // The StartUp folder as stored, unexpanded; none when the hive, the key or a text value is
-// missing. The hive is opened for reading only and released before this returns.
-std::optional<std::string> ReadStartUpFolder() {
-    const std::unique_ptr<registry::Hive> hive = registry::Hive::Open(registry::Hive::Mode::Read);
+// missing, and then `busy` says whether another process held the hive past the store's wait.
+// The hive is opened for reading only and released before this returns.
+std::optional<std::string> ReadStartUpFolder(bool& busy) {
+    registry::Hive::OpenStatus opened = registry::Hive::OpenStatus::Ok;
+    const std::unique_ptr<registry::Hive> hive = registry::Hive::Open(
+        registry::HivePath(), registry::Hive::Mode::Read, &opened, store::BusyWaitMs);
+    busy = opened == registry::Hive::OpenStatus::Busy;
     if (!hive) return std::nullopt;
     StartUpValue value = ReadStartUpValue(*hive);
+    busy = hive->WasBusy();
     if (value.kind != StartUpValue::Kind::Text) return std::nullopt;
     return std::move(value.folder);
 }
@@ -47,21 +53,24 @@ void RewriteExistingFile(const std::string& path, std::string_view content) {
 
 }  // namespace
 
-void TSetupFormOps::WriteAutoStart() {
+store::StoreStatus TSetupFormOps::WriteAutoStart() {
     try {
-        const std::optional<std::string> folder = ReadStartUpFolder();
-        if (!folder || !IsUsableStartUpFolder(*folder)) return;
+        bool busy = false;
+        const std::optional<std::string> folder = ReadStartUpFolder(busy);
+        if (busy) return store::StoreStatus::Busy;
+        if (!folder || !IsUsableStartUpFolder(*folder)) return store::StoreStatus::Done;
         const std::string shortcut = *folder + '/' + std::string(kServiceShortcutName);
         // Look before opening, so that nothing but a regular file (a device, say) is opened.
-        if (!TheFiles().IsRegularFile(shortcut)) return;
+        if (!TheFiles().IsRegularFile(shortcut)) return store::StoreStatus::Done;
         // Without our own path the line would start nothing: the old one is kept.
         const std::string executable = TheFiles().ExecutablePath();
-        if (executable.empty()) return;
+        if (executable.empty()) return store::StoreStatus::Done;
         RewriteExistingFile(shortcut, ServiceShortcutLine(executable));
     } catch (...) {
         // The settings are saved already; the shortcut is a convenience, so its failures
         // stay here.
     }
+    return store::StoreStatus::Done;
 }
 
 }  // namespace ledgerix

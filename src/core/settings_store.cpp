@@ -1,7 +1,7 @@
 // The two settings in the hive: the dialer log's path and the daily budget. Every accessor
 // opens the hive for its one call and closes it before returning; none throws. A reader
 // that cannot read gives its default, a writer that cannot write leaves the hive as it was;
-// the Read forms also say when that was because another process held the hive.
+// the Read forms and the writers also say when that was because another process held the hive.
 
 #include "core/setup_form_ops.h"
 #include "core/store_key.h"
@@ -55,21 +55,26 @@ std::int32_t TSetupFormOps::GetRubDay() {
     return days;
 }
 
-void TSetupFormOps::WriteLogPath() {
+store::StoreStatus TSetupFormOps::WriteLogPath() {
     try {
-        if (auto key = store::StoreKey::CreateAndOpen()) {
-            key->WriteText(store::kLogPath, TheCodePage().ToUtf16(LogPathEditText()));
-        }
+        store::StoreStatus status = store::StoreStatus::Default;
+        auto key = store::StoreKey::CreateAndOpen(&status);
+        if (!key) return status;
+        return key->StatusOf(
+            key->WriteText(store::kLogPath, TheCodePage().ToUtf16(LogPathEditText())));
     } catch (...) {
+        return store::StoreStatus::Default;
     }
 }
 
-void TSetupFormOps::WriteRubDay() {
+store::StoreStatus TSetupFormOps::WriteRubDay() {
     try {
-        if (auto key = store::StoreKey::CreateAndOpen()) {
-            key->WriteInt32(store::kRubDay, RubDaySpinValue());
-        }
+        store::StoreStatus status = store::StoreStatus::Default;
+        auto key = store::StoreKey::CreateAndOpen(&status);
+        if (!key) return status;
+        return key->StatusOf(key->WriteInt32(store::kRubDay, RubDaySpinValue()));
     } catch (...) {
+        return store::StoreStatus::Default;
     }
 }
 

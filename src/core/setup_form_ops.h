@@ -18,11 +18,15 @@ class TSetupFormOps {
     // The same, saying whether the hive was busy: `value` is what was read, else the default.
     static store::StoreStatus ReadLogPath(std::string& value);
     static store::StoreStatus ReadRubDay(std::int32_t& value);
-    void WriteLogPath();  // stores LogPathEditText()
-    void WriteRubDay();   // stores RubDaySpinValue()
+    // Store LogPathEditText() and RubDaySpinValue(): Done, Busy when another process held the
+    // hive (nothing was written, try again), Default when the hive refused it.
+    store::StoreStatus WriteLogPath();
+    store::StoreStatus WriteRubDay();
 
     // autostart.cpp: rewrites an existing autostart shortcut with the service command line.
-    static void WriteAutoStart();
+    // Busy when the hive that names its folder was held by another process (try again);
+    // anything else is Done, whatever became of the shortcut.
+    static store::StoreStatus WriteAutoStart();
 
   protected:
     TSetupFormOps() = default;

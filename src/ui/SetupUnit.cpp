@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <algorithm>
 
 #include "core/shared_state.h"
 #include "ui/application.h"
@@ -26,6 +28,10 @@ constexpr int kClientWidth = 470;
 constexpr int kClientHeight = 495;
 constexpr int kLeastRubDay = 0;
 constexpr int kMostRubDay = 300;
+// The status line: in the labels' column, one step of theirs below the last of them.
+constexpr int kStatusLeft = 32;
+constexpr int kStatusTop = 392;
+constexpr int kStatusGap = 8;  // above the Save button
 
 // A label at its place, as large as its text needs: the design sizes were made for another
 // font, and a label cut short would hide part of a Russian word.
@@ -73,6 +79,17 @@ TSetupForm::TSetupForm() {
     SaveButton = new QPushButton(QString::fromUtf8("Сохранить настройки"), this);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
 
+    // Placed with the Save button, in the free space above it; shown only when it has a say.
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setWordWrap(true);
+    StatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    StatusLabel->hide();
+
+    retryTimer_ = new QTimer(this);
+    retryTimer_->setSingleShot(true);
+    retryTimer_->setInterval(kRetryMs);
+
     // The platform's own look aside, Qt's dialog is the one that honours every option here
     // (hidden files among them) on every desktop.
     logFileOpenDialog = new QFileDialog(this);
@@ -94,18 +111,22 @@ TSetupForm::TSetupForm() {
 
     connect(BrowseButton, &QPushButton::clicked, this, &TSetupForm::BrowseButtonClick);
     connect(SaveButton, &QPushButton::clicked, this, &TSetupForm::SaveButtonClick);
+    connect(retryTimer_, &QTimer::timeout, this, [this] {
+        if (job_ == Job::Reading) TryReading();
+        if (job_ == Job::Saving) TrySaving();
+    });
+    // The budget is the user's once changed by hand, or typed in, even as the number it was.
+    const auto budgetGiven = [this] {
+        if (!filling_) rubDayGiven_ = true;
+    };
+    connect(RubDaySpinEdit, &QSpinBox::valueChanged, this, budgetGiven);
+    if (auto* typing = RubDaySpinEdit->findChild<QLineEdit*>()) {
+        connect(typing, &QLineEdit::textEdited, this, budgetGiven);
+    }
 }
 
 TSetupForm::~TSetupForm() {
     if (SetupForm == this) SetupForm = nullptr;
-}
-
-void TSetupForm::FormCreate() {
-    VersionLabel->setText(QString::fromUtf8("Версия: ") + QString::fromStdString(VersionString));
-    VersionLabel->adjustSize();
-    // Shown as stored, whether or not the file is still there.
-    logPathEdit->setText(QFile::decodeName(QByteArray::fromStdString(GetLogPath())));
-    RubDaySpinEdit->setValue(GetRubDay());
 }
 
 void TSetupForm::BrowseButtonClick() {
@@ -119,16 +140,7 @@ void TSetupForm::BrowseButtonClick() {
     const QStringList chosen = logFileOpenDialog->selectedFiles();
     if (chosen.isEmpty()) return;
     logPathEdit->setText(chosen.first());
-}
-
-void TSetupForm::SaveButtonClick() {
-    if (logPathEdit->text().isEmpty()) return;
-    // Take in a number still being typed into the field.
-    RubDaySpinEdit->interpretText();
-    WriteLogPath();
-    WriteRubDay();
-    WriteAutoStart();
-    EndProcess(0);
+    logPathGiven_ = true;
 }
 
 void TSetupForm::FormClose() {
@@ -153,10 +165,13 @@ void TSetupForm::resizeEvent(QResizeEvent* event) {
     PlaceSaveButton();
 }
 
-// Along the bottom edge across the whole width, as tall as the button wants to be.
+// Along the bottom edge across the whole width, as tall as the button wants to be; the
+// status line below the last label, down to the button, as wide as the labels' column allows.
 void TSetupForm::PlaceSaveButton() {
     const int height = SaveButton->sizeHint().height();
     SaveButton->setGeometry(0, this->height() - height, width(), height);
+    StatusLabel->setGeometry(kStatusLeft, kStatusTop, width() - 2 * kStatusLeft,
+                             std::max(0, SaveButton->y() - kStatusGap - kStatusTop));
 }
 
 }  // namespace ledgerix
