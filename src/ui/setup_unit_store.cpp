@@ -34,6 +34,7 @@ constexpr const char* kSaving = "Сохранение настроек…";
 constexpr const char* kSaveFailed =
     "Настройки не сохранены: хранилище занято другой программой. Попробуйте сохранить ещё "
     "раз.";
+constexpr const char* kSaveRefused = "Настройки не сохранены: хранилище недоступно для записи.";
 
 // The store's calls of one try wait only briefly for another process's lock.
 class BriefWait {
@@ -110,27 +111,34 @@ void TSetupForm::SaveButtonClick() {
 }
 
 // Each part stored is done with; a busy hive leaves the rest for the next try. A hive that
-// refuses the write for good (none of ours, out of reach) is no reason to keep the window:
-// the program runs with its defaults then, as it always has.
+// refuses a setting for good (none of ours, out of reach) is said at once, and the window
+// stays, so that the user knows the settings were not stored. The shortcut is only
+// refreshed where there is one: its absence is no failure.
 void TSetupForm::TrySaving() {
-    bool busy = false;
+    StoreStatus status = StoreStatus::Done;
     {
         const BriefWait brief;
         if (saveLogPath_) {
-            busy = WriteLogPath() == StoreStatus::Busy;
-            saveLogPath_ = busy;
+            status = WriteLogPath();
+            saveLogPath_ = status != StoreStatus::Done;
         }
-        if (!busy && saveRubDay_) {
-            busy = WriteRubDay() == StoreStatus::Busy;
-            saveRubDay_ = busy;
+        if (status == StoreStatus::Done && saveRubDay_) {
+            status = WriteRubDay();
+            saveRubDay_ = status != StoreStatus::Done;
         }
-        if (!busy && saveAutoStart_) {
-            busy = WriteAutoStart() == StoreStatus::Busy;
-            saveAutoStart_ = busy;
+        if (status == StoreStatus::Done && saveAutoStart_) {
+            saveAutoStart_ = WriteAutoStart() == StoreStatus::Busy;
+            if (saveAutoStart_) status = StoreStatus::Busy;
         }
     }
-    if (busy) {
+    if (status == StoreStatus::Busy) {
         RetryOrGiveUp(kSaving, kSaveFailed);
+        return;
+    }
+    if (status != StoreStatus::Done) {
+        job_ = Job::None;
+        ShowStatus(kSaveRefused);
+        SaveButton->setEnabled(true);
         return;
     }
     job_ = Job::None;

@@ -243,7 +243,8 @@ TEST_F(SetupFormTest, ANonAsciiPathIsStoredAsItWasShown) {
     EXPECT_EQ(Stored("logpath"), Text(path));
 }
 
-// Save still ends the process with 0 when what it writes cannot be written.
+// A hive that refuses the settings: Save says so and keeps the window, nothing is made or
+// changed. A StartUp folder that is not there only means no shortcut to refresh.
 struct FailingSaveCase {
     const char* name;
     void (*arrange)(Scratch&);
@@ -256,19 +257,23 @@ void PrintTo(const FailingSaveCase& c, std::ostream* out) {
 class SetupFormFailingSaveTest : public SetupFormTest,
                                  public ::testing::WithParamInterface<FailingSaveCase> {};
 
-TEST_P(SetupFormFailingSaveTest, StillEndsWithStatusZero) {
+TEST_P(SetupFormFailingSaveTest, SaysSoAndKeepsTheWindowUnlessOnlyTheShortcutIsMissing) {
     const std::string log = scratch_.WriteFile("dialer.log", "");
     std::unique_ptr<TSetupForm> form = Open();
     Choose(*form, log);
     GetParam().arrange(scratch_);
     const auto before = scratch_.Picture();
 
-    EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
-
     if (GetParam().hiveWritable) {
+        EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
         EXPECT_EQ(Stored("logpath"), Text(std::u16string(log.begin(), log.end())));
         EXPECT_EQ(Stored("rubday"), Dword(0));
     } else {
+        EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), std::nullopt);
+        EXPECT_TRUE(form->StatusLabel->isVisibleTo(form.get()));
+        EXPECT_EQ(form->StatusLabel->text(),
+                  QString::fromUtf8("Настройки не сохранены: хранилище недоступно для записи."));
+        EXPECT_TRUE(form->SaveButton->isEnabled());
         EXPECT_EQ(scratch_.Picture(), before);  // the foreign file untouched, nothing made
     }
 }
