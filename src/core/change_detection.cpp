@@ -26,7 +26,9 @@ bool TMainFormOps::CheckLogChanges() {
     // One stat-family call: a missing path, a directory or anything but a file has no stamp.
     const std::optional<FileStamp> stamp = TheFiles().Stamp(LogPath);
     if (!stamp) return false;
-    if (LastLogAge && *LastLogAge == *stamp) return false;
+    // An unchanged log is not read again, unless the last reading left a last line without
+    // a line end to be looked at once more.
+    if (LastLogAge && *LastLogAge == *stamp && !LogTailLeft) return false;
 
     const LogReading reading = ReadBalanceLog(LogPath);
     // Not read (gone, locked by the dialer, a read error): the next poll tries again.

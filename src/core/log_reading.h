@@ -27,8 +27,10 @@ struct LogReading {
 inline constexpr std::size_t kMaxDateText = 255;
 
 // Reads the log at `path` into the balance state. The text read is the log's bytes up to the
-// first 0x1A (or its end), from where the last reading of the same file stopped when that
-// one could not empty it. Walking the lines whose balance converts, from the balance held
+// first 0x1A (or its end), from where the last reading stopped when that one could not empty
+// the file and it still begins with the bytes read then (LogReadTo). A last line that
+// neither a line end nor a 0x1A ends is taken only when the last reading left it the same
+// (LogTailLeft); else it stays in the log for the next reading. Walking the lines whose balance converts, from the balance held
 // when the reading began: CurrentBalance and PaymentDateText come from the last of them,
 // PreviousBalance is the held balance, BalanceChange = PreviousBalance - CurrentBalance (the
 // net change), `debits` sums every fall and `moved` tells whether any line changed the
