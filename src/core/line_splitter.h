@@ -90,10 +90,14 @@ class LineSplitter {
     bool Ended() const { return ended_; }
 
     // The last line so far while no line end has ended it: how many bytes of the text it
-    // took (none when there is no such line), and what of it is held (shortened when long).
-    // Finish hands it out.
+    // took (none when there is no such line), and the line as Finish would hand it out
+    // (shortened when long), whatever the pieces it came in.
     std::size_t OpenLineBytes() const { return pendingBytes_; }
-    std::string_view OpenLine() const { return pending_; }
+    std::string OpenLine() const {
+        std::string line = pending_;
+        if (pendingShortened_ || line.size() > longLine_) shorten_(line);
+        return line;
+    }
 
   private:
     // What of a piece is text: nothing from a 0x1A on, and not a LF that ends the CR which

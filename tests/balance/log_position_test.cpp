@@ -228,6 +228,9 @@ std::string Shortened(std::string line) {
 }
 
 const std::string kLongTail = "12:00:01 s42 77 " + std::string(6000, 'd');
+// Lines that end about 5000 bytes before the 128 KiB a reading reads at once, so that a long
+// line after them comes in two reads, and alone in one.
+const std::vector<std::string> kBeforeABufferEnd(4502, Line("100"));
 
 class UnendedLastLine : public LogPosition,
                         public ::testing::WithParamInterface<std::tuple<TailCase, bool>> {};
@@ -275,6 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {{false, kLongTail, {}},
                       {false, "d", {}},
                       {false, "", {Shortened(kLongTail + "d")}}}},
+            TailCase{"LongLineAcrossTwoReads",
+                     {{false, Text(kBeforeABufferEnd) + kLongTail, kBeforeABufferEnd},
+                      {false, "", {Shortened(kLongTail)}}}},
             TailCase{"StatusLine",
                      {{false, "10:02 s1 disconnected", {}},
                       {false, "", {"10:02 s1 disconnected"}},
