@@ -113,11 +113,11 @@ struct Expected {
     std::string date;
 };
 
-Expected LineByLine(const std::vector<std::string>& lines, double start, char decimal,
-                    ledgerix::StartupSeparators separators) {
+Expected LineByLine(const std::vector<std::string>& lines, double start, std::string date,
+                    char decimal, ledgerix::StartupSeparators separators) {
     Expected state;
     state.current = start;
-    state.date = ledgerix::kNoData;
+    state.date = std::move(date);
     for (const std::string& line : lines) {
         const auto amount = ledgerix::ParseBalanceText(
             ledgerix::TMainFormOps::FindColumnInString(line, ' ', 2), decimal, separators);
@@ -135,7 +135,8 @@ Expected LineByLine(const std::vector<std::string>& lines, double start, char de
 }  // namespace
 
 // Byte 0: bit 0 the locale's decimal separator, bit 1 the startup separators, bits 2-4 the
-// piece size for the splitter cross-check; the rest is the file.
+// piece size for the splitter cross-check; the rest is the file. A last line that neither a
+// line end nor a 0x1A ends is left by the first reading and taken by a second one.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     static ledgerix::fakes::FakePlatform* platform = new ledgerix::fakes::FakePlatform;
@@ -146,46 +147,89 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view content(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t eot = content.find('\x1A');
     const std::string_view text = content.substr(0, eot);
+    const std::size_t lastEnd = text.find_last_of("\r\n");
+    const std::size_t openFrom = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
+    const bool open = eot == std::string_view::npos && openFrom < text.size();
 
     ledgerix::CurrentBalance = 5.0;
     ledgerix::PreviousBalance = 0.0;
     ledgerix::BalanceChange = 0.0;
     ledgerix::PaymentDateText = ledgerix::kNoData;
     ledgerix::LogReadTo.reset();
+    ledgerix::LogTailLeft.reset();
     WriteLog(content);
 
-    std::vector<std::string> lines;
-    ledgerix::LogReading reading;
-    {
-        ledgerix::ScopedLogLineObserver observer(
-            [&](std::string_view line) { lines.emplace_back(line); });
-        reading = ledgerix::ReadBalanceLog(LogPath());
+    // The lines of the text in pieces, and the plain way; the first reading takes them but an
+    // open last line (and so no line at all when that is the whole text).
+    std::vector<std::string> pieces = SplitInPieces(text, piece);
+    std::vector<std::string> plain = PlainLines(text);
+    Check(pieces.size() == plain.size(), "another number of lines than the plain way");
+    std::vector<std::string> openPieces;
+    std::vector<std::string> openPlain;
+    if (open) {
+        openPieces.push_back(pieces.back());
+        openPlain.push_back(plain.back());
+        pieces.pop_back();
+        plain.pop_back();
     }
 
-    Check(reading.outcome == ledgerix::LogReadOutcome::Completed, "the reading did not complete");
-    Check(!lines.empty(), "no line at all");
-    for (const std::string& line : lines) {
-        Check(line.find_first_of("\r\n\x1A") == std::string::npos, "a line holds a line end");
-        Check(line.size() <= ledgerix::kLongLogLine, "a line longer than is kept");
+    struct Step {
+        std::vector<std::string> pieces;  // the lines the reading takes
+        std::vector<std::string> plain;   // and the same cut the plain way
+        std::string left;                 // the log after it when it took a good line or 0x1A
+    };
+    std::vector<Step> steps;
+    steps.reserve(2);  // a step is looked at while the next one is added
+    const std::string rest =
+        eot == std::string_view::npos ? std::string() : std::string(content.substr(eot + 1));
+    steps.push_back({pieces, plain, open ? std::string(text.substr(openFrom)) : rest});
+
+    double held = 5.0;
+    std::string date = ledgerix::kNoData;
+    std::string file(content);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        std::vector<std::string> lines;
+        ledgerix::LogReading reading;
+        {
+            ledgerix::ScopedLogLineObserver observer(
+                [&](std::string_view line) { lines.emplace_back(line); });
+            reading = ledgerix::ReadBalanceLog(LogPath());
+        }
+        Check(reading.outcome == ledgerix::LogReadOutcome::Completed,
+              "the reading did not complete");
+        for (const std::string& line : lines) {
+            Check(line.find_first_of("\r\n\x1A") == std::string::npos, "a line holds a line end");
+            Check(line.size() <= ledgerix::kLongLogLine, "a line longer than is kept");
+        }
+        Check(lines == step.pieces, "the lines depend on the pieces");
+        const Expected expected =
+            LineByLine(step.plain, held, date, platform->locale.decimal, ledgerix::StartupFormat);
+        Check(ledgerix::CurrentBalance == expected.current, "the balance differs");
+        Check(ledgerix::PreviousBalance == held, "the previous balance is not the held one");
+        Check(ledgerix::PaymentDateText == expected.date, "the date differs");
+        Check(reading.debits == expected.debits, "the debits differ");
+        Check(reading.moved == expected.moved, "moved differs");
+        Check(std::isfinite(ledgerix::CurrentBalance), "a balance that is not finite");
+        Check(ledgerix::BalanceChange == ledgerix::PreviousBalance - ledgerix::CurrentBalance,
+              "the change is not the difference");
+        const bool takes = expected.anyGood || (i == 0 && eot != std::string_view::npos);
+        Check(reading.emptied == takes, "emptied when nothing was taken, or kept when it was");
+        if (takes) file = step.left;
+        Check(ReadLog() == file, "the file was changed wrongly");
+        held = expected.current;
+        date = expected.date;
+
+        // The open last line is taken by the next reading: alone when the bytes before it
+        // went, else with all the lines before it again.
+        if (i == 0 && open) {
+            Step next{openPieces, openPlain, std::string()};
+            if (!takes) {
+                next.pieces.insert(next.pieces.begin(), pieces.begin(), pieces.end());
+                next.plain.insert(next.plain.begin(), plain.begin(), plain.end());
+            }
+            steps.push_back(std::move(next));
+        }
     }
-    Check(lines == SplitInPieces(text, piece), "the lines depend on the pieces");
-    const std::vector<std::string> plain = PlainLines(text);
-    Check(plain.size() == lines.size(), "another number of lines than the plain way");
-    const Expected expected =
-        LineByLine(plain, 5.0, platform->locale.decimal, ledgerix::StartupFormat);
-    Check(ledgerix::CurrentBalance == expected.current, "the balance differs");
-    Check(ledgerix::PreviousBalance == 5.0, "the previous balance is not the held one");
-    Check(ledgerix::PaymentDateText == expected.date, "the date differs");
-    Check(reading.debits == expected.debits, "the debits differ");
-    Check(reading.moved == expected.moved, "moved differs");
-    Check(std::isfinite(ledgerix::CurrentBalance), "a balance that is not finite");
-    Check(ledgerix::BalanceChange == ledgerix::PreviousBalance - ledgerix::CurrentBalance,
-          "the change is not the difference");
-    const bool takes = expected.anyGood || eot != std::string_view::npos;
-    Check(reading.emptied == takes, "emptied when nothing was taken, or kept when it was");
-    const std::string left = !takes                          ? std::string(content)
-                             : eot == std::string_view::npos ? std::string()
-                                                             : std::string(content.substr(eot + 1));
-    Check(ReadLog() == left, "the file was changed wrongly");
     return 0;
 }

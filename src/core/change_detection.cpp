@@ -52,7 +52,9 @@ bool TMainFormOps::CheckLogChanges() {
     // One stat-family call: a missing path, a directory or anything but a file has no stamp.
     const std::optional<FileStamp> stamp = TheFiles().Stamp(LogPath);
     if (!stamp) return false;
-    if (LastLogAge && *LastLogAge == *stamp) return false;
+    // An unchanged log is not read again, unless the last reading left a last line without
+    // a line end to be looked at once more.
+    if (LastLogAge && *LastLogAge == *stamp && !LogTailLeft) return false;
 
     // The counter is stored while the log is still locked and before the lines read leave
     // it; a counter that cannot be stored leaves them there.

@@ -89,6 +89,16 @@ class LineSplitter {
     // True once a 0x1A byte was seen: nothing after it is text.
     bool Ended() const { return ended_; }
 
+    // The last line so far while no line end has ended it: how many bytes of the text it
+    // took (none when there is no such line), and the line as Finish would hand it out
+    // (shortened when long), whatever the pieces it came in.
+    std::size_t OpenLineBytes() const { return pendingBytes_; }
+    std::string OpenLine() const {
+        std::string line = pending_;
+        if (pendingShortened_ || line.size() > longLine_) shorten_(line);
+        return line;
+    }
+
   private:
     // What of a piece is text: nothing from a 0x1A on, and not a LF that ends the CR which
     // ended the last piece.
@@ -155,6 +165,7 @@ class LineSplitter {
     void Hold(const char* begin, const char* end) {
         if (begin == end) return;
         pending_.append(begin, end);
+        pendingBytes_ += static_cast<std::size_t>(end - begin);
         if (pending_.size() > longLine_) {
             shorten_(pending_);
             pendingShortened_ = true;
@@ -180,12 +191,14 @@ class LineSplitter {
     void TakePending() {
         if (pendingShortened_ || pending_.size() > longLine_) shorten_(pending_);
         pendingShortened_ = false;
+        pendingBytes_ = 0;
         assembled_.swap(pending_);
         pending_.clear();
     }
 
-    std::string pending_;    // the start of a line that continues in the next piece
-    std::string assembled_;  // the last line put together from pieces
+    std::string pending_;           // the start of a line that continues in the next piece
+    std::size_t pendingBytes_ = 0;  // the bytes of the text that pending_ was made from
+    std::string assembled_;         // the last line put together from pieces
     std::size_t longLine_ = static_cast<std::size_t>(-1);
     Shorten shorten_ = nullptr;
     bool pendingShortened_ = false;  // pending_ was shortened: the whole line will be too

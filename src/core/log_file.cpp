@@ -103,6 +103,19 @@ long LogFile::Read(char* buffer, std::size_t size) {
     }
 }
 
+long LogFile::ReadAt(std::int64_t offset, char* buffer, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd_, buffer + done, size - done,
+                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
 bool LogFile::RemoveFront(std::int64_t count) {
     if (!writable_ || count <= 0) return false;
     // A writer that does not take the lock may append meanwhile: whatever stands behind the

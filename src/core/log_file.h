@@ -41,6 +41,9 @@ class LogFile {
     long Read(char* buffer, std::size_t size);
     // The next read starts at `offset` bytes from the start.
     bool SkipTo(std::int64_t offset);
+    // Reads `size` bytes from `offset` on, leaving where Read goes on as it is: how many it
+    // read (fewer only at the end of the file), -1 on an error.
+    long ReadAt(std::int64_t offset, char* buffer, std::size_t size) const;
 
     // Removes the first `count` bytes (the ones read) and keeps whatever follows them, moved to
     // the front. False when the file could not be changed.

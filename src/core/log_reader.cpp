@@ -9,6 +9,7 @@
 
 #include "core/amount_parse.h"
 #include "core/balance_column.h"
+#include "core/content_hash.h"
 #include "core/line_splitter.h"
 #include "core/log_file.h"
 #include "core/log_reading.h"
@@ -139,6 +140,22 @@ struct BalanceWalk {
     }
 };
 
+// The hash a read-only log is known by: of its first and its last kMarkSpan bytes before
+// `length` (all of them when there are no more than twice as many). None on a read error; a
+// file that ends before `length` hashes as it is.
+constexpr std::int64_t kMarkSpan = 4 * 1024;
+
+std::optional<std::uint64_t> ReadPartHash(const LogFile& file, std::int64_t length) {
+    char bytes[2 * kMarkSpan];
+    const std::int64_t head = std::min(length, kMarkSpan);
+    const std::int64_t seam = std::max(head, length - kMarkSpan);
+    const long first = file.ReadAt(0, bytes, static_cast<std::size_t>(head));
+    const long last = file.ReadAt(seam, bytes + head, static_cast<std::size_t>(length - seam));
+    if (first < 0 || last < 0) return std::nullopt;
+    return ContentHash(std::string_view(bytes, static_cast<std::size_t>(first)),
+                       ContentHash(std::string_view(bytes + head, static_cast<std::size_t>(last))));
+}
+
 }  // namespace
 
 void ShortenLogLine(std::string& line) {
@@ -180,12 +197,16 @@ LogReading ReadBalanceLog(const std::string& path, const LogReadingKeeper& keep)
     if (!file.Identify(identity)) return {LogReadOutcome::ReadError};
 
     // A log that could not be emptied last time is read on from where that reading stopped,
-    // while it is the same file and no shorter.
+    // while it still begins with the bytes read then: a file with the old lines and new ones
+    // renamed over it goes on, a file made anew or rewritten in place is read from its start.
     std::int64_t start = 0;
-    if (LogReadTo && LogReadTo->device == identity.device && LogReadTo->inode == identity.inode &&
-        LogReadTo->offset <= identity.size) {
-        start = LogReadTo->offset;
-        if (!file.SkipTo(start)) return {LogReadOutcome::ReadError};
+    if (LogReadTo && LogReadTo->offset <= identity.size) {
+        const std::optional<std::uint64_t> hash = ReadPartHash(file, LogReadTo->offset);
+        if (!hash) return {LogReadOutcome::ReadError};
+        if (*hash == LogReadTo->readHash) {
+            start = LogReadTo->offset;
+            if (!file.SkipTo(start)) return {LogReadOutcome::ReadError};
+        }
     }
 
     BalanceWalk walk(BalanceConverter(decimal, StartupFormat), CurrentBalance, PaymentDateText);
@@ -207,33 +228,61 @@ LogReading ReadBalanceLog(const std::string& path, const LogReadingKeeper& keep)
     }
     const bool endOfText = splitter.Ended();
     walk.NextPiece({});  // the pieces are gone: the last line is the splitter's own
-    splitter.Finish(walk);
-    walk.KeepDate();
+    std::int64_t taken = start + consumed;
+    // A last line that neither a line end nor a 0x1A ends may be half written by a dialer
+    // that does not lock. It is taken only when the reading before found it the same and
+    // this one holds the lock (or the file system has no locks): else it stays, and waits.
+    std::optional<LogTailMark> tail;
+    if (!endOfText && splitter.OpenLineBytes() > 0) {
+        const auto length = static_cast<std::int64_t>(splitter.OpenLineBytes());
+        tail = LogTailMark{taken - length, length, ContentHash(splitter.OpenLine())};
+        if (tail == LogTailLeft) {
+            tail.reset();
+        } else {
+            taken = tail->offset;
+        }
+    }
+    if (!tail) {
+        splitter.Finish(walk);
+        walk.KeepDate();
+    }
 
     LogReading reading{LogReadOutcome::Completed, false, walk.moved, walk.debits};
     const bool takesLines = walk.anyGood || endOfText;
+    // Where a log that cannot be changed was read to is known before the result is kept, so
+    // that nothing kept is read again for want of it.
+    std::optional<std::uint64_t> partHash;
+    if (takesLines && !file.Writable()) {
+        partHash = ReadPartHash(file, taken);
+        if (!partHash) return {LogReadOutcome::ReadError};
+    }
     if (takesLines && keep && !keep(reading)) return {LogReadOutcome::NotKept};
+
+    std::optional<LogReadMark> mark = LogReadTo;
+    if (!takesLines) {
+        // Nothing taken: the log stays as it is, and is read from its start next time
+        // unless it is the file read on from before.
+        if (start == 0) mark.reset();
+    } else {
+        // Under the lock, the bytes read go, and only those. A log that cannot be changed
+        // (read-only, or in a read-only folder) is remembered instead.
+        reading.emptied = file.RemoveFront(taken);
+        if (reading.emptied) {
+            mark.reset();
+            if (tail) tail->offset -= taken;
+        } else {
+            if (!partHash) partHash = ReadPartHash(file, taken);
+            if (!partHash) return {LogReadOutcome::ReadError};
+            mark = LogReadMark{taken, *partHash};
+        }
+    }
 
     PreviousBalance = CurrentBalance;
     CurrentBalance = walk.current;
     PaymentDateText = std::move(walk.date);
     BalanceChange = PreviousBalance - CurrentBalance;
-
-    if (!takesLines) {
-        // Nothing taken: the log stays as it is, and is read from its start next time
-        // unless it is the file read on from before.
-        if (start == 0) LogReadTo.reset();
-        return reading;
-    }
-    // Under the lock, the bytes read go, and only those. A log that cannot be changed
-    // (read-only, or in a read-only folder) is remembered instead.
-    const std::int64_t read = start + consumed;
-    reading.emptied = file.RemoveFront(read);
-    if (reading.emptied) {
-        LogReadTo.reset();
-    } else {
-        LogReadTo = LogReadMark{identity.device, identity.inode, read};
-    }
+    LogReadTo = mark;
+    LogTailLeft = tail;
     return reading;
 }
 

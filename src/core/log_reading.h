@@ -33,13 +33,15 @@ inline constexpr std::size_t kMaxDateText = 255;
 using LogReadingKeeper = std::function<bool(const LogReading&)>;
 
 // Reads the log at `path` into the balance state. The text read is the log's bytes up to the
-// first 0x1A (or its end), from where the last reading of the same file stopped when that
-// one could not empty it. Walking the lines whose balance converts, from the balance held
-// when the reading began: CurrentBalance and PaymentDateText come from the last of them,
-// PreviousBalance is the held balance, BalanceChange = PreviousBalance - CurrentBalance (the
-// net change), `debits` sums every fall and `moved` tells whether any line changed the
-// balance before it. When the text held a good line or ended at a 0x1A, the bytes read (with
-// the 0x1A) are removed from the log; a log that cannot be changed is remembered in LogReadTo
+// first 0x1A (or its end), from where the last reading stopped when that one could not empty
+// the file and it still begins with the bytes read then (LogReadTo). A last line that
+// neither a line end nor a 0x1A ends is taken only when the last reading left it the same
+// (LogTailLeft); else it stays in the log for the next reading. Walking the lines whose balance
+// converts, from the balance held when the reading began: CurrentBalance and PaymentDateText come
+// from the last of them, PreviousBalance is the held balance, BalanceChange = PreviousBalance -
+// CurrentBalance (the net change), `debits` sums every fall and `moved` tells whether any line
+// changed the balance before it. When the text held a good line or ended at a 0x1A, the bytes read
+// (with the 0x1A) are removed from the log; a log that cannot be changed is remembered in LogReadTo
 // instead. A reading that takes lines first asks `keep` (when given) to keep its result.
 // Only a completed reading changes the balance state; any other outcome leaves it and the
 // log as they were, with no file left open.

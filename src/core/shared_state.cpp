@@ -11,6 +11,7 @@ double BalanceChange = 0.0;
 std::string PaymentDateText;
 std::optional<FileStamp> LastLogAge;
 std::optional<LogReadMark> LogReadTo;
+std::optional<LogTailMark> LogTailLeft;
 
 std::string LogPath;
 std::int32_t RubDay = 0;

@@ -22,15 +22,26 @@ extern double BalanceChange;         // PreviousBalance - CurrentBalance; > 0 mo
 extern std::string PaymentDateText;  // date text of the last good line
 // The log's stamp at the last completed reading; none before the first. Memory only.
 extern std::optional<FileStamp> LastLogAge;
-// How far a log that could not be emptied was read: the next reading of that file (same
-// device and inode, no shorter) starts there. None when the log was emptied. Memory only.
+// How far a log that could not be emptied was read, and what it read there: the next reading
+// starts at `offset` when the log (whatever its inode) is no shorter and its first and last
+// 4 KiB before `offset` hash as they did; otherwise at its start. None when the log was
+// emptied. Memory only.
 struct LogReadMark {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
     std::int64_t offset = 0;
+    std::uint64_t readHash = 0;
     bool operator==(const LogReadMark&) const = default;
 };
 extern std::optional<LogReadMark> LogReadTo;
+// The log's last line without a line end, as the last reading left it (it may be half
+// written): where it begins, how many bytes it has and their hash. The next reading takes it
+// only when it finds the same. None when there was no such line. Memory only.
+struct LogTailMark {
+    std::int64_t offset = 0;
+    std::int64_t length = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const LogTailMark&) const = default;
+};
+extern std::optional<LogTailMark> LogTailLeft;
 
 // Settings and the daily counter, loaded from the store at service start.
 extern std::string LogPath;

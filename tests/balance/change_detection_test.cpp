@@ -308,6 +308,31 @@ TEST_F(ChangeDetection, ReadsOncePerCallAndOnceMoreAfterAnEmptying) {
     EXPECT_EQ(linesRead, 0);
 }
 
+// A last line without a line end is taken by the poll after the one that found it, though
+// the stamp stays the same; while it grows, it waits. Once it is taken, polls are idle again.
+TEST_F(ChangeDetection, AnUnendedLastLineIsTakenAtThePollAfterIfUnchanged) {
+    WriteFile(LogPath, Line("95") + "\n12:00:01 s42 8");
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(linesRead, 1);
+    EXPECT_EQ(CurrentBalance, 95.0);
+    EXPECT_EQ(ReadFile(LogPath), "12:00:01 s42 8");
+
+    testing::AppendFile(LogPath, "0");
+    EXPECT_FALSE(Poll());  // grown since: it waits again
+    EXPECT_EQ(linesRead, 0);
+    EXPECT_EQ(CurrentBalance, 95.0);
+
+    EXPECT_TRUE(Poll());  // the same stamp, the same line: taken
+    EXPECT_EQ(linesRead, 1);
+    EXPECT_EQ(BalanceChange, 15.0);
+    EXPECT_EQ(LastCountMinus, kCounted + 20.0);
+    EXPECT_EQ(ReadFile(LogPath), "");
+
+    EXPECT_FALSE(Poll());  // the emptied log, read once more
+    EXPECT_FALSE(Poll());
+    EXPECT_EQ(linesRead, 0);
+}
+
 // A log whose path is longer than PATH_MAX is polled like any other.
 TEST_F(ChangeDetection, ALogBeyondPathMaxIsPolled) {
     testing::LongPathTree tree(dir.Root().string());

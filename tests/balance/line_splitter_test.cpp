@@ -143,8 +143,21 @@ TEST(LineSplitting, FeedColumnsFindsTheBalanceColumnsAPlainSearchFinds) {
             splitter.FeedColumns(std::string_view(text).substr(at, piece), columns);
             ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "round " << round;
         }
+        // The line no line end has ended yet: the bytes after the text's last line end, and
+        // what Finish hands out.
+        if (text.find('\x1A') == std::string::npos) {
+            const std::size_t lastEnd = text.find_last_of("\r\n");
+            EXPECT_EQ(splitter.OpenLineBytes(),
+                      text.size() - (lastEnd == std::string::npos ? 0 : lastEnd + 1))
+                << "round " << round;
+        }
+        const std::size_t openBytes = splitter.OpenLineBytes();
+        const std::string openLine(splitter.OpenLine());
         splitter.Finish(columns);
         ASSERT_EQ(columns.lines, plainLines) << "round " << round << ", pieces of " << piece;
+        if (openBytes > 0) {
+            EXPECT_EQ(columns.lines.back(), openLine) << "round " << round;
+        }
     }
 }
 

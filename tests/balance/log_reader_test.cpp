@@ -95,10 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"DebitThenTopUp", 100.0,
                  Line("90") + "\n" + Line("150") + "\n" + Line("140") + "\n", 140.0, 20.0, true,
                  "25.12.2026", ""},
+        // A last line without a line end is left for a later reading (it may be half
+        // written).
         ReadCase{"StatusLinesBetweenDebits", 100.0,
                  kStatus + "\n" + Line("90") + "\n" + kStatus + "\n\n" + Line("85", "x") + "\n" +
                      kStatus,
-                 85.0, 15.0, true, "x", ""},
+                 85.0, 15.0, true, "x", kStatus},
         // Back where it was: no net change, but a debit and a top-up happened.
         ReadCase{"BackWhereItWas", 100.0, Line("90") + "\n" + Line("100") + "\n", 100.0, 10.0, true,
                  "25.12.2026", ""},
@@ -115,11 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
         // No good line at all: the log stays as it is.
         ReadCase{"OnlyStatusLines", 5.0, "12:00:01 100\n" + kStatus + "\n", 5.0, 0.0, false,
                  kNoDate, "12:00:01 100\n" + kStatus + "\n"},
-        // Line ends of every kind, mixed, and a last line without one.
+        // Line ends of every kind, mixed, and a last line without one, left.
         ReadCase{"LineEnds", 0.0,
                  Line("10") + "\r\n" + Line("8") + "\r" + Line("9") + "\n" + Line("4") + "\r\n" +
                      Line("6", "x"),
-                 6.0, 7.0, true, "x", ""},
+                 4.0, 7.0, true, "25.12.2026", Line("6", "x")},
         ReadCase{"CrOnly", 100.0, Line("90") + "\r" + Line("80") + "\r", 80.0, 20.0, true,
                  "25.12.2026", ""},
         ReadCase{"CrLfSplitByAnEmptyLine", 100.0, Line("95") + "\r\n\r\n" + Line("90") + "\r\n",
@@ -176,7 +178,8 @@ TEST_F(LogReader, ALongLogHandsEveryLineToTheObserverOnce) {
 }
 
 // Logs larger than the reading's buffer, with long lines that span buffers: a long line
-// gives what its columns give, with the date cut to what a reading takes.
+// gives what its columns give, with the date cut to what a reading takes. Two readings: a
+// last line without a line end is taken by the second.
 TEST_F(LogReader, LargeLogsKeepTheLineByLineResult) {
     const std::string garbage = std::string(80'000, 'x') + "\n";  // a line of no balance
     std::string good;  // balances 5000 down to 1, dated "0" to "4999"
@@ -215,11 +218,13 @@ TEST_F(LogReader, LargeLogsKeepTheLineByLineResult) {
         CurrentBalance = 9.0;
         WriteFile(log, c.content);
 
-        const LogReading reading = Read();
-        ASSERT_EQ(reading.outcome, LogReadOutcome::Completed);
+        const LogReading first = Read();
+        ASSERT_EQ(first.outcome, LogReadOutcome::Completed);
+        const LogReading second = Read();
+        ASSERT_EQ(second.outcome, LogReadOutcome::Completed);
 
         EXPECT_EQ(CurrentBalance, c.current);
-        EXPECT_EQ(reading.debits, c.debits);
+        EXPECT_EQ(first.debits + second.debits, c.debits);
         EXPECT_TRUE(PaymentDateText == c.date);
     }
 }
@@ -277,7 +282,11 @@ TEST_F(LogReader, KeepsWhatWasAppendedAfterTheReading) {
         SCOPED_TRACE(tailSize);
         testing::ResetBalanceState();
         const std::string lastLine = Line("90");
-        WriteFile(log, Line("100") + "\n" + lastLine);  // the last line comes out at the end
+        // The last line, without a line end, comes out at the end of the reading after the
+        // one that left it.
+        WriteFile(log, Line("100") + "\n" + lastLine);
+        ASSERT_EQ(Read().outcome, LogReadOutcome::Completed);
+        ASSERT_EQ(ReadFile(log), lastLine);
         std::string tail;
         while (tail.size() < tailSize) tail += Line(std::to_string(tail.size())) + "\n";
         ScopedLogLineObserver observer([&](std::string_view line) {

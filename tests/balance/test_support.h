@@ -102,6 +102,7 @@ inline void ResetBalanceState() {
     PaymentDateText = kNoData;
     LastLogAge.reset();
     LogReadTo.reset();
+    LogTailLeft.reset();
     StoreOwed = {};
     CounterTrouble = {};
     LastCountMinus = 0.0;
