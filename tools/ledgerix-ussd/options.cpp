@@ -83,6 +83,10 @@ bool HasControl(std::string_view text) {
 
 }  // namespace
 
+bool IsUssdCode(std::string_view code) {
+    return !code.empty() && code.size() <= 160 && !HasControl(code);
+}
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options options;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -116,7 +120,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (arg == "--code") {
             const std::string* text = value();
             if (!text) return std::nullopt;
-            if (text->empty() || text->size() > 160 || HasControl(*text)) {
+            if (!IsUssdCode(*text)) {
                 error = "--code takes a USSD request such as *100#";
                 return std::nullopt;
             }
