@@ -68,8 +68,16 @@ bool CatchStopSignals() {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0 &&
-           ::sigaction(SIGINT, &action, nullptr) == 0;
+    if (::sigaction(SIGTERM, &action, nullptr) != 0 || ::sigaction(SIGINT, &action, nullptr) != 0) {
+        return false;
+    }
+    // A starter may have left them blocked: then a stop would never come, or would wait
+    // pending until now.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    return ::sigprocmask(SIG_UNBLOCK, &stops, nullptr) == 0;
 }
 
 // What came of one reading.

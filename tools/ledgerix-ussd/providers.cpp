@@ -35,24 +35,23 @@ bool ReadDatabase(const QString& path, QByteArray& content, QString& problem) {
         // One byte more than allowed tells a file that has grown past the bound meanwhile.
         content.resize(kLargestDatabase + 1);
         qint64 size = 0;
+        bool failed = false;
         while (size < content.size()) {
             const ssize_t got =
                 ::read(fd, content.data() + size, static_cast<std::size_t>(content.size() - size));
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
                 problem = QString::fromLocal8Bit(std::strerror(errno));
-                break;
+                failed = true;
             }
-            if (got == 0) {
-                ok = true;
-                break;
-            }
+            if (got <= 0) break;
             size += got;
         }
         content.truncate(size);
-        if (ok && size > kLargestDatabase) {
-            ok = false;
+        if (!failed && size > kLargestDatabase) {
             problem = QStringLiteral("it is larger than %1 MiB").arg(kLargestDatabase >> 20);
+        } else {
+            ok = !failed;
         }
     }
     ::close(fd);
