@@ -176,5 +176,22 @@ TEST(OneLine, ControlCharactersBecomeBlanks) {
     EXPECT_EQ(OneLine(QStringLiteral("Баланс\r\n5 р.\n")), QStringLiteral("Баланс  5 р."));
 }
 
+TEST(OneLine, WhatElseCouldBreakOrTurnTheLineIsEscapedAndALongTextCut) {
+    const struct {
+        QString text;
+        std::size_t limit;
+        QString line;
+    } cases[] = {
+        {QStringLiteral("\tБаланс\x1b[H 5\u2028"), kQuoteBytes,
+         QStringLiteral("Баланс\\x1b[H 5\\u2028")},
+        {QStringLiteral("\u0085a\u009bb\u202ec\u2066"), kQuoteBytes,
+         QStringLiteral("\\u0085a\\u009bb\\u202ec\\u2066")},
+        {QString(100000, u'ж'), kQuoteBytes,
+         QString(kQuoteBytes / 2, u'ж') + QStringLiteral("... (200000 bytes in all)")},
+        {QStringLiteral("Баланс"), 5, QStringLiteral("Ба... (12 bytes in all)")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OneLine(c.text, c.limit), c.line) << c.line.toStdString();
+}
+
 }  // namespace
 }  // namespace ledgerix::ussd

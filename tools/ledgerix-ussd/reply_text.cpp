@@ -69,7 +69,8 @@ std::optional<QString> DecodeReply(const QString& reply, QString& problem) {
     if (!letter && digits.front() != u'0') return reply;
 
     if (digits.size() % 4 != 0) {
-        problem = QStringLiteral("%1 hex digits are not whole characters of four").arg(digits.size());
+        problem =
+            QStringLiteral("%1 hex digits are not whole characters of four").arg(digits.size());
         return std::nullopt;
     }
     QString decoded;
@@ -164,7 +165,13 @@ QString OneLine(const QString& text, std::size_t limit) {
     for (QChar& c : blanked) {
         if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
     }
-    return QString::fromStdString(ledgerix::OneLine(blanked.trimmed().toStdString(), limit));
+    // Only the blanks go at the ends: what else is there is shown escaped.
+    qsizetype begin = 0;
+    qsizetype end = blanked.size();
+    while (begin < end && blanked[begin] == u' ') ++begin;
+    while (end > begin && blanked[end - 1] == u' ') --end;
+    return QString::fromStdString(
+        ledgerix::OneLine(blanked.sliced(begin, end - begin).toStdString(), limit));
 }
 
 }  // namespace ledgerix::ussd
