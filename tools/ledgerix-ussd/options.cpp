@@ -18,7 +18,8 @@ Asks the modem for the balance with a USSD request through ModemManager and appe
   --pattern REGEX      the amount is the first group of REGEX (default: the first number)
   --payday D           the payment date is the next D-th of a month (default: the first
                        date in the reply, else none)
-  --timeout DURATION   give up waiting for the reply after this long (default 30s)
+  --timeout DURATION   give up waiting for the reply, and then for the log's lock,
+                       after this long each (default 30s)
   --every DURATION     ask again at this interval until stopped, e.g. 30m
   --providers FILE     the provider database (default
                        /usr/share/mobile-broadband-provider-info/serviceproviders.xml)
