@@ -11,7 +11,8 @@ It serves the object manager at /org/freedesktop/ModemManager1 and one modem at
   session      Ussd State at the start (1, idle)
   replies      the replies to Initiate in turn, the last one repeated; a reply is a text, or
                {"error": NAME, "message": TEXT}, or {"sleep": SECONDS} (answers nothing in
-               time: the stand-in sleeps, then replies "late")
+               time: the stand-in sleeps, then replies "late"), or {"text": TEXT, "times": N}
+               (TEXT N times over: a reply too long for the command line)
 Every call is recorded; the Mock interface's GetCalls on the modem shows them.
 '''
 
@@ -58,6 +59,8 @@ def load(mock, parameters):
                 'a USSD session is already active',
                 name='org.freedesktop.ModemManager1.Error.Core.WrongState')
         reply = replies.pop(0) if len(replies) > 1 else replies[0]
+        if isinstance(reply, dict) and 'times' in reply:
+            return dbus.String(reply['text'] * int(reply['times']))
         if isinstance(reply, dict) and 'sleep' in reply:
             time.sleep(float(reply['sleep']))
             return 'late'

@@ -16,28 +16,89 @@ QString Hex(const QString& text) {
     return hex.toUpper();
 }
 
+std::optional<QString> Decode(const QString& reply) {
+    QString problem;
+    const std::optional<QString> text = DecodeReply(reply, problem);
+    EXPECT_EQ(text.has_value(), problem.isEmpty()) << reply.toStdString();
+    return text;
+}
+
 TEST(DecodeReply, UcsTwoHexIsDecodedAndPlainTextStaysAsItIs) {
     const QString russian = QStringLiteral("Баланс: 42,10 р. до 05.03.27");
-    EXPECT_EQ(DecodeReply(Hex(russian)), russian);
-    EXPECT_EQ(DecodeReply(Hex(russian).toLower()), russian);
-    EXPECT_EQ(DecodeReply(Hex(QStringLiteral("Balance 7 EUR"))), QStringLiteral("Balance 7 EUR"));
-    EXPECT_EQ(DecodeReply(QStringLiteral("004100420043")), QStringLiteral("ABC"));
+    EXPECT_EQ(Decode(Hex(russian)), russian);
+    EXPECT_EQ(Decode(Hex(russian).toLower()), russian);
+    EXPECT_EQ(Decode(Hex(QStringLiteral("Balance 7 EUR"))), QStringLiteral("Balance 7 EUR"));
+    EXPECT_EQ(Decode(QStringLiteral("004100420043")), QStringLiteral("ABC"));
+
+    const struct {
+        const char* reply;
+        const char* text;
+        const char* why;
+    } decoded[] = {
+        {"00310032002C00330034", "12,34", "a bare amount"},
+        {"00310032002c00330034", "12,34", "in lower case"},
+        {"0031003200330034", "1234", "digits alone, of digits alone"},
+        {"0041", "A", "one character"},
+        {" 04110430\n", "Ба", "blanks around it"},
+        {"D83DDE000020003500200440002E", "😀 5 р.", "a surrogate pair"},
+    };
+    for (const auto& c : decoded) {
+        const QString reply = QString::fromUtf8(c.reply);
+        EXPECT_EQ(Decode(reply), QString::fromUtf8(c.text)) << c.why;
+    }
 
     const struct {
         const char* reply;
         const char* why;
     } kept[] = {
         {"12345678", "digits alone decode to CJK: a plain reply of digits"},
-        {"0041", "one character is too short to tell"},
-        {"00410042004", "not whole groups of four"},
-        {"0041000700420043", "a control character is not text"},
-        {"D800004100420043", "a lone surrogate is not text"},
+        {"1234", "U+1234 is Ethiopic: a plain reply of digits"},
+        {"1234567", "not starting with 0, and no hex letter"},
         {"Баланс 10 р", "not hex at all"},
+        {"0041 0042", "hex digits with a blank between"},
+        {"0ab", "fewer than four"},
         {"", "empty"},
     };
     for (const auto& c : kept) {
         const QString reply = QString::fromUtf8(c.reply);
-        EXPECT_EQ(DecodeReply(reply), reply) << c.why;
+        EXPECT_EQ(Decode(reply), reply) << c.why;
+    }
+}
+
+// Every way hex can fail to be UCS-2, in both cases of hex letters: refused with the reason,
+// so that none of its digits reaches the amount finder.
+TEST(DecodeReply, HexThatIsNotCleanUcsTwoIsRefused) {
+    const struct {
+        const char* reply;
+        const char* problem;
+    } cases[] = {
+        {"04110430043", "11 hex digits are not whole characters of four"},  // odd length
+        {"0411043004", "10 hex digits are not whole characters of four"},
+        {"041104300", "9 hex digits are not whole characters of four"},
+        {"00310032002C0033003", "19 hex digits"},
+        {"D800004100420043", "a lone surrogate U+d800 at character 1"},
+        {"00410042DBFF", "a lone surrogate U+dbff at character 3"},  // high, at the end
+        {"0041DC000042", "a lone surrogate U+dc00 at character 2"},  // low, alone
+        {"DFFFD8000041", "a lone surrogate U+dfff at character 1"},  // a pair the wrong way
+        {"0000", "the control character U+0000 at character 1"},
+        {"041100000430", "the control character U+0000 at character 2"},
+        {"0041001B005B0032004A", "the control character U+001b at character 2"},
+        {"0041009B", "the control character U+009b at character 2"},
+        {"FFFF0041", "the non-character U+ffff at character 1"},
+        {"00410042FFFE", "the non-character U+fffe at character 3"},
+        {"0031FDD0", "the non-character U+fdd0 at character 2"},
+        {"0031003200330034000", "19 hex digits"},  // hex of digits alone
+        {"00000031", "the control character U+0000 at character 1"},
+    };
+    for (const auto& c : cases) {
+        for (const bool lower : {false, true}) {
+            const QString reply =
+                lower ? QString::fromLatin1(c.reply).toLower() : QString::fromLatin1(c.reply);
+            QString problem;
+            EXPECT_EQ(DecodeReply(reply, problem), std::nullopt) << reply.toStdString();
+            EXPECT_TRUE(problem.startsWith(QString::fromLatin1(c.problem)))
+                << reply.toStdString() << ": " << problem.toStdString();
+        }
     }
 }
 
@@ -59,6 +120,14 @@ TEST(FindAmount, TheFirstAmountThatIsNotPartOfADateOrATime) {
         {"Сервис недоступен", std::nullopt},
         {"", std::nullopt},
         {"01.02.2027", std::nullopt},
+        // A mark right before the first amount: 0.50 with its zero left out, or 50 after a
+        // stop; neither is guessed.
+        {".50 р.", std::nullopt},
+        {"Баланс:.50", std::nullopt},
+        {"Баланс:-.50", std::nullopt},
+        {"Баланс,50 р", std::nullopt},
+        {"Баланс 0.50", "0.50"},
+        {"Баланс 1.50. Бонус .30", "1.50"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FindAmount(QString::fromUtf8(c.reply)), c.amount) << c.reply;
@@ -105,6 +174,23 @@ TEST(FindDate, TheFirstValidDateInAnyOfTheThreeFormsAsDdMmYyyy) {
 
 TEST(OneLine, ControlCharactersBecomeBlanks) {
     EXPECT_EQ(OneLine(QStringLiteral("Баланс\r\n5 р.\n")), QStringLiteral("Баланс  5 р."));
+}
+
+TEST(OneLine, WhatElseCouldBreakOrTurnTheLineIsEscapedAndALongTextCut) {
+    const struct {
+        QString text;
+        std::size_t limit;
+        QString line;
+    } cases[] = {
+        {QStringLiteral("\tБаланс\x1b[H 5\u2028"), kQuoteBytes,
+         QStringLiteral("Баланс\\x1b[H 5\\u2028")},
+        {QStringLiteral("\u0085a\u009bb\u202ec\u2066"), kQuoteBytes,
+         QStringLiteral("\\u0085a\\u009bb\\u202ec\\u2066")},
+        {QString(100000, u'ж'), kQuoteBytes,
+         QString(kQuoteBytes / 2, u'ж') + QStringLiteral("... (200000 bytes in all)")},
+        {QStringLiteral("Баланс"), 5, QStringLiteral("Ба... (12 bytes in all)")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OneLine(c.text, c.limit), c.line) << c.line.toStdString();
 }
 
 }  // namespace

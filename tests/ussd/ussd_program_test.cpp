@@ -1,8 +1,11 @@
 // The real ledgerix-ussd against a ModemManager stand-in on a private bus: the replies, the
 // modem's conditions, the code look-up, --every, the stop signals, the log, autostart.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QString>
 #include <chrono>
@@ -113,6 +116,18 @@ TEST_F(UssdProgram, EachReplyBecomesALineOrOneErrorLineWithTheLogUntouched) {
          "",
          "the modem does not support USSD"},
         {R"([{"sleep": 8}])", {"--timeout", "1s"}, "", "no reply to *100# within 1 s"},
+        // A balance Ledgerix's reader would refuse is not written.
+        {R"(["Баланс )" + std::string(300, '7') + R"( р."])",
+         {},
+         "",
+         "the amount in the reply to *100# is one that Ledgerix would not read (300 characters, "
+         "at most 255)"},
+        {R"(["Баланс )" + std::string(255, '7') + R"( р."])",
+         {},
+         "ussd " + std::string(255, '7'),
+         ""},
+        // 0.50 with its zero left out, or 50 after a stop: not guessed.
+        {R"(["Баланс: .50 р."])", {}, "", "no amount in the reply to *100#: Баланс: .50 р."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.replies);
@@ -135,6 +150,244 @@ TEST_F(UssdProgram, EachReplyBecomesALineOrOneErrorLineWithTheLogUntouched) {
         }
         // A reply that never comes is given up on at the timeout, not at the stand-in's pace.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 7s);
+    }
+}
+
+// A reply in hex is decoded when it is clean UCS-2, and refused when it is not: its digits
+// never become a balance. Plain digits that are plainly no UCS-2 are a plain reply.
+TEST_F(UssdProgram, AReplyInHexIsDecodedOrRefusedButItsDigitsAreNeverABalance) {
+    const struct {
+        const char* reply;
+        std::string line;     // without its time; empty when none
+        std::string message;  // what the one error line says
+    } cases[] = {
+        {"04110430043", "",
+         "the reply to *100# is hex digits but no clean UCS-2 (11 hex digits are not whole "
+         "characters of four); nothing is written: 04110430043"},
+        {"0411d8000430", "", "(a lone surrogate U+d800 at character 2)"},
+        {"0411DC00", "", "(a lone surrogate U+dc00 at character 2)"},
+        {"041100000430", "", "(the control character U+0000 at character 2)"},
+        {"0031FFFF0032", "", "(the non-character U+ffff at character 2)"},
+        {"00310032002C00330034", "ussd 12.34", ""},
+        {"00310032002c00330034", "ussd 12.34", ""},
+        {"1234", "ussd 1234", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        ASSERT_TRUE(standIn_.Serve(std::string(R"({"replies": [")") + c.reply + "\"]}"));
+        Write(LogPath(), kEarlierLine);
+        const Result run = Ussd({"--code", "*100#", "--log", LogPath().string()});
+        if (c.line.empty()) {
+            EXPECT_EQ(run.status, 1);
+            ExpectOneErrorLine(run.output, c.message);
+            EXPECT_EQ(Log(), kEarlierLine);
+        } else {
+            EXPECT_EQ(run.status, 0) << run.output;
+            EXPECT_EQ(WithoutTime(Log().substr(std::string(kEarlierLine).size())), c.line) << Log();
+        }
+    }
+}
+
+// A request may cost money: whatever could keep its answer from the log is found before it
+// is sent, and then it is not sent at all.
+TEST_F(UssdProgram, NothingThatCanBeCheckedIsLeftUntilAfterTheRequest) {
+    const fs::path own = folder_.path() / "own.log";
+    Write(own, kEarlierLine);
+    const fs::path link = folder_.path() / "link.log";
+    ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+    const fs::path others = folder_.path() / "others.log";
+    Write(others, kEarlierLine);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::mkfifo((folder_.path() / "fifo").c_str(), 0600), 0);
+    const fs::path newline = folder_.path() / "newline.xml";
+    std::string database = ReadFile(kFixtureProviders);
+    const std::string fine = "<ussd> *100# </ussd>";
+    const std::size_t code = database.find(fine);
+    ASSERT_NE(code, std::string::npos);
+    database.replace(code, fine.size(), "<ussd> *100#&#10;#evil </ussd>");
+    Write(newline, database);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--code", "*100#"}, "no log to write to"},
+        {{"--code", "*100#", "--log", (folder_.path() / "missing" / "kam.log").string()},
+         "cannot open it: No such file or directory"},
+        {{"--code", "*100#", "--log", link.string()}, "it is a symbolic link"},
+        {{"--code", "*100#", "--log", others.string()},
+         root ? "it belongs to another user (uid 65534)" : "cannot open it"},
+        {{"--code", "*100#", "--log", (folder_.path() / "fifo").string()}, "cannot open it"},
+        {{"--code", "*100#", "--log", folder_.path().string()}, "cannot open it"},
+        {{"--log", own.string(), "--providers", (folder_.path() / "fifo").string()},
+         "(it is not a regular file)"},
+        {{"--log", own.string(), "--providers", newline.string()},
+         "the provider database gives the operator 25001 the balance request \"*100# #evil\", "
+         "which is no USSD request; pass --code"},
+        {{"--code", "*100#", "--log", own.string(), "--pattern", "(unclosed"},
+         "--pattern is not a valid regular expression"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ASSERT_TRUE(standIn_.Serve("{}"));
+        const Result run = Ussd(c.args);
+        EXPECT_EQ(run.status, 1);
+        ExpectOneErrorLine(run.output, c.message);
+        EXPECT_EQ(standIn_.Calls(), "") << "the request was sent";
+        EXPECT_EQ(ReadFile(own), kEarlierLine);
+        EXPECT_EQ(ReadFile(others), kEarlierLine);
+    }
+}
+
+// Whether the program has the file open: it is then inside the append, at the lock.
+bool HasOpen(pid_t pid, const fs::path& file) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        if (fs::read_symlink(fd.path(), error) == file) return true;
+    }
+    return false;
+}
+
+// Another process holds the log's lock: the program waits no longer than --timeout, and a
+// stop signal ends the wait at once, asked once or at an interval; nothing is written.
+TEST_F(UssdProgram, AHeldLockIsWaitedForWithinTheTimeoutAndAStopEndsTheWait) {
+    ASSERT_TRUE(standIn_.Serve(R"({"replies": ["Баланс 7 р."]})"));
+    Write(LogPath(), kEarlierLine);
+    ChildProcess holder({"/usr/bin/flock", "--exclusive", LogPath().string(), "/bin/sleep", "600"},
+                        {}, folder_.path() / "holder.out");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const int fd = ::open(LogPath().c_str(), O_RDONLY);
+            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+            return held;
+        },
+        20s));
+
+    const struct {
+        std::vector<std::string> args;  // besides --code and --log
+        bool stop;                      // SIGTERM once it waits at the lock
+        int status;
+        std::string message;  // empty for none
+    } cases[] = {
+        {{"--timeout", "1s"}, false, 1, "another program held its lock for all of 1 s"},
+        {{"--timeout", "1m"}, true, 1, "stopped while waiting for the log's lock"},
+        {{"--timeout", "1m", "--every", "1m"}, true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const fs::path output = folder_.path() / "locked.out";
+        fs::remove(output);
+        std::vector<std::string> args{USSD_BINARY, "--code", "*100#", "--log", LogPath().string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ChildProcess ussd(args, {}, output);
+        if (c.stop) {
+            ASSERT_TRUE(WaitUntil([&] { return HasOpen(ussd.pid(), LogPath()); }, 30s))
+                << ReadFile(output);
+            ::kill(ussd.pid(), SIGTERM);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !ussd.Running(); }, 20s)) << "still waiting";
+        EXPECT_EQ(ussd.ExitStatus(), c.status) << ReadFile(output);
+        if (c.message.empty()) {
+            EXPECT_EQ(ReadFile(output), "");
+        } else {
+            ExpectOneErrorLine(ReadFile(output), c.message);
+        }
+        EXPECT_EQ(Log(), kEarlierLine);
+    }
+}
+
+TEST_F(UssdProgram, AModemManagerThatGoesAwayMidRequestIsNamed) {
+    ASSERT_TRUE(standIn_.Serve(R"({"replies": [{"sleep": 60}]})"));
+    const fs::path output = folder_.path() / "gone.out";
+    ChildProcess ussd(
+        {USSD_BINARY, "--code", "*100#", "--log", LogPath().string(), "--timeout", "2m"}, {},
+        output);
+    ASSERT_TRUE(
+        WaitUntil([&] { return standIn_.Calls().find("Initiate") != std::string::npos; }, 20s));
+    standIn_.StopServing();
+    ASSERT_TRUE(WaitUntil([&] { return !ussd.Running(); }, 30s)) << "still waiting for the reply";
+    EXPECT_EQ(ussd.ExitStatus(), 1);
+    ExpectOneErrorLine(ReadFile(output), "ModemManager went away while *100# was being asked");
+    EXPECT_FALSE(fs::exists(LogPath()));
+}
+
+// What the modem, the network or the files say is quoted escaped and cut: each message is
+// one line of bounded length, whatever is in it.
+TEST_F(UssdProgram, EveryMessageIsOneBoundedLineWhateverItQuotes) {
+    const std::string hostile = "Нет\\u001b[H данных\\u2028\\u0085\\u009b\\u202e";
+    const struct {
+        std::string parameters;
+        std::vector<std::string> says;
+    } cases[] = {
+        {R"({"replies": [{"text": ")" + hostile + R"(", "times": 1}]})",
+         {"no amount in the reply to *100#: Нет\\x1b[H данных\\u2028\\u0085\\u009b\\u202e\n"}},
+        {R"({"replies": [{"text": ")" + hostile + std::string(1000, 'x') + R"(", "times": 1000}]})",
+         {"no amount in the reply to *100#: Нет\\x1b[H данных\\u2028", "bytes in all)\n"}},
+        {R"({"replies": [{"error": "org.freedesktop.ModemManager1.Error.MobileEquipment.Unknown",
+             "message": ")" +
+             hostile + R"("}]})",
+         {"the network refused *100#: Нет\\x1b[H данных\\u2028"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameters.substr(0, 80));
+        ASSERT_TRUE(standIn_.Serve(c.parameters));
+        const Result run = Ussd({"--code", "*100#", "--log", LogPath().string()});
+        EXPECT_EQ(run.status, 1);
+        ExpectOneErrorLine(run.output, c.says.front());
+        for (const std::string& part : c.says) {
+            EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+        }
+        EXPECT_LT(run.output.size(), 4096u);
+        EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+    }
+
+    // The operator's code, from the modem: escaped too.
+    ASSERT_TRUE(standIn_.Serve(R"({"operator": "250\u001b[2J01\u2028"})"));
+    const Result run = Ussd({"--log", LogPath().string(), "--providers", kFixtureProviders});
+    EXPECT_EQ(run.status, 1);
+    ExpectOneErrorLine(run.output,
+                       "no balance request is known for the operator 250\\x1b[2J01\\u2028; "
+                       "pass --code");
+}
+
+// A stop signal that comes as early as it can, pending when the program starts, ends it as
+// a later one does: asked at an interval that is the normal end, asked once a failure.
+TEST_F(UssdProgram, AStopSignalAtTheVeryStartEndsItAsALaterOneDoes) {
+    ASSERT_TRUE(standIn_.Serve(R"({"replies": [{"sleep": 6}]})"));
+    // The signal is sent while blocked, and stays pending through the exec.
+    const std::string early =
+        "import os, signal, sys\n"
+        "signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})\n"
+        "os.kill(os.getpid(), signal.SIGTERM)\n"
+        "os.execv(sys.argv[1], sys.argv[1:])\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"--every", "1m"}, 0, ""},
+        {{}, 1, "stopped before the reply came; nothing is written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const fs::path output = folder_.path() / "early.out";
+        fs::remove(output);
+        std::vector<std::string> args{DBUSMOCK_PYTHON, "-c",    early,   USSD_BINARY,
+                                      "--code",        "*100#", "--log", LogPath().string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ChildProcess ussd(args, {}, output);
+        ASSERT_TRUE(WaitUntil([&] { return !ussd.Running(); }, 20s)) << "the stop went unheard";
+        EXPECT_EQ(ussd.ExitStatus(), c.status) << ReadFile(output);
+        if (c.message.empty()) {
+            EXPECT_EQ(ReadFile(output), "");
+        } else {
+            ExpectOneErrorLine(ReadFile(output), c.message);
+        }
+        EXPECT_FALSE(fs::exists(LogPath()));
     }
 }
 

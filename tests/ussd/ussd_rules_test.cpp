@@ -183,6 +183,9 @@ class Folder : public ::testing::Test {
         path_ = pattern;
     }
     void TearDown() override { fs::remove_all(path_); }
+    static void Write(const fs::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
     static std::string Read(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         std::ostringstream text;
@@ -227,6 +230,165 @@ TEST_F(Folder, AppendLineRefusesWhatIsNotARegularFile) {
     ASSERT_GE(reader, 0);
     EXPECT_EQ(AppendLine(path_ / "fifo", "x\n"), "it is not a regular file");
     ::close(reader);
+}
+
+// A log that is not the user's own regular file is refused, by the check made before the
+// request and by the append alike, and nothing is written or made.
+TEST_F(Folder, ALogThatIsNotTheUsersOwnIsRefused) {
+    const fs::path own = path_ / "own.log";
+    Write(own, "11:00:00 s1 500\n");
+    ASSERT_EQ(::symlink(own.c_str(), (path_ / "link.log").c_str()), 0);
+    ASSERT_EQ(::symlink((path_ / "nowhere.log").c_str(), (path_ / "dangling.log").c_str()), 0);
+    const fs::path others = path_ / "others.log";
+    Write(others, "");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::mkfifo((path_ / "fifo").c_str(), 0600), 0);
+    const struct {
+        fs::path log;
+        const char* problem;  // the start of it
+    } cases[] = {
+        {path_ / "link.log", "it is a symbolic link"},
+        {path_ / "dangling.log", "it is a symbolic link"},
+        {path_ / "fifo", "cannot open it"},  // no reader: refused without waiting
+        {path_, "cannot open it: Is a directory"},
+        {path_ / "missing" / "kam.log", "cannot open it: No such file or directory"},
+        {others, root ? "it belongs to another user (uid 65534)" : "cannot open it"},
+    };
+    for (const auto& c : cases) {
+        const auto checked = CheckLog(c.log);
+        ASSERT_TRUE(checked) << c.log;
+        EXPECT_TRUE(checked->starts_with(c.problem)) << c.log << ": " << *checked;
+        const auto appended = AppendLine(c.log, "12:00:00 ussd 1\n");
+        ASSERT_TRUE(appended) << c.log;
+        EXPECT_TRUE(appended->starts_with(c.problem)) << c.log << ": " << *appended;
+    }
+    EXPECT_EQ(Read(own), "11:00:00 s1 500\n");
+    EXPECT_EQ(Read(others), "");
+    EXPECT_FALSE(fs::exists(path_ / "nowhere.log"));
+
+    // The user's own log, and one still to be made in a folder that takes it, pass.
+    EXPECT_EQ(CheckLog(own), std::nullopt);
+    EXPECT_EQ(CheckLog(path_ / "new.log"), std::nullopt);
+    EXPECT_FALSE(fs::exists(path_ / "new.log")) << "made by the check";
+}
+
+// Another process holds the log's lock: the wait ends at the timeout, or at once when the
+// stop pipe has something to read, and nothing is written either way.
+TEST_F(Folder, TheLockIsWaitedForWithinTheTimeoutAndAStopEndsTheWait) {
+    const fs::path log = path_ / "kam.log";
+    Write(log, "11:00:00 s1 500\n");
+    const int holder = ::open(log.c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    ASSERT_EQ(::write(stop[1], "\x0f", 1), 1);
+
+    const struct {
+        LockWait wait;
+        Appended end;
+        const char* problem;
+    } cases[] = {
+        {{300, -1}, Appended::Failed, "another program held its lock for all of 300 ms"},
+        {{2000, -1}, Appended::Failed, "another program held its lock for all of 2 s"},
+        {{-1, stop[0]}, Appended::Stopped, ""},
+        {{60'000, stop[0]}, Appended::Stopped, ""},
+    };
+    for (const auto& c : cases) {
+        std::string problem;
+        EXPECT_EQ(AppendLine(log, "12:00:00 ussd 1\n", c.wait, problem), c.end) << c.problem;
+        EXPECT_EQ(problem, c.problem);
+    }
+    char left = 0;
+    EXPECT_EQ(::read(stop[0], &left, 1), 1) << "the stop was taken from its owner";
+    ::close(stop[0]);
+    ::close(stop[1]);
+    ::flock(holder, LOCK_UN);
+    ::close(holder);
+    EXPECT_EQ(Read(log), "11:00:00 s1 500\n");
+
+    std::string problem;
+    EXPECT_EQ(AppendLine(log, "12:00:01 ussd 2\n", LockWait{300, -1}, problem), Appended::Written)
+        << problem;
+    EXPECT_EQ(Read(log), "11:00:00 s1 500\n12:00:01 ussd 2\n");
+}
+
+TEST_F(Folder, TheProviderDatabaseIsABoundedRegularFile) {
+    ASSERT_EQ(::mkfifo((path_ / "fifo").c_str(), 0600), 0);
+    const fs::path large = path_ / "large.xml";
+    Write(large, "");
+    fs::resize_file(large, static_cast<std::uintmax_t>(kLargestDatabase) + 1);
+    const fs::path bound = path_ / "bound.xml";
+    const std::string fixture = Read(USSD_FIXTURES "/serviceproviders.xml");
+    Write(bound,
+          fixture + std::string(static_cast<std::size_t>(kLargestDatabase) - fixture.size(), ' '));
+    const struct {
+        fs::path file;
+        BalanceCode::Kind kind;
+        const char* problem;
+    } cases[] = {
+        {path_ / "fifo", BalanceCode::Kind::Unreadable, "it is not a regular file"},
+        {path_, BalanceCode::Kind::Unreadable, "it is not a regular file"},
+        {large, BalanceCode::Kind::Unreadable, "it is larger than 8 MiB"},
+        {path_ / "missing.xml", BalanceCode::Kind::Unreadable, "No such file or directory"},
+        {bound, BalanceCode::Kind::Found, ""},
+    };
+    for (const auto& c : cases) {
+        const BalanceCode found = FindBalanceCode(QString::fromStdString(c.file), "25001");
+        EXPECT_EQ(found.kind, c.kind) << c.file;
+        EXPECT_EQ(found.problem.toStdString(), c.problem) << c.file;
+    }
+}
+
+TEST(FindBalanceCode, ACodeThatCouldNotBeGivenAsCodeIsNotSent) {
+    const auto database = [](const char* code) {
+        return QByteArray(R"(<serviceproviders format="2.0"><country code="ru"><provider>
+            <gsm><network-id mcc="250" mnc="01"/><balance-check><ussd>)") +
+               code + "</ussd></balance-check></gsm></provider></country></serviceproviders>";
+    };
+    using Kind = BalanceCode::Kind;
+    const struct {
+        const char* code;
+        Kind kind;
+        const char* text;  // the code, as found or refused
+    } cases[] = {
+        {"*100#", Kind::Found, "*100#"},
+        {"  *100#\n ", Kind::Found, "*100#"},  // blanks around it are the file's layout
+        {"*100#\n#evil", Kind::NotACode, "*100#\n#evil"},
+        {"*100#&#10;#evil", Kind::NotACode, "*100#\n#evil"},
+        {"*100#&#9;#evil", Kind::NotACode, "*100#\t#evil"},
+        {"*100#&#x7f;", Kind::NotACode, "*100#\x7f"},
+    };
+    for (const auto& c : cases) {
+        const BalanceCode found = FindBalanceCodeIn(database(c.code), "25001");
+        EXPECT_EQ(found.kind, c.kind) << c.code;
+        EXPECT_EQ(found.code.toStdString(), c.text) << c.code;
+    }
+    const std::string tooLong(161, '1');
+    EXPECT_EQ(FindBalanceCodeIn(database(tooLong.c_str()), "25001").kind, Kind::NotACode);
+}
+
+// Only a balance that Ledgerix's reader converts is written; its limit is 255 characters.
+TEST(ReaderTakes, WhatTheLogReaderConverts) {
+    const struct {
+        std::string balance;
+        bool taken;
+    } cases[] = {
+        {"123.45", true},
+        {"-5.30", true},
+        {"0", true},
+        {std::string(255, '9'), true},
+        {std::string(256, '9'), false},
+        {"-" + std::string(254, '9'), true},
+        {"-" + std::string(255, '9'), false},
+        {"1." + std::string(253, '5'), true},
+        {"1." + std::string(254, '5'), false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReaderTakes(c.balance), c.taken) << c.balance.size();
 }
 
 TEST(ChooseModem, TheLowestIndexOrTheOneNamed) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/amount_parse.h"
+
 namespace ledgerix::ussd {
 
 std::string PaydayDate(const CalendarTime& today, int day) {
@@ -19,6 +21,11 @@ std::string PaydayDate(const CalendarTime& today, int day) {
     char text[48];
     std::snprintf(text, sizeof text, "%02d.%02d.%04d", date, month, year);
     return text;
+}
+
+bool ReaderTakes(std::string_view balance) {
+    // The line holds "." as its decimal mark; the reader turns it into the locale's own.
+    return ParseBalanceText(balance, '.', StartupSeparators{'.', ','}).has_value();
 }
 
 std::string LogLine(const CalendarTime& now, std::string_view balance, std::string_view date) {

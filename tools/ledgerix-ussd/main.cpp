@@ -21,6 +21,8 @@
 
 #include "autostart_install.h"
 #include "balance_line.h"
+#include "core/amount_parse.h"
+#include "core/one_line.h"
 #include "core/setup_form_ops.h"
 #include "log_append.h"
 #include "modem_request.h"
@@ -33,8 +35,13 @@
 namespace ledgerix::ussd {
 namespace {
 
+// The longest message said: the quotes in it are cut where they are made, this is for
+// whatever else could be long (an argument given on the command line).
+constexpr std::size_t kMessageBytes = 2048;
+
 void Say(const std::string& message) {
-    std::fprintf(stderr, "ledgerix-ussd: %s\n", message.c_str());
+    // Quotes are escaped where they are made; whatever slipped through stays on this line.
+    std::fprintf(stderr, "ledgerix-ussd: %s\n", ledgerix::OneLine(message, kMessageBytes).c_str());
     std::fflush(stderr);
 }
 void Say(const char* message) {
@@ -48,9 +55,9 @@ void Say(const QString& message) {
 // steps: never inside the log's write.
 int signalPipe[2] = {-1, -1};
 
-void OnSignal(int) {
+void OnSignal(int signal) {
     const int saved = errno;
-    const char byte = 1;
+    const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], &byte, 1);
     errno = saved;
 }
@@ -61,18 +68,41 @@ bool CatchStopSignals() {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0 &&
-           ::sigaction(SIGINT, &action, nullptr) == 0;
+    if (::sigaction(SIGTERM, &action, nullptr) != 0 || ::sigaction(SIGINT, &action, nullptr) != 0) {
+        return false;
+    }
+    // A starter may have left them blocked: then a stop would never come, or would wait
+    // pending until now.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    return ::sigprocmask(SIG_UNBLOCK, &stops, nullptr) == 0;
 }
+
+// What came of one reading.
+enum class Taken { Written, Failed, Stopped };
 
 class Asker {
   public:
     Asker(const Options& options, std::optional<QRegularExpression> pattern)
         : options_(options), pattern_(std::move(pattern)) {}
 
-    // Starts a request unless one is still under way. The outcome is handled by Take.
+    // Starts a request unless one is still under way. Whatever can be checked is checked
+    // first, since a request may cost money: the log. The outcome is handled by Take.
     void Ask() {
-        if (busy_) return;
+        if (busy_ || stopping_) return;
+        log_ = options_.log.empty() ? TSetupFormOps::GetLogPath() : options_.log;
+        if (log_.empty()) {
+            Say("no log to write to: pass --log, or choose the log in Ledgerix's settings");
+            if (after_) after_(false);
+            return;
+        }
+        if (const auto problem = CheckLog(log_)) {
+            Say("cannot write the log " + ledgerix::OneLine(log_, kQuoteBytes) + ": " + *problem);
+            if (after_) after_(false);
+            return;
+        }
         busy_ = true;
         RequestSettings settings;
         settings.modem = QString::fromStdString(options_.modem);
@@ -84,61 +114,97 @@ class Asker {
         request_ = std::make_unique<ModemRequest>(QDBusConnection::systemBus(), settings,
                                                   [this](const Outcome& outcome) {
                                                       busy_ = false;
-                                                      const bool written = Take(outcome);
-                                                      if (after_) after_(written);
+                                                      const Taken taken = Take(outcome);
+                                                      // A stop is handled by the stop signal's
+                                                      // own handler, which comes next.
+                                                      if (taken == Taken::Stopped) return;
+                                                      if (after_) after_(taken == Taken::Written);
                                                   });
         request_->Start();
     }
 
-    void Stop() {
+    // Ends what is under way; whether it was the wait for the log's lock.
+    bool Stop() {
         if (busy_ && request_) request_->Abandon();
         busy_ = false;
+        stopping_ = true;
+        return stoppedAtLock_;
     }
 
     void AfterEach(std::function<void(bool)> after) { after_ = std::move(after); }
 
   private:
-    // Turns a reply into the log's line and appends it; whether a line was written.
-    bool Take(const Outcome& outcome) {
+    // Turns a reply into the log's line and appends it.
+    Taken Take(const Outcome& outcome) {
         if (!outcome.ok) {
             Say(outcome.error);
-            return false;
+            return Taken::Failed;
         }
-        const QString text = DecodeReply(outcome.reply);
+        const QString code = OneLine(outcome.code);
+        QString problem;
+        const std::optional<QString> text = DecodeReply(outcome.reply, problem);
+        if (!text) {
+            Say(QStringLiteral("the reply to ") + code +
+                QStringLiteral(" is hex digits but no clean UCS-2 (") + problem +
+                QStringLiteral("); nothing is written: ") + OneLine(outcome.reply));
+            return Taken::Failed;
+        }
         const std::optional<std::string> amount =
-            pattern_ ? FindAmount(text, *pattern_) : FindAmount(text);
+            pattern_ ? FindAmount(*text, *pattern_) : FindAmount(*text);
         if (!amount) {
-            Say(QStringLiteral("no amount in the reply to ") + outcome.code + QStringLiteral(": ") +
-                OneLine(text));
-            return false;
+            Say(QStringLiteral("no amount in the reply to ") + code + QStringLiteral(": ") +
+                OneLine(*text));
+            return Taken::Failed;
+        }
+        if (!ReaderTakes(*amount)) {
+            Say(QStringLiteral("the amount in the reply to ") + code +
+                QStringLiteral(" is one that Ledgerix would not read (%1 characters, at most %2)")
+                    .arg(amount->size())
+                    .arg(kMaxAmountText) +
+                QStringLiteral("; nothing is written: ") + OneLine(*text));
+            return Taken::Failed;
         }
         const CalendarTime now = TheClock().LocalTime();
         std::string date;
         if (options_.payday != 0) {
             date = PaydayDate(now, options_.payday);
-        } else if (const auto found = FindDate(text)) {
+        } else if (const auto found = FindDate(*text)) {
             date = *found;
         }
-        const std::string log = options_.log.empty() ? TSetupFormOps::GetLogPath() : options_.log;
-        if (log.empty()) {
-            Say("no log to write to: pass --log, or choose the log in Ledgerix's settings");
-            return false;
+        // The lock is waited for no longer than the reply was, and a stop signal ends the wait.
+        std::string why;
+        switch (AppendLine(log_, LogLine(now, *amount, date),
+                           LockWait{options_.timeoutMs, signalPipe[0]}, why)) {
+            case Appended::Written:
+                return Taken::Written;
+            case Appended::Stopped:
+                stoppedAtLock_ = true;
+                stopping_ = true;
+                return Taken::Stopped;
+            case Appended::Failed:
+                break;
         }
-        if (const auto problem = AppendLine(log, LogLine(now, *amount, date))) {
-            Say("cannot write the log " + log + ": " + *problem);
-            return false;
-        }
-        return true;
+        Say("cannot write the log " + ledgerix::OneLine(log_, kQuoteBytes) + ": " + why);
+        return Taken::Failed;
     }
 
     const Options& options_;
     std::optional<QRegularExpression> pattern_;
     std::unique_ptr<ModemRequest> request_;
     std::function<void(bool)> after_;
+    std::string log_;  // checked before the request
     bool busy_ = false;
+    bool stopping_ = false;
+    bool stoppedAtLock_ = false;
 };
 
 int Run(int argc, char** argv) {
+    // First of all, so that a stop signal in the first moments (starting Qt takes a while)
+    // ends the program as one later does, not as the default action would.
+    if (!CatchStopSignals()) {
+        Say("cannot catch the stop signals");
+        return 1;
+    }
     QCoreApplication app(argc, argv);
     InstallLinuxServices();
     RegisterDBusTypes();
@@ -180,17 +246,16 @@ int Run(int argc, char** argv) {
                                 std::cout, std::cerr);
     }
 
-    if (!CatchStopSignals()) {
-        Say("cannot catch the stop signals");
-        return 1;
-    }
     Asker asker(options, std::move(pattern));
     QSocketNotifier stop(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&stop, &QSocketNotifier::activated, &app, [&] {
-        asker.Stop();
+        const bool atLock = asker.Stop();
         // Asked at an interval, being stopped is the normal end; asked once, the line the
         // user waited for has not come.
-        if (options.everyMs == 0) Say("stopped before the reply came; nothing is written");
+        if (options.everyMs == 0) {
+            Say(atLock ? "stopped while waiting for the log's lock; nothing is written"
+                       : "stopped before the reply came; nothing is written");
+        }
         app.exit(options.everyMs > 0 ? 0 : 1);
     });
 

@@ -177,6 +177,7 @@ void ModemRequest::OnObjects(const QDBusMessage& reply) {
         return;
     }
     modem_ = modem->path();
+    owner_ = reply.service();
     const InterfaceProperties interfaces = objects.value(*modem);
     const QVariantMap modemProperties = interfaces.value(QString::fromLatin1(kModemInterface));
     problem = StateProblem(modemProperties.value(QStringLiteral("State"), 0).toInt());
@@ -208,24 +209,34 @@ void ModemRequest::OnObjects(const QDBusMessage& reply) {
                             ? QStringLiteral("the modem names no operator, so the balance "
                                              "request is not known; pass --code")
                             : QStringLiteral("no balance request is known for the operator ") +
-                                  operatorCode + QStringLiteral("; pass --code")});
+                                  OneLine(operatorCode) + QStringLiteral("; pass --code")});
                 return;
             case BalanceCode::Kind::Ambiguous:
                 Finish({false,
                         {},
                         {},
-                        QStringLiteral("the operator ") + operatorCode +
-                            QStringLiteral(" has several balance requests (") + found.problem +
-                            QStringLiteral("); pass --code")});
+                        QStringLiteral("the operator ") + OneLine(operatorCode) +
+                            QStringLiteral(" has several balance requests (") +
+                            OneLine(found.problem) + QStringLiteral("); pass --code")});
                 return;
             case BalanceCode::Kind::Unreadable:
                 Finish({false,
                         {},
                         {},
-                        QStringLiteral("cannot read the provider database ") + settings_.providers +
-                            QStringLiteral(" (") + OneLine(found.problem) +
+                        QStringLiteral("cannot read the provider database ") +
+                            OneLine(settings_.providers) + QStringLiteral(" (") +
+                            OneLine(found.problem) +
                             QStringLiteral("); install mobile-broadband-provider-info or pass "
                                            "--code")});
+                return;
+            case BalanceCode::Kind::NotACode:
+                Finish({false,
+                        {},
+                        {},
+                        QStringLiteral("the provider database gives the operator ") +
+                            OneLine(operatorCode) + QStringLiteral(" the balance request \"") +
+                            OneLine(found.code) +
+                            QStringLiteral("\", which is no USSD request; pass --code")});
                 return;
         }
     }
@@ -275,24 +286,40 @@ void ModemRequest::OnReply(const QDBusMessage& reply) {
     }
     const QString name = reply.errorName();
     QString error;
-    if (IsTimeout(name)) {
+    if (IsTimeout(name) && Vanished()) {
+        // The bus answers for a peer that has gone: its error is NoReply, before any timeout.
+        error = QStringLiteral("ModemManager went away while ") + OneLine(code_) +
+                QStringLiteral(" was being asked");
+    } else if (IsTimeout(name)) {
         CancelSession(kCancelWaitMs);
-        error = QStringLiteral("no reply to ") + code_ + QStringLiteral(" within ") +
+        error = QStringLiteral("no reply to ") + OneLine(code_) + QStringLiteral(" within ") +
                 Seconds(settings_.timeoutMs);
     } else if (name == u"org.freedesktop.ModemManager1.Error.Core.Unsupported") {
         error = QStringLiteral("the modem does not support USSD (") + modem_ + u')';
     } else if (IsNoService(name)) {
-        error = QStringLiteral("ModemManager went away while ") + code_ +
+        error = QStringLiteral("ModemManager went away while ") + OneLine(code_) +
                 QStringLiteral(" was being asked");
     } else if (name == u"org.freedesktop.DBus.Error.AccessDenied" ||
                name == u"org.freedesktop.ModemManager1.Error.Core.Unauthorized") {
         error =
             QStringLiteral("not allowed to send USSD requests: ") + OneLine(reply.errorMessage());
     } else {
-        error = QStringLiteral("the network refused ") + code_ + QStringLiteral(": ") +
+        error = QStringLiteral("the network refused ") + OneLine(code_) + QStringLiteral(": ") +
                 OneLine(reply.errorMessage()) + QStringLiteral(" (") + name + u')';
     }
     Finish({false, code_, {}, error});
+}
+
+bool ModemRequest::Vanished() const {
+    if (owner_.isEmpty()) return false;
+    const QDBusMessage owner = bus_.call(
+        QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"))
+            << QString::fromLatin1(kModemManagerService),
+        QDBus::Block, kCancelWaitMs);
+    if (owner.type() == QDBusMessage::ErrorMessage) return IsNoService(owner.errorName());
+    return owner.arguments().size() == 1 && owner.arguments().front().toString() != owner_;
 }
 
 void ModemRequest::CancelSession(int waitMs) {

@@ -72,6 +72,8 @@ class ModemRequest {
     void Initiate();
     void OnReply(const QDBusMessage& reply);
     void CancelSession(int waitMs);
+    // Whether the ModemManager that was asked has left the bus (a new one may have come).
+    bool Vanished() const;
     void Finish(Outcome outcome);
 
     QDBusConnection bus_;
@@ -81,6 +83,7 @@ class ModemRequest {
     QElapsedTimer clock_;
     QString modem_;
     QString code_;
+    QString owner_;  // ModemManager's unique name on the bus, from its first answer
     bool waitingForReply_ = false;
     bool finished_ = false;
 };

@@ -18,7 +18,8 @@ Asks the modem for the balance with a USSD request through ModemManager and appe
   --pattern REGEX      the amount is the first group of REGEX (default: the first number)
   --payday D           the payment date is the next D-th of a month (default: the first
                        date in the reply, else none)
-  --timeout DURATION   give up waiting for the reply after this long (default 30s)
+  --timeout DURATION   give up waiting for the reply, and then for the log's lock,
+                       after this long each (default 30s)
   --every DURATION     ask again at this interval until stopped, e.g. 30m
   --providers FILE     the provider database (default
                        /usr/share/mobile-broadband-provider-info/serviceproviders.xml)
@@ -83,6 +84,10 @@ bool HasControl(std::string_view text) {
 
 }  // namespace
 
+bool IsUssdCode(std::string_view code) {
+    return !code.empty() && code.size() <= 160 && !HasControl(code);
+}
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options options;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -116,7 +121,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (arg == "--code") {
             const std::string* text = value();
             if (!text) return std::nullopt;
-            if (text->empty() || text->size() > 160 || HasControl(*text)) {
+            if (!IsUssdCode(*text)) {
                 error = "--code takes a USSD request such as *100#";
                 return std::nullopt;
             }

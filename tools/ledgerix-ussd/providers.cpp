@@ -1,21 +1,79 @@
 #include "providers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <cerrno>
+#include <cstring>
+
+#include "options.h"
 
 namespace ledgerix::ussd {
 
+namespace {
+
+// The file's content, when it is a regular file of at most kLargestDatabase bytes; else
+// false with why not.
+bool ReadDatabase(const QString& path, QByteArray& content, QString& problem) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat info {};
+    bool ok = false;
+    if (::fstat(fd, &info) != 0) {
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = QStringLiteral("it is not a regular file");
+    } else {
+        // One byte more than allowed tells a file that has grown past the bound meanwhile.
+        content.resize(kLargestDatabase + 1);
+        qint64 size = 0;
+        bool failed = false;
+        while (size < content.size()) {
+            const ssize_t got =
+                ::read(fd, content.data() + size, static_cast<std::size_t>(content.size() - size));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                problem = QString::fromLocal8Bit(std::strerror(errno));
+                failed = true;
+            }
+            if (got <= 0) break;
+            size += got;
+        }
+        content.truncate(size);
+        if (!failed && size > kLargestDatabase) {
+            problem = QStringLiteral("it is larger than %1 MiB").arg(kLargestDatabase >> 20);
+        } else {
+            ok = !failed;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
 BalanceCode FindBalanceCode(const QString& databasePath, const QString& operatorCode) {
+    if (operatorCode.isEmpty()) return {};
+    QByteArray content;
+    QString problem;
+    if (!ReadDatabase(databasePath, content, problem)) {
+        return {BalanceCode::Kind::Unreadable, {}, problem};
+    }
+    return FindBalanceCodeIn(content, operatorCode);
+}
+
+BalanceCode FindBalanceCodeIn(const QByteArray& database, const QString& operatorCode) {
     BalanceCode result;
     if (operatorCode.isEmpty()) return result;
-    QFile file(databasePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.kind = BalanceCode::Kind::Unreadable;
-        result.problem = file.errorString();
-        return result;
-    }
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(database);
     QStringList codes;
     // Within one <gsm>: whether it names the operator, and its balance-check codes.
     bool inGsm = false;
@@ -59,6 +117,13 @@ BalanceCode FindBalanceCode(const QString& databasePath, const QString& operator
         result.kind = BalanceCode::Kind::Unreadable;
         result.problem = xml.errorString();
         return result;
+    }
+    for (const QString& code : codes) {
+        if (!IsUssdCode(code.toStdString())) {
+            result.kind = BalanceCode::Kind::NotACode;
+            result.code = code;
+            return result;
+        }
     }
     if (codes.size() == 1) {
         result.kind = BalanceCode::Kind::Found;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/one_line.h"
 #include "platform/datetime.h"
 
 namespace ledgerix::ussd {
@@ -57,28 +58,49 @@ std::string Amount(bool minus, const QString& whole, const QString& fraction) {
 
 }  // namespace
 
-QString DecodeReply(const QString& reply) {
-    if (reply.size() < 8 || reply.size() % 4 != 0) return reply;
-    for (const QChar c : reply) {
+std::optional<QString> DecodeReply(const QString& reply, QString& problem) {
+    const QString digits = reply.trimmed();
+    if (digits.size() < 4) return reply;
+    bool letter = false;
+    for (const QChar c : digits) {
         if (!IsHex(c)) return reply;
+        if (c > u'9') letter = true;
+    }
+    if (!letter && digits.front() != u'0') return reply;
+
+    if (digits.size() % 4 != 0) {
+        problem =
+            QStringLiteral("%1 hex digits are not whole characters of four").arg(digits.size());
+        return std::nullopt;
     }
     QString decoded;
-    decoded.reserve(reply.size() / 4);
-    bool alphabetic = false;
-    for (qsizetype i = 0; i < reply.size(); i += 4) {
-        const char16_t unit = static_cast<char16_t>(reply.mid(i, 4).toUInt(nullptr, 16));
-        if (!Printable(unit)) return reply;
-        if ((unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') ||
-            (unit >= 0xc0 && unit < 0x530)) {
-            alphabetic = true;
+    decoded.reserve(digits.size() / 4);
+    for (qsizetype i = 0; i < digits.size(); i += 4) {
+        decoded.append(QChar(static_cast<char16_t>(digits.mid(i, 4).toUInt(nullptr, 16))));
+    }
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const char16_t unit = decoded[i].unicode();
+        const auto at = [&](const char* what) {
+            problem = QStringLiteral("%1 U+%2 at character %3")
+                          .arg(QString::fromLatin1(what))
+                          .arg(unit, 4, 16, QChar(u'0'))
+                          .arg(i + 1);
+        };
+        if (QChar::isHighSurrogate(unit) && i + 1 < decoded.size() &&
+            decoded[i + 1].isLowSurrogate()) {
+            ++i;  // a pair: one character beyond the first 65536, as UTF-16 writes it
+            continue;
         }
-        decoded.append(QChar(unit));
+        if (QChar::isSurrogate(unit)) {
+            at("a lone surrogate");
+            return std::nullopt;
+        }
+        if (!Printable(unit)) {
+            at(unit < 0xa0 ? "the control character" : "the non-character");
+            return std::nullopt;
+        }
     }
-    // UCS-2 has no surrogate pairs; a lone surrogate is not text.
-    for (const QChar c : decoded) {
-        if (c.isSurrogate()) return reply;
-    }
-    return alphabetic ? decoded : reply;
+    return decoded;
 }
 
 std::optional<std::string> FindAmount(const QString& text) {
@@ -94,6 +116,11 @@ std::optional<std::string> FindAmount(const QString& text) {
             if (digits >= begin && digits < end) inside = true;
         }
         if (inside) continue;
+        // ".50" may be 0.50 as well as 50 after a stop: no amount rather than a wrong one.
+        const qsizetype start = match.capturedStart(0);
+        if (start > 0 && (text[start - 1] == u'.' || text[start - 1] == u',')) {
+            return std::nullopt;
+        }
         return Amount(match.capturedLength(1) > 0, match.captured(2), match.captured(3));
     }
     return std::nullopt;
@@ -133,12 +160,18 @@ std::optional<std::string> FindDate(const QString& text) {
     return std::nullopt;
 }
 
-QString OneLine(const QString& text) {
-    QString line = text;
-    for (QChar& c : line) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = u' ';
+QString OneLine(const QString& text, std::size_t limit) {
+    QString blanked = text;
+    for (QChar& c : blanked) {
+        if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
     }
-    return line.trimmed();
+    // Only the blanks go at the ends: what else is there is shown escaped.
+    qsizetype begin = 0;
+    qsizetype end = blanked.size();
+    while (begin < end && blanked[begin] == u' ') ++begin;
+    while (end > begin && blanked[end - 1] == u' ') --end;
+    return QString::fromStdString(
+        ledgerix::OneLine(blanked.sliced(begin, end - begin).toStdString(), limit));
 }
 
 }  // namespace ledgerix::ussd

@@ -2,22 +2,30 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace ledgerix::ussd {
 
 // The reply as text. Some modems hand the network's UCS-2 reply over as hex digits, four
-// per character ("0411043004…" for "Ба…"); such a reply is decoded. It is taken for hex
-// only when it is made of whole groups of four hex digits (at least two), decodes to
-// printable text, and holds a character of the Latin, Greek or Cyrillic blocks: a plain
-// reply of digits alone ("12345678") stays as it is.
-QString DecodeReply(const QString& reply);
+// per character ("0411043004…" for "Ба…"); such a reply is decoded. A reply is taken for
+// hex when, blanks around it aside, it is made of hex digits alone, at least four, and
+// either holds a letter A-F (no plain reply runs digits and such letters together) or
+// begins with "0" (the first character of a reply in Latin, Cyrillic or Greek, U+0000 to
+// U+0FFF, does; a plain amount does not). A reply of other digits alone ("1234",
+// "12345678") is plain text: as UCS-2 it would be Ethiopic or CJK, never a reply.
+// A reply taken for hex must decode cleanly: whole groups of four, no control character
+// but line ends and tabs, no non-character, no surrogate but in a pair. When it does not,
+// none, with why in `problem`: its digits are never to be read as an amount.
+std::optional<QString> DecodeReply(const QString& reply, QString& problem);
 
 // The balance in the reply, as the log takes it: an optional "-", digits, and "." with
 // digits ("123.45"). By default it is the first amount in the text: an optional minus
 // ("-" or U+2212) right before digits, the digits, and "." or "," with more digits; digits
-// that belong to a date or a time of day do not count. With a pattern it is the pattern's
+// that belong to a date or a time of day do not count. When that first amount stands right
+// after a "." or "," (".50", "Баланс,50") there is none: it could be 0.50 with its zero left
+// out as well as 50 after a stop, and a wrong balance counts a debit. With a pattern it is the pattern's
 // first group, in which blanks (digit grouping) are dropped and "," is the decimal mark;
 // none when that is not a number.
 std::optional<std::string> FindAmount(const QString& text);
@@ -31,7 +39,10 @@ QRegularExpression AmountPattern(const QString& pattern);
 // as dd.mm.yyyy; none when there is none.
 std::optional<std::string> FindDate(const QString& text);
 
-// The text on one line for a message: control characters become blanks.
-QString OneLine(const QString& text);
+// The text on one line for a message: line ends and tabs become blanks (a reply's lines
+// read as one), what else could break or turn the line is escaped as the project's
+// OneLine does, and at most `limit` bytes of it (UTF-8) are shown, with a marker when cut.
+inline constexpr std::size_t kQuoteBytes = 400;
+QString OneLine(const QString& text, std::size_t limit = kQuoteBytes);
 
 }  // namespace ledgerix::ussd
