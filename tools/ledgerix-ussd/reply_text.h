@@ -25,9 +25,9 @@ std::optional<QString> DecodeReply(const QString& reply, QString& problem);
 // ("-" or U+2212) right before digits, the digits, and "." or "," with more digits; digits
 // that belong to a date or a time of day do not count. When that first amount stands right
 // after a "." or "," (".50", "Баланс,50") there is none: it could be 0.50 with its zero left
-// out as well as 50 after a stop, and a wrong balance counts a debit. With a pattern it is the pattern's
-// first group, in which blanks (digit grouping) are dropped and "," is the decimal mark;
-// none when that is not a number.
+// out as well as 50 after a stop, and a wrong balance counts a debit. With a pattern it is
+// the pattern's first group, in which blanks (digit grouping) are dropped and "," is the
+// decimal mark; none when that is not a number.
 std::optional<std::string> FindAmount(const QString& text);
 std::optional<std::string> FindAmount(const QString& text, const QRegularExpression& pattern);
 
