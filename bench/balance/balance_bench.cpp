@@ -12,9 +12,10 @@
 #include <fstream>
 #include <string>
 
+#include "core/change_detection.h"
 #include "core/log_reading.h"
-#include "core/main_form_ops.h"
-#include "core/shared_state.h"
+#include "core/service_state.h"
+#include "platform/clock.h"
 #include "platform/services.h"
 
 namespace {
@@ -72,23 +73,24 @@ BENCHMARK(BM_Stat);
 void BM_IdlePoll(benchmark::State& state) {
     ledgerix::InstallLinuxServices();
     Scratch scratch;
-    ledgerix::LogPath = scratch.File("kam.log");
-    WriteLog(ledgerix::LogPath, 4096);
-    ledgerix::LastLogAge.reset();
+    ledgerix::ServiceState service;
+    service.settings.logPath = scratch.File("kam.log");
+    WriteLog(service.settings.logPath, 4096);
+    const ledgerix::CalendarTime now = ledgerix::TheClock().LocalTime();
     // The first poll reads and empties the log, the second reads the empty log; the rest
     // find nothing.
-    ledgerix::TMainFormOps::CheckLogChanges();
-    ledgerix::TMainFormOps::CheckLogChanges();
-    if (!ledgerix::LastLogAge) state.SkipWithError("the first polls did not read the log");
+    ledgerix::CheckLogChanges(service, now);
+    ledgerix::CheckLogChanges(service, now);
+    if (!service.logStampSeen) state.SkipWithError("the first polls did not read the log");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ledgerix::TMainFormOps::CheckLogChanges());
+        benchmark::DoNotOptimize(ledgerix::CheckLogChanges(service, now));
     }
 }
 BENCHMARK(BM_IdlePoll);
 
 void BM_ReadLog(benchmark::State& state) {
     ledgerix::InstallLinuxServices();
-    ledgerix::CaptureStartupFormat();
+    const ledgerix::Separators separators = ledgerix::CaptureSeparators();
     Scratch scratch;
     const std::string log = scratch.File("kam.log");
     const std::string master = scratch.File("master.log");
@@ -98,9 +100,9 @@ void BM_ReadLog(benchmark::State& state) {
         // Every reading takes its lines out of the log: it is put back, untimed.
         state.PauseTiming();
         std::filesystem::copy_file(master, log, std::filesystem::copy_options::overwrite_existing);
-        ledgerix::CurrentBalance = 0.0;
+        ledgerix::BalanceState balance;
         state.ResumeTiming();
-        const ledgerix::LogReading reading = ledgerix::ReadBalanceLog(log);
+        const ledgerix::LogReading reading = ledgerix::ReadBalanceLog(log, balance, separators);
         if (reading.outcome != ledgerix::LogReadOutcome::Completed || !reading.emptied) {
             state.SkipWithError("the reading did not take the log");
         }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/log_reading.h"
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "platform/services.h"
 
 int main(int argc, char** argv) {
@@ -19,12 +19,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     ledgerix::InstallLinuxServices();
-    ledgerix::CaptureStartupFormat();
+    const ledgerix::Separators separators = ledgerix::CaptureSeparators();
+    ledgerix::BalanceState state;
     if (argc == 3) {
         const char* text = argv[2];
-        std::from_chars(text, text + std::strlen(text), ledgerix::CurrentBalance);
+        std::from_chars(text, text + std::strlen(text), state.current);
     }
-    const ledgerix::LogReading reading = ledgerix::ReadBalanceLog(argv[1]);
+    const ledgerix::LogReading reading = ledgerix::ReadBalanceLog(argv[1], state, separators);
     if (reading.outcome != ledgerix::LogReadOutcome::Completed) {
         std::fprintf(stderr, "ledgerix-log-read: the log was not read\n");
         return 1;
@@ -35,11 +36,11 @@ int main(int argc, char** argv) {
     char previous[64];
     char change[64];
     char debits[64];
-    *std::to_chars(balance, balance + 63, ledgerix::CurrentBalance).ptr = '\0';
-    *std::to_chars(previous, previous + 63, ledgerix::PreviousBalance).ptr = '\0';
-    *std::to_chars(change, change + 63, ledgerix::BalanceChange).ptr = '\0';
+    *std::to_chars(balance, balance + 63, state.current).ptr = '\0';
+    *std::to_chars(previous, previous + 63, state.previous).ptr = '\0';
+    *std::to_chars(change, change + 63, state.change).ptr = '\0';
     *std::to_chars(debits, debits + 63, reading.debits).ptr = '\0';
     std::printf("%s %s %s %s %s %ld\n", balance, previous, change, debits,
-                ledgerix::PaymentDateText.c_str(), usage.ru_maxrss);
+                state.paymentDateText.c_str(), usage.ru_maxrss);
     return 0;
 }

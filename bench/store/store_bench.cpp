@@ -14,9 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/main_form_ops.h"
-#include "core/setup_form_ops.h"
-#include "core/shared_state.h"
+#include "core/counter_store.h"
+#include "core/settings_store.h"
 #include "platform/services.h"
 
 namespace ledgerix {
@@ -48,33 +47,31 @@ class BenchHive {
 
 void BM_WriteCountMinus(benchmark::State& state) {
     BenchHive hive(state.range(0) != 0);
+    double countMinus = 0.0;
     for (auto _ : state) {
-        LastCountMinus += 1.0;
-        TMainFormOps::WriteCountMinus();
+        countMinus += 1.0;
+        StoreCountMinus(countMinus);
     }
 }
 BENCHMARK(BM_WriteCountMinus)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime();
 
 void BM_GetLastCountMinus(benchmark::State& state) {
     BenchHive hive(state.range(0) != 0);
-    LastCountMinus = 12.5;
-    TMainFormOps::WriteCountMinus();
-    for (auto _ : state) benchmark::DoNotOptimize(TMainFormOps::GetLastCountMinus());
+    StoreCountMinus(12.5);
+    for (auto _ : state) benchmark::DoNotOptimize(GetLastCountMinus());
 }
 BENCHMARK(BM_GetLastCountMinus)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime();
 
 // The start of service mode: all four readers, on a hive that has all four values.
 void BM_LoadAtStart(benchmark::State& state) {
     BenchHive hive(false);
-    LastCountMinus = 12.5;
-    LastCountDate = 45000.5;
-    TMainFormOps::WriteCountMinus();
-    TMainFormOps::WriteCountDate();
+    StoreCountMinus(12.5);
+    StoreCountDate(45000.5);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(TSetupFormOps::GetLogPath());
-        benchmark::DoNotOptimize(TSetupFormOps::GetRubDay());
-        benchmark::DoNotOptimize(TMainFormOps::GetLastCountMinus());
-        benchmark::DoNotOptimize(TMainFormOps::GetLastCountDate());
+        benchmark::DoNotOptimize(GetLogPath());
+        benchmark::DoNotOptimize(GetRubDay());
+        benchmark::DoNotOptimize(GetLastCountMinus());
+        benchmark::DoNotOptimize(GetLastCountDate(0.0));
     }
 }
 BENCHMARK(BM_LoadAtStart)->UseRealTime();

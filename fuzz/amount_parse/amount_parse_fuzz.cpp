@@ -12,11 +12,10 @@
 
 #include "core/amount_parse.h"
 #include "core/columns.h"
-#include "core/main_form_ops.h"
 
 namespace {
 
-using ledgerix::StartupSeparators;
+using ledgerix::Separators;
 
 void Check(bool condition, const char* what) {
     if (!condition) {
@@ -25,7 +24,7 @@ void Check(bool condition, const char* what) {
     }
 }
 
-constexpr StartupSeparators kSeparators[] = {{'.', ','}, {',', ' '}, {',', '.'}, {'.', '\''}};
+constexpr Separators kSeparators[] = {{'.', ','}, {',', ' '}, {',', '.'}, {'.', '\''}};
 
 bool PlainNumberBytes(std::string_view text) {
     for (char c : text) {
@@ -39,7 +38,7 @@ bool PlainNumberBytes(std::string_view text) {
 void CheckColumns(std::string_view line, char separator) {
     for (std::int32_t column : {-1, 0, 1, 2, 3, 4, 1 << 30}) {
         const std::string_view view = ledgerix::ColumnView(line, separator, column);
-        Check(ledgerix::TMainFormOps::FindColumnInString(line, separator, column) == view,
+        Check(ledgerix::FindColumnInString(line, separator, column) == view,
               "FindColumnInString and ColumnView differ");
         Check(view.find(separator) == std::string_view::npos, "a column holds its separator");
         if (column <= 0) Check(view.empty(), "column 0 or less is not empty");
@@ -59,7 +58,7 @@ void CheckColumns(std::string_view line, char separator) {
 // bit 3 the column separator; the rest is the line.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const StartupSeparators separators = kSeparators[data[0] & 3];
+    const Separators separators = kSeparators[data[0] & 3];
     const char decimal = (data[0] & 4) != 0 ? ',' : '.';
     const char columnSeparator = (data[0] & 8) != 0 ? ';' : ' ';
     const std::string_view line(reinterpret_cast<const char*>(data + 1), size - 1);

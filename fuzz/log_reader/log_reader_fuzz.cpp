@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/amount_parse.h"
+#include "core/columns.h"
 #include "core/line_splitter.h"
 #include "core/log_reading.h"
-#include "core/main_form_ops.h"
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "platform/fakes/fake_platform.h"
 
 namespace {
@@ -114,20 +114,19 @@ struct Expected {
 };
 
 Expected LineByLine(const std::vector<std::string>& lines, double start, std::string date,
-                    char decimal, ledgerix::StartupSeparators separators) {
+                    char decimal, ledgerix::Separators separators) {
     Expected state;
     state.current = start;
     state.date = std::move(date);
     for (const std::string& line : lines) {
-        const auto amount = ledgerix::ParseBalanceText(
-            ledgerix::TMainFormOps::FindColumnInString(line, ' ', 2), decimal, separators);
+        const auto amount = ledgerix::ParseBalanceText(ledgerix::FindColumnInString(line, ' ', 2),
+                                                       decimal, separators);
         if (!amount) continue;
         state.anyGood = true;
         if (*amount < state.current) state.debits += state.current - *amount;
         if (*amount != state.current) state.moved = true;
         state.current = *amount;
-        state.date = ledgerix::TMainFormOps::FindColumnInString(line, ' ', 3)
-                         .substr(0, ledgerix::kMaxDateText);
+        state.date = ledgerix::FindColumnInString(line, ' ', 3).substr(0, ledgerix::kMaxDateText);
     }
     return state;
 }
@@ -141,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     static ledgerix::fakes::FakePlatform* platform = new ledgerix::fakes::FakePlatform;
     platform->locale.decimal = (data[0] & 1) != 0 ? ',' : '.';
-    ledgerix::StartupFormat = (data[0] & 2) != 0 ? ledgerix::StartupSeparators{',', ' '}
-                                                 : ledgerix::StartupSeparators{'.', ','};
+    const ledgerix::Separators separators =
+        (data[0] & 2) != 0 ? ledgerix::Separators{',', ' '} : ledgerix::Separators{'.', ','};
     const std::size_t piece = 1 + ((data[0] >> 2) & 7);
     const std::string_view content(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t eot = content.find('\x1A');
@@ -151,12 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t openFrom = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
     const bool open = eot == std::string_view::npos && openFrom < text.size();
 
-    ledgerix::CurrentBalance = 5.0;
-    ledgerix::PreviousBalance = 0.0;
-    ledgerix::BalanceChange = 0.0;
-    ledgerix::PaymentDateText = ledgerix::kNoData;
-    ledgerix::LogReadTo.reset();
-    ledgerix::LogTailLeft.reset();
+    ledgerix::BalanceState balance;
+    balance.current = 5.0;
     WriteLog(content);
 
     // The lines of the text in pieces, and the plain way; the first reading takes them but an
@@ -191,11 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Step& step = steps[i];
         std::vector<std::string> lines;
         ledgerix::LogReading reading;
-        {
-            ledgerix::ScopedLogLineObserver observer(
-                [&](std::string_view line) { lines.emplace_back(line); });
-            reading = ledgerix::ReadBalanceLog(LogPath());
-        }
+        reading =
+            ledgerix::ReadBalanceLog(LogPath(), balance, separators, {},
+                                     [&](std::string_view line) { lines.emplace_back(line); });
         Check(reading.outcome == ledgerix::LogReadOutcome::Completed,
               "the reading did not complete");
         for (const std::string& line : lines) {
@@ -204,14 +197,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         Check(lines == step.pieces, "the lines depend on the pieces");
         const Expected expected =
-            LineByLine(step.plain, held, date, platform->locale.decimal, ledgerix::StartupFormat);
-        Check(ledgerix::CurrentBalance == expected.current, "the balance differs");
-        Check(ledgerix::PreviousBalance == held, "the previous balance is not the held one");
-        Check(ledgerix::PaymentDateText == expected.date, "the date differs");
+            LineByLine(step.plain, held, date, platform->locale.decimal, separators);
+        Check(balance.current == expected.current, "the balance differs");
+        Check(balance.previous == held, "the previous balance is not the held one");
+        Check(balance.paymentDateText == expected.date, "the date differs");
         Check(reading.debits == expected.debits, "the debits differ");
         Check(reading.moved == expected.moved, "moved differs");
-        Check(std::isfinite(ledgerix::CurrentBalance), "a balance that is not finite");
-        Check(ledgerix::BalanceChange == ledgerix::PreviousBalance - ledgerix::CurrentBalance,
+        Check(std::isfinite(balance.current), "a balance that is not finite");
+        Check(balance.change == balance.previous - balance.current,
               "the change is not the difference");
         const bool takes = expected.anyGood || (i == 0 && eot != std::string_view::npos);
         Check(reading.emptied == takes, "emptied when nothing was taken, or kept when it was");

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "core/shared_state.h"
-
 namespace ledgerix {
 
 namespace {
@@ -107,10 +105,6 @@ std::string FormatAmount(double value, char decimalSeparator) {
         out += fraction;
     }
     return out;
-}
-
-std::string FormatAmount(double value) {
-    return FormatAmount(value, StartupFormat.decimal);
 }
 
 }  // namespace ledgerix

@@ -11,7 +11,4 @@ namespace ledgerix {
 // is "0" without a sign. Not-a-number is "NaN", infinities are "∞" and "-∞".
 std::string FormatAmount(double value, char decimalSeparator);
 
-// The same with the decimal separator captured at program start (StartupFormat.decimal).
-std::string FormatAmount(double value);
-
 }  // namespace ledgerix

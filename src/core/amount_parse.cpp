@@ -19,7 +19,7 @@ bool IsBlankOrControl(char c) {
 
 }  // namespace
 
-std::optional<double> ConvertAmount(std::string_view text, StartupSeparators separators) {
+std::optional<double> ConvertAmount(std::string_view text, Separators separators) {
     if (text.empty() || text.size() > kMaxAmountText) return std::nullopt;
     const char decimal = separators.decimal;
     if (separators.thousand != decimal && text.find(separators.thousand) != text.npos) {
@@ -103,8 +103,7 @@ std::optional<double> ConvertAmount(std::string_view text, StartupSeparators sep
     return negative ? -value : value;
 }
 
-std::optional<double> ParseBalanceText(std::string_view text, char decimal,
-                                       StartupSeparators separators) {
+std::optional<double> ParseBalanceText(std::string_view text, char decimal, Separators separators) {
     if (text.size() > kMaxAmountText) return std::nullopt;
     char normalised[kMaxAmountText];
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/shared_state.h"
+#include "core/service_state.h"
 
 namespace ledgerix {
 
@@ -16,12 +16,11 @@ inline constexpr std::size_t kMaxAmountText = 255;
 // the thousands separator (if it differs from the decimal one), holds "." under another
 // decimal separator, is empty, is longer than kMaxAmountText, is anything else, or is beyond
 // the range of a double. A value too small for a double converts to zero.
-std::optional<double> ConvertAmount(std::string_view text, StartupSeparators separators);
+std::optional<double> ConvertAmount(std::string_view text, Separators separators);
 
 // A log line's balance text as an amount: every "." and then every "," becomes `decimal`
 // (the separator of the user's locale now), and the result converts under `separators`
 // (those of the locale at program start).
-std::optional<double> ParseBalanceText(std::string_view text, char decimal,
-                                       StartupSeparators separators);
+std::optional<double> ParseBalanceText(std::string_view text, char decimal, Separators separators);
 
 }  // namespace ledgerix

@@ -10,9 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/autostart.h"
 #include "core/service_shortcut.h"
-#include "core/setup_form_ops.h"
-#include "core/store_key.h"
 #include "platform/file_system.h"
 #include "platform/file_write.h"
 #include "platform/services.h"
@@ -23,12 +22,12 @@ namespace ledgerix {
 namespace {
 
 // The StartUp folder as stored, unexpanded; none when the hive, the key or a text value is
-// missing, and then `busy` says whether another process held the hive past the store's wait.
+// missing, and then `busy` says whether another process held the hive past `wait`.
 // The hive is opened for reading only and released before this returns.
-std::optional<std::string> ReadStartUpFolder(bool& busy) {
+std::optional<std::string> ReadStartUpFolder(store::StoreWait wait, bool& busy) {
     registry::Hive::OpenStatus opened = registry::Hive::OpenStatus::Ok;
-    const std::unique_ptr<registry::Hive> hive = registry::Hive::Open(
-        registry::HivePath(), registry::Hive::Mode::Read, &opened, store::BusyWaitMs);
+    const std::unique_ptr<registry::Hive> hive =
+        registry::Hive::Open(registry::HivePath(), registry::Hive::Mode::Read, &opened, wait.ms);
     busy = opened == registry::Hive::OpenStatus::Busy;
     if (!hive) return std::nullopt;
     StartUpValue value = ReadStartUpValue(*hive);
@@ -53,10 +52,10 @@ void RewriteExistingFile(const std::string& path, std::string_view content) {
 
 }  // namespace
 
-store::StoreStatus TSetupFormOps::WriteAutoStart() {
+store::StoreStatus WriteAutoStart(store::StoreWait wait) {
     try {
         bool busy = false;
-        const std::optional<std::string> folder = ReadStartUpFolder(busy);
+        const std::optional<std::string> folder = ReadStartUpFolder(wait, busy);
         if (busy) return store::StoreStatus::Busy;
         if (!folder || !IsUsableStartUpFolder(*folder)) return store::StoreStatus::Done;
         const std::string shortcut = *folder + '/' + std::string(kServiceShortcutName);

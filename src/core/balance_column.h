@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/amount_parse.h"
-#include "core/shared_state.h"
+#include "core/service_state.h"
 
 namespace ledgerix {
 
@@ -74,7 +74,7 @@ inline const char* AfterLogSeparators(const char* p, const char* const end, int 
 // control bytes, bytes beyond ASCII, a second separator) goes the general way.
 class BalanceConverter {
   public:
-    BalanceConverter(char decimal, StartupSeparators separators)
+    BalanceConverter(char decimal, Separators separators)
         : decimal_(decimal),
           separators_(separators),
           // Under these separators a text of digits, a sign and one "." or "," converts to
@@ -181,7 +181,7 @@ class BalanceConverter {
     }
 
     char decimal_;
-    StartupSeparators separators_;
+    Separators separators_;
     bool shortWay_;
 };
 

@@ -1,8 +1,6 @@
-#include "core/log_reading.h"
-#include "core/main_form_ops.h"
+#include "core/change_detection.h"
+
 #include "core/service_store.h"
-#include "core/shared_state.h"
-#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/services.h"
 
@@ -23,13 +21,13 @@ bool NewCountingDay(DateTime counted, const CalendarTime& now) {
 
 // The daily counter after a reading that takes lines: stored before the log lets go of
 // them. False keeps the lines in the log and the counter as it was, for a later poll.
-bool CountReading(const LogReading& reading) {
+bool CountReading(ServiceState& state, const LogReading& reading, const CalendarTime& now,
+                  store::StoreWait wait) {
     if (!reading.moved) return true;
-    const CalendarTime now = TheClock().LocalTime();
-    double counted = LastCountMinus;
-    DateTime began = LastCountDate;
+    double counted = state.counter.countMinus;
+    DateTime began = state.counter.countDate;
     bool store = false;
-    if (NewCountingDay(LastCountDate, now)) {
+    if (NewCountingDay(began, now)) {
         counted = 0.0;
         began = EncodeDateTime(now);
         store = true;
@@ -39,36 +37,40 @@ bool CountReading(const LogReading& reading) {
         counted += reading.debits;
         store = true;
     }
-    return !store || StoreServiceCounter(counted, began);
+    return !store || StoreServiceCounter(state, counted, began, wait);
 }
 
 }  // namespace
 
-bool TMainFormOps::CheckLogChanges() {
+bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreWait wait,
+                     const LogLineObserver& observer) {
     // Until the settings and the counter are read, the log keeps its lines (and so its
     // debits).
-    if (!SettleServiceStore()) return false;
+    if (!SettleServiceStore(state, EncodeDateTime(now), wait)) return false;
 
     // One stat-family call: a missing path, a directory or anything but a file has no stamp.
-    const std::optional<FileStamp> stamp = TheFiles().Stamp(LogPath);
+    const std::optional<FileStamp> stamp = TheFiles().Stamp(state.settings.logPath);
     if (!stamp) return false;
     // An unchanged log is not read again, unless the last reading left a last line without
     // a line end to be looked at once more.
-    if (LastLogAge && *LastLogAge == *stamp && !LogTailLeft) return false;
+    if (state.logStampSeen && *state.logStampSeen == *stamp && !state.balance.tailLeft)
+        return false;
 
     // The counter is stored while the log is still locked and before the lines read leave
     // it; a counter that cannot be stored leaves them there.
-    const LogReading reading = ReadBalanceLog(LogPath, CountReading);
+    const LogReading reading = ReadBalanceLog(
+        state.settings.logPath, state.balance, state.separators,
+        [&](const LogReading& read) { return CountReading(state, read, now, wait); }, observer);
     // Not read (gone, locked by the dialer, a read error) or not kept (the counter not
-    // stored): LastLogAge stays, so the next poll reads again.
+    // stored): state.logStampSeen stays, so the next poll reads again.
     if (reading.outcome != LogReadOutcome::Completed) return false;
 
     // After an emptying the stamp from before the reading could come back (same size, same
     // clock tick) and hide the next line, so the log is then read again at the next poll.
     if (reading.emptied) {
-        LastLogAge.reset();
+        state.logStampSeen.reset();
     } else {
-        LastLogAge = stamp;
+        state.logStampSeen = stamp;
     }
     // Worth showing when any line moved the balance, even if it came back where it was.
     return reading.moved;

@@ -1,7 +1,6 @@
 #include <cstring>
 
 #include "core/columns.h"
-#include "core/main_form_ops.h"
 
 namespace ledgerix {
 
@@ -19,8 +18,7 @@ std::string_view ColumnView(std::string_view line, char separator, std::int32_t 
     return {p, static_cast<std::size_t>(stop - p)};
 }
 
-std::string TMainFormOps::FindColumnInString(std::string_view line, char separator,
-                                             std::int32_t column) {
+std::string FindColumnInString(std::string_view line, char separator, std::int32_t column) {
     return std::string(ColumnView(line, separator, column));
 }
 

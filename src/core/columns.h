@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ledgerix {
@@ -9,5 +10,6 @@ namespace ledgerix {
 // the line, as a view into the line. Empty when the line has fewer separators than that, and
 // for a column of 0 or less. FindColumnInString returns the same text as a string.
 std::string_view ColumnView(std::string_view line, char separator, std::int32_t column);
+std::string FindColumnInString(std::string_view line, char separator, std::int32_t column);
 
 }  // namespace ledgerix

@@ -1,32 +1,22 @@
-// The daily counter in the hive: the roubles spent on the counting day and the moment that
-// day began, each an 8-byte double stored unchanged. Every accessor opens the hive for its
-// one call and closes it before returning; none throws. A reader that cannot read gives its
-// default, a writer that cannot write leaves the hive as it was; the Read and Store forms
-// also say when that was because another process held the hive.
-
-#include "core/main_form_ops.h"
-#include "core/shared_state.h"
-#include "core/store_key.h"
-#include "platform/clock.h"
-#include "platform/services.h"
+#include "core/counter_store.h"
 
 namespace ledgerix {
 
 namespace {
 
-store::StoreStatus ReadStoredDouble(std::string_view name, double& value) {
+store::StoreStatus ReadStoredDouble(std::string_view name, double& value, store::StoreWait wait) {
     store::StoreStatus status = store::StoreStatus::Default;
-    const auto key = store::StoreKey::OpenExisting(&status);
+    const auto key = store::StoreKey::OpenExisting(&status, wait);
     if (!key) return status;
     const auto stored = key->ReadDouble(name);
     if (stored) value = *stored;
     return key->StatusOf(stored.has_value());
 }
 
-store::StoreStatus StoreDouble(std::string_view name, double value) {
+store::StoreStatus StoreDouble(std::string_view name, double value, store::StoreWait wait) {
     try {
         store::StoreStatus status = store::StoreStatus::Default;
-        auto key = store::StoreKey::CreateAndOpen(&status);
+        auto key = store::StoreKey::CreateAndOpen(&status, nullptr, wait);
         if (!key) return status;
         return key->StatusOf(key->WriteDouble(name, value));
     } catch (...) {
@@ -36,39 +26,38 @@ store::StoreStatus StoreDouble(std::string_view name, double value) {
 
 }  // namespace
 
-store::StoreStatus TMainFormOps::ReadCountMinus(double& value) {
+store::StoreStatus ReadCountMinus(double& value, store::StoreWait wait) {
     value = 0.0;
     try {
-        return ReadStoredDouble(store::kLastCountMinus, value);
+        return ReadStoredDouble(store::kLastCountMinus, value, wait);
     } catch (...) {
         value = 0.0;
         return store::StoreStatus::Default;
     }
 }
 
-store::StoreStatus TMainFormOps::ReadCountDate(DateTime& value) {
-    value = 0.0;
+store::StoreStatus ReadCountDate(DateTime& value, DateTime now, store::StoreWait wait) {
+    value = now;
     try {
-        value = TheClock().Now();  // the default: read before the hive is touched
-        return ReadStoredDouble(store::kLastCountDate, value);
+        return ReadStoredDouble(store::kLastCountDate, value, wait);
     } catch (...) {
         return store::StoreStatus::Default;
     }
 }
 
-store::StoreStatus TMainFormOps::StoreCountMinus() {
-    return StoreDouble(store::kLastCountMinus, LastCountMinus);
+store::StoreStatus StoreCountMinus(double countMinus, store::StoreWait wait) {
+    return StoreDouble(store::kLastCountMinus, countMinus, wait);
 }
 
-store::StoreStatus TMainFormOps::StoreCountDate() {
-    return StoreDouble(store::kLastCountDate, LastCountDate);
+store::StoreStatus StoreCountDate(DateTime countDate, store::StoreWait wait) {
+    return StoreDouble(store::kLastCountDate, countDate, wait);
 }
 
-store::StoreStatus TMainFormOps::StoreCounter(double countMinus, DateTime countDate,
-                                              std::string* reason) {
+store::StoreStatus StoreCounter(double countMinus, DateTime countDate, std::string* reason,
+                                store::StoreWait wait) {
     try {
         store::StoreStatus status = store::StoreStatus::Default;
-        auto key = store::StoreKey::CreateAndOpen(&status, reason);
+        auto key = store::StoreKey::CreateAndOpen(&status, reason, wait);
         if (!key) return status;
         const bool stored = key->Begin() && key->WriteDouble(store::kLastCountMinus, countMinus) &&
                             key->WriteDouble(store::kLastCountDate, countDate) && key->Commit();
@@ -84,24 +73,16 @@ store::StoreStatus TMainFormOps::StoreCounter(double countMinus, DateTime countD
     }
 }
 
-double TMainFormOps::GetLastCountMinus() {
+double GetLastCountMinus() {
     double value = 0.0;
     ReadCountMinus(value);
     return value;
 }
 
-DateTime TMainFormOps::GetLastCountDate() {
+DateTime GetLastCountDate(DateTime now) {
     DateTime value = 0.0;
-    ReadCountDate(value);
+    ReadCountDate(value, now);
     return value;
-}
-
-void TMainFormOps::WriteCountMinus() {
-    StoreCountMinus();
-}
-
-void TMainFormOps::WriteCountDate() {
-    StoreCountDate();
 }
 
 }  // namespace ledgerix

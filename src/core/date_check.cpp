@@ -1,14 +1,15 @@
+#include "core/date_check.h"
+
 #include <optional>
 #include <string>
 
 #include "core/date_text.h"
-#include "core/main_form_ops.h"
 #include "platform/clock.h"
 #include "platform/services.h"
 
 namespace ledgerix {
 
-bool TMainFormOps::verify_date(std::string_view text) {
+bool verify_date(std::string_view text) {
     try {
         return ReadDateTimeText(text, DeviceDateTextSettings()).has_value();
     } catch (...) {
@@ -16,7 +17,7 @@ bool TMainFormOps::verify_date(std::string_view text) {
     }
 }
 
-DateTime TMainFormOps::get_date_stamp(std::string_view text) {
+DateTime get_date_stamp(std::string_view text) {
     const std::optional<DateTime> stamp = ReadDateTimeText(text, DeviceDateTextSettings());
     if (!stamp) {
         throw DateConversionError("'" + std::string(text) + "' is not a valid date");
@@ -24,7 +25,7 @@ DateTime TMainFormOps::get_date_stamp(std::string_view text) {
     return *stamp;
 }
 
-DateTime TMainFormOps::get_current_date_stamp() {
+DateTime get_current_date_stamp() {
     return TheClock().Now();
 }
 

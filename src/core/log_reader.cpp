@@ -14,8 +14,7 @@
 #include "core/log_file.h"
 #include "core/log_reading.h"
 #include "core/log_scan.h"
-#include "core/main_form_ops.h"
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "platform/locale_info.h"
 #include "platform/services.h"
 
@@ -28,16 +27,16 @@ constexpr std::int64_t kReadBuffer = 128 * 1024;
 constexpr char kColumnSeparator = kLogColumnSeparator;
 constexpr int kBalanceColumn = 2;  // the date is the column after it
 
-const LogLineObserver* lineObserver = nullptr;
-
 // The good lines walked in order from the balance held when the reading began.
 struct BalanceWalk {
-    BalanceWalk(BalanceConverter converter, double held, std::string heldDate)
-        : convert(converter), current(held), date(std::move(heldDate)) {}
+    BalanceWalk(BalanceConverter converter, double held, std::string heldDate,
+                const LogLineObserver* lineObserver)
+        : convert(converter), current(held), date(std::move(heldDate)), observer(lineObserver) {}
 
     BalanceConverter convert;
     double current;
     std::string date;
+    const LogLineObserver* observer;  // none when nobody looks
     double debits = 0.0;
     bool moved = false;
     bool anyGood = false;
@@ -59,7 +58,7 @@ struct BalanceWalk {
         double fell = debits;
         bool changed = moved;
         const FoundLine* lastGood = nullptr;
-        const LogLineObserver* const observer = lineObserver;
+        const LogLineObserver* const seen = observer;
         const auto store = [&] {
             current = held;
             debits = fell;
@@ -78,7 +77,7 @@ struct BalanceWalk {
                 changed = moved;
                 continue;
             }
-            if (observer != nullptr) (*observer)(std::string_view(line->begin, size));
+            if (seen != nullptr) (*seen)(std::string_view(line->begin, size));
             double amount;
             if (line->balance == nullptr ||
                 !convert.Value(line->balance, line->balanceEnd, amount)) {
@@ -92,7 +91,7 @@ struct BalanceWalk {
 
     // Any other line: one put together from pieces, shortened, or in a piece with a CR.
     [[gnu::always_inline]] void operator()(std::string_view line) {
-        if (lineObserver != nullptr) (*lineObserver)(line);
+        if (observer != nullptr) (*observer)(line);
         // The balance column (ColumnView of column 2), converted as it is scanned.
         const char* const end = line.data() + line.size();
         const char* const balance = AfterLogSeparators(line.data(), end, kBalanceColumn);
@@ -177,16 +176,8 @@ void ShortenLogLine(std::string& line) {
     line.resize(out);
 }
 
-ScopedLogLineObserver::ScopedLogLineObserver(LogLineObserver observer)
-    : observer_(std::move(observer)), previous_(lineObserver) {
-    lineObserver = &observer_;
-}
-
-ScopedLogLineObserver::~ScopedLogLineObserver() {
-    lineObserver = previous_;
-}
-
-LogReading ReadBalanceLog(const std::string& path, const LogReadingKeeper& keep) {
+LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separators separators,
+                          const LogReadingKeeper& keep, const LogLineObserver& observer) {
     // The separator of the user's locale is asked once per reading, before the log is opened.
     const char decimal = TheLocale().DecimalSeparator();
 
@@ -200,16 +191,17 @@ LogReading ReadBalanceLog(const std::string& path, const LogReadingKeeper& keep)
     // while it still begins with the bytes read then: a file with the old lines and new ones
     // renamed over it goes on, a file made anew or rewritten in place is read from its start.
     std::int64_t start = 0;
-    if (LogReadTo && LogReadTo->offset <= identity.size) {
-        const std::optional<std::uint64_t> hash = ReadPartHash(file, LogReadTo->offset);
+    if (balance.readTo && balance.readTo->offset <= identity.size) {
+        const std::optional<std::uint64_t> hash = ReadPartHash(file, balance.readTo->offset);
         if (!hash) return {LogReadOutcome::ReadError};
-        if (*hash == LogReadTo->readHash) {
-            start = LogReadTo->offset;
+        if (*hash == balance.readTo->readHash) {
+            start = balance.readTo->offset;
             if (!file.SkipTo(start)) return {LogReadOutcome::ReadError};
         }
     }
 
-    BalanceWalk walk(BalanceConverter(decimal, StartupFormat), CurrentBalance, PaymentDateText);
+    BalanceWalk walk(BalanceConverter(decimal, separators), balance.current,
+                     balance.paymentDateText, observer ? &observer : nullptr);
     LineSplitter splitter(kLongLogLine, ShortenLogLine);
     // The usual poll reads a few lines: a buffer for a large log only when there is one.
     const std::size_t bufferSize = static_cast<std::size_t>(
@@ -236,7 +228,7 @@ LogReading ReadBalanceLog(const std::string& path, const LogReadingKeeper& keep)
     if (!endOfText && splitter.OpenLineBytes() > 0) {
         const auto length = static_cast<std::int64_t>(splitter.OpenLineBytes());
         tail = LogTailMark{taken - length, length, ContentHash(splitter.OpenLine())};
-        if (tail == LogTailLeft) {
+        if (tail == balance.tailLeft) {
             tail.reset();
         } else {
             taken = tail->offset;
@@ -258,7 +250,7 @@ LogReading ReadBalanceLog(const std::string& path, const LogReadingKeeper& keep)
     }
     if (takesLines && keep && !keep(reading)) return {LogReadOutcome::NotKept};
 
-    std::optional<LogReadMark> mark = LogReadTo;
+    std::optional<LogReadMark> mark = balance.readTo;
     if (!takesLines) {
         // Nothing taken: the log stays as it is, and is read from its start next time
         // unless it is the file read on from before.
@@ -277,17 +269,13 @@ LogReading ReadBalanceLog(const std::string& path, const LogReadingKeeper& keep)
         }
     }
 
-    PreviousBalance = CurrentBalance;
-    CurrentBalance = walk.current;
-    PaymentDateText = std::move(walk.date);
-    BalanceChange = PreviousBalance - CurrentBalance;
-    LogReadTo = mark;
-    LogTailLeft = tail;
+    balance.previous = balance.current;
+    balance.current = walk.current;
+    balance.paymentDateText = std::move(walk.date);
+    balance.change = balance.previous - balance.current;
+    balance.readTo = mark;
+    balance.tailLeft = tail;
     return reading;
-}
-
-void TMainFormOps::read_current_previous_balance(const std::string& path) {
-    ReadBalanceLog(path);
 }
 
 }  // namespace ledgerix

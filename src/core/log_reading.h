@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/service_state.h"
+
 namespace ledgerix {
 
 // How one reading of the log ended.
@@ -32,20 +34,25 @@ inline constexpr std::size_t kMaxDateText = 255;
 // before the lines read leave it; false leaves them in the log.
 using LogReadingKeeper = std::function<bool(const LogReading&)>;
 
-// Reads the log at `path` into the balance state. The text read is the log's bytes up to the
-// first 0x1A (or its end), from where the last reading stopped when that one could not empty
-// the file and it still begins with the bytes read then (LogReadTo). A last line that
-// neither a line end nor a 0x1A ends is taken only when the last reading left it the same
-// (LogTailLeft); else it stays in the log for the next reading. Walking the lines whose balance
-// converts, from the balance held when the reading began: CurrentBalance and PaymentDateText come
-// from the last of them, PreviousBalance is the held balance, BalanceChange = PreviousBalance -
-// CurrentBalance (the net change), `debits` sums every fall and `moved` tells whether any line
-// changed the balance before it. When the text held a good line or ended at a 0x1A, the bytes read
-// (with the 0x1A) are removed from the log; a log that cannot be changed is remembered in LogReadTo
-// instead. A reading that takes lines first asks `keep` (when given) to keep its result.
-// Only a completed reading changes the balance state; any other outcome leaves it and the
-// log as they were, with no file left open.
-LogReading ReadBalanceLog(const std::string& path, const LogReadingKeeper& keep = {});
+// Sees every line that a reading takes, before it is interpreted (tests and tools).
+using LogLineObserver = std::function<void(std::string_view line)>;
+
+// Reads the log at `path` into `balance`. The text read is the log's bytes up to the first
+// 0x1A (or its end), from where the last reading stopped when that one could not empty the
+// file and it still begins with the bytes read then (balance.readTo). A last line that neither
+// a line end nor a 0x1A ends is taken only when the last reading left it the same
+// (balance.tailLeft); else it stays in the log for the next reading. Walking the lines whose
+// balance converts (with the locale's decimal separator now, or `separators`), from the
+// balance held when the reading began: `current` and `paymentDateText` come from the last of
+// them, `previous` is the held balance, `change` = previous - current (the net change),
+// `debits` sums every fall and `moved` tells whether any line changed the balance before it.
+// When the text held a good line or ended at a 0x1A, the bytes read (with the 0x1A) are
+// removed from the log; a log that cannot be changed is remembered in balance.readTo instead.
+// A reading that takes lines first asks `keep` (when given) to keep its result; `observer`
+// (when given) sees every line taken. Only a completed reading changes `balance`; any other
+// outcome leaves it and the log as they were, with no file left open.
+LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separators separators,
+                          const LogReadingKeeper& keep = {}, const LogLineObserver& observer = {});
 
 // A log line longer than kLongLogLine is kept only as far as the columns can use it: the
 // first bytes of the first two columns, the balance column up to one byte past the longest
@@ -53,20 +60,5 @@ LogReading ReadBalanceLog(const std::string& path, const LogReadingKeeper& keep 
 // balance and the date it gives are the same as the whole line's.
 inline constexpr std::size_t kLongLogLine = 4096;
 void ShortenLogLine(std::string& line);
-
-// Sees every line that a reading takes, before it is interpreted (tests and tools).
-using LogLineObserver = std::function<void(std::string_view line)>;
-
-class ScopedLogLineObserver {
-  public:
-    explicit ScopedLogLineObserver(LogLineObserver observer);
-    ~ScopedLogLineObserver();
-    ScopedLogLineObserver(const ScopedLogLineObserver&) = delete;
-    ScopedLogLineObserver& operator=(const ScopedLogLineObserver&) = delete;
-
-  private:
-    LogLineObserver observer_;
-    const LogLineObserver* previous_;
-};
 
 }  // namespace ledgerix

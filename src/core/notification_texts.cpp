@@ -6,19 +6,19 @@ namespace ledgerix {
 
 namespace {
 
-std::string Amount(double value, std::string_view currency) {
-    return FormatAmount(value) + " " + std::string(currency);
+std::string Amount(double value, std::string_view currency, char decimal) {
+    return FormatAmount(value, decimal) + " " + std::string(currency);
 }
 
 }  // namespace
 
-std::string BalanceLine(double balance, std::string_view currency) {
-    return "Баланс: " + Amount(balance, currency);
+std::string BalanceLine(double balance, std::string_view currency, char decimal) {
+    return "Баланс: " + Amount(balance, currency, decimal);
 }
 
-std::string BalanceChangeLine(double change, std::string_view currency) {
-    if (change > 0) return "Списано: " + Amount(change, currency);
-    if (change < 0) return "Счет пополнен на: " + Amount(change * -1.0, currency);
+std::string BalanceChangeLine(double change, std::string_view currency, char decimal) {
+    if (change > 0) return "Списано: " + Amount(change, currency, decimal);
+    if (change < 0) return "Счет пополнен на: " + Amount(change * -1.0, currency, decimal);
     return "Нет изменений";
 }
 

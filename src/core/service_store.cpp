@@ -1,90 +1,87 @@
 #include "core/service_store.h"
 
-#include "core/main_form_ops.h"
-#include "core/setup_form_ops.h"
-#include "core/shared_state.h"
+#include "core/counter_store.h"
+#include "core/settings_store.h"
 #include "registry/hive.h"
 
 namespace ledgerix {
 
-ServiceStoreOwed StoreOwed;
-CounterStoreTrouble CounterTrouble;
-
 namespace {
 
 using store::StoreStatus;
+using store::StoreWait;
 
-// Both settings; false when the hive was busy (the values are then the defaults).
-bool ReadSettings() {
+// Both settings; false when the hive was busy (what was read before is kept).
+bool ReadSettings(Settings& settings, StoreWait wait) {
     std::string path;
     std::int32_t rubDay = 0;
-    if (TSetupFormOps::ReadLogPath(path) == StoreStatus::Busy) return false;
-    LogPath = std::move(path);
-    if (TSetupFormOps::ReadRubDay(rubDay) == StoreStatus::Busy) return false;
-    RubDay = rubDay;
+    if (ReadLogPath(path, wait) == StoreStatus::Busy) return false;
+    settings.logPath = std::move(path);
+    if (ReadRubDay(rubDay, wait) == StoreStatus::Busy) return false;
+    settings.rubDay = rubDay;
     return true;
 }
 
-bool ReadCounter() {
+bool ReadCounter(DailyCounter& counter, DateTime now, StoreWait wait) {
     double counted = 0.0;
     DateTime began = 0.0;
-    if (TMainFormOps::ReadCountMinus(counted) == StoreStatus::Busy) return false;
-    if (TMainFormOps::ReadCountDate(began) == StoreStatus::Busy) return false;
-    LastCountMinus = counted;
-    LastCountDate = began;
+    if (ReadCountMinus(counted, wait) == StoreStatus::Busy) return false;
+    if (ReadCountDate(began, now, wait) == StoreStatus::Busy) return false;
+    counter = {counted, began};
     return true;
 }
 
 }  // namespace
 
-void LoadServiceStore() {
-    StoreOwed = {true, true};
-    CounterTrouble = {};
-    LogPath.clear();
-    RubDay = 0;
-    LastCountMinus = 0.0;
-    LastCountDate = 0.0;
-    SettleServiceStore();
+void LoadServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
+    state.owed = {true, true};
+    state.counterTrouble = {};
+    state.settings = {};
+    state.counter = {};
+    SettleServiceStore(state, now, wait);
 }
 
-bool StoreServiceCounter(double countMinus, DateTime countDate) {
+bool StoreServiceCounter(ServiceState& state, double countMinus, DateTime countDate,
+                         StoreWait wait) {
     // Never over a counter that was not read first.
-    if (StoreOwed.counter) return false;
+    if (state.owed.counter) return false;
     std::string reason;
-    if (TMainFormOps::StoreCounter(countMinus, countDate, &reason) != StoreStatus::Done) {
+    if (StoreCounter(countMinus, countDate, &reason, wait) != StoreStatus::Done) {
         if (reason.empty()) reason = "the hive cannot be written";
         // Said again only when the reason changes.
-        if (reason != CounterTrouble.reason) CounterTrouble = {std::move(reason), false};
+        if (reason != state.counterTrouble.reason) {
+            state.counterTrouble = {std::move(reason), false};
+        }
         return false;
     }
-    LastCountMinus = countMinus;
-    LastCountDate = countDate;
-    if (!CounterTrouble.reason.empty()) CounterTrouble.reason.clear();
+    state.counter = {countMinus, countDate};
+    if (!state.counterTrouble.reason.empty()) state.counterTrouble.reason.clear();
     return true;
 }
 
-std::optional<std::string> TakeCounterStoreNotice() {
-    if (!CounterTrouble.reason.empty() && !CounterTrouble.told) {
-        CounterTrouble.told = true;
+std::optional<std::string> TakeCounterStoreNotice(ServiceState& state) {
+    CounterStoreTrouble& trouble = state.counterTrouble;
+    if (!trouble.reason.empty() && !trouble.told) {
+        trouble.told = true;
         return "ledgerix: cannot store the day's counter in " + registry::HivePath() + ": " +
-               CounterTrouble.reason + "; the log keeps its lines until it can";
+               trouble.reason + "; the log keeps its lines until it can";
     }
-    if (CounterTrouble.reason.empty() && CounterTrouble.told) {
-        CounterTrouble.told = false;
+    if (trouble.reason.empty() && trouble.told) {
+        trouble.told = false;
         return "ledgerix: the day's counter is stored again in " + registry::HivePath();
     }
     return std::nullopt;
 }
 
-bool SettleServiceStore() {
-    if (!StoreOwed.Any()) return true;
-    if (StoreOwed.settings) {
-        if (!ReadSettings()) return false;
-        StoreOwed.settings = false;
+bool SettleServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
+    if (!state.owed.Any()) return true;
+    if (state.owed.settings) {
+        if (!ReadSettings(state.settings, wait)) return false;
+        state.owed.settings = false;
     }
-    if (StoreOwed.counter) {
-        if (!ReadCounter()) return false;
-        StoreOwed.counter = false;
+    if (state.owed.counter) {
+        if (!ReadCounter(state.counter, now, wait)) return false;
+        state.owed.counter = false;
     }
     return true;
 }

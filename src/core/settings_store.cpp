@@ -1,20 +1,15 @@
-// The two settings in the hive: the dialer log's path and the daily budget. Every accessor
-// opens the hive for its one call and closes it before returning; none throws. A reader
-// that cannot read gives its default, a writer that cannot write leaves the hive as it was;
-// the Read forms and the writers also say when that was because another process held the hive.
+#include "core/settings_store.h"
 
-#include "core/setup_form_ops.h"
-#include "core/store_key.h"
 #include "platform/codepage.h"
 #include "platform/services.h"
 
 namespace ledgerix {
 
-store::StoreStatus TSetupFormOps::ReadLogPath(std::string& value) {
+store::StoreStatus ReadLogPath(std::string& value, store::StoreWait wait) {
     value.clear();
     try {
         store::StoreStatus status = store::StoreStatus::Default;
-        const auto key = store::StoreKey::OpenExisting(&status);
+        const auto key = store::StoreKey::OpenExisting(&status, wait);
         if (!key) return status;
         const auto text = key->ReadText(store::kLogPath);
         // An absent value reads as empty text; a busy hive may have hidden one.
@@ -28,11 +23,11 @@ store::StoreStatus TSetupFormOps::ReadLogPath(std::string& value) {
     }
 }
 
-store::StoreStatus TSetupFormOps::ReadRubDay(std::int32_t& value) {
+store::StoreStatus ReadRubDay(std::int32_t& value, store::StoreWait wait) {
     value = 0;
     try {
         store::StoreStatus status = store::StoreStatus::Default;
-        const auto key = store::StoreKey::OpenExisting(&status);
+        const auto key = store::StoreKey::OpenExisting(&status, wait);
         if (!key) return status;
         const auto stored = key->ReadInt32(store::kRubDay);
         if (stored) value = *stored;
@@ -43,36 +38,35 @@ store::StoreStatus TSetupFormOps::ReadRubDay(std::int32_t& value) {
     }
 }
 
-std::string TSetupFormOps::GetLogPath() {
+std::string GetLogPath() {
     std::string path;
     ReadLogPath(path);
     return path;
 }
 
-std::int32_t TSetupFormOps::GetRubDay() {
+std::int32_t GetRubDay() {
     std::int32_t days = 0;
     ReadRubDay(days);
     return days;
 }
 
-store::StoreStatus TSetupFormOps::WriteLogPath() {
+store::StoreStatus WriteLogPath(const std::string& path, store::StoreWait wait) {
     try {
         store::StoreStatus status = store::StoreStatus::Default;
-        auto key = store::StoreKey::CreateAndOpen(&status);
+        auto key = store::StoreKey::CreateAndOpen(&status, nullptr, wait);
         if (!key) return status;
-        return key->StatusOf(
-            key->WriteText(store::kLogPath, TheCodePage().ToUtf16(LogPathEditText())));
+        return key->StatusOf(key->WriteText(store::kLogPath, TheCodePage().ToUtf16(path)));
     } catch (...) {
         return store::StoreStatus::Default;
     }
 }
 
-store::StoreStatus TSetupFormOps::WriteRubDay() {
+store::StoreStatus WriteRubDay(std::int32_t rubDay, store::StoreWait wait) {
     try {
         store::StoreStatus status = store::StoreStatus::Default;
-        auto key = store::StoreKey::CreateAndOpen(&status);
+        auto key = store::StoreKey::CreateAndOpen(&status, nullptr, wait);
         if (!key) return status;
-        return key->StatusOf(key->WriteInt32(store::kRubDay, RubDaySpinValue()));
+        return key->StatusOf(key->WriteInt32(store::kRubDay, rubDay));
     } catch (...) {
         return store::StoreStatus::Default;
     }

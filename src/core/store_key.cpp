@@ -7,8 +7,6 @@ namespace ledgerix::store {
 using registry::Hive;
 using registry::ValueType;
 
-int BusyWaitMs = Hive::kDefaultBusyTimeoutMs;
-
 namespace {
 
 std::optional<StoreKey> Failed(StoreStatus* status, StoreStatus why) {
@@ -21,10 +19,10 @@ StoreStatus WhyNot(const Hive& hive) {
 }
 
 // The hive opened as `mode` asks, with the store's wait; none, and why, when it cannot be.
-std::unique_ptr<Hive> OpenHive(Hive::Mode mode, StoreStatus* status,
+std::unique_ptr<Hive> OpenHive(Hive::Mode mode, StoreWait wait, StoreStatus* status,
                                std::string* reason = nullptr) {
     Hive::OpenStatus opened = Hive::OpenStatus::Ok;
-    auto hive = Hive::Open(registry::HivePath(), mode, &opened, BusyWaitMs, reason);
+    auto hive = Hive::Open(registry::HivePath(), mode, &opened, wait.ms, reason);
     if (!hive && status != nullptr) {
         *status = opened == Hive::OpenStatus::Busy ? StoreStatus::Busy : StoreStatus::Default;
     }
@@ -33,8 +31,8 @@ std::unique_ptr<Hive> OpenHive(Hive::Mode mode, StoreStatus* status,
 
 }  // namespace
 
-std::optional<StoreKey> StoreKey::OpenExisting(StoreStatus* status) {
-    auto hive = OpenHive(Hive::Mode::Read, status);
+std::optional<StoreKey> StoreKey::OpenExisting(StoreStatus* status, StoreWait wait) {
+    auto hive = OpenHive(Hive::Mode::Read, wait, status);
     if (!hive) return std::nullopt;
     const auto key = hive->OpenKey(kKeyPath);
     if (!key) return Failed(status, WhyNot(*hive));
@@ -42,8 +40,9 @@ std::optional<StoreKey> StoreKey::OpenExisting(StoreStatus* status) {
     return StoreKey(std::move(hive), *key);
 }
 
-std::optional<StoreKey> StoreKey::CreateAndOpen(StoreStatus* status, std::string* reason) {
-    auto hive = OpenHive(Hive::Mode::Write, status, reason);
+std::optional<StoreKey> StoreKey::CreateAndOpen(StoreStatus* status, std::string* reason,
+                                                StoreWait wait) {
+    auto hive = OpenHive(Hive::Mode::Write, wait, status, reason);
     if (!hive) return std::nullopt;
     if (!hive->CreateKey(kKeyPath)) {
         if (reason != nullptr) *reason = hive->LastError();

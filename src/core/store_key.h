@@ -20,8 +20,11 @@ inline constexpr std::string_view kRubDay = "rubday";                  // REG_DW
 inline constexpr std::string_view kLastCountMinus = "lastcountminus";  // REG_BINARY, 8 bytes
 inline constexpr std::string_view kLastCountDate = "lastcountdate";    // REG_BINARY, 8 bytes
 
-// How long a call waits for another process's lock on the hive before it is busy.
-extern int BusyWaitMs;
+// How long a call waits for another process's lock on the hive before it is busy: the
+// service waits the hive's default, the settings window only briefly at each of its tries.
+struct StoreWait {
+    int ms = registry::Hive::kDefaultBusyTimeoutMs;
+};
 
 // The store's key, open for one accessor call: the hive and the key are closed with the
 // object. Reads give none when the value cannot be read as its type; writes store a value
@@ -29,11 +32,12 @@ extern int BusyWaitMs;
 class StoreKey {
   public:
     // The existing key in a hive opened for reading: creates neither the hive nor the key.
-    static std::optional<StoreKey> OpenExisting(StoreStatus* status = nullptr);
+    static std::optional<StoreKey> OpenExisting(StoreStatus* status = nullptr, StoreWait wait = {});
     // The key, made first with every missing level (and the hive, when there is none);
     // `reason` says in a few words why not.
     static std::optional<StoreKey> CreateAndOpen(StoreStatus* status = nullptr,
-                                                 std::string* reason = nullptr);
+                                                 std::string* reason = nullptr,
+                                                 StoreWait wait = {});
 
     // A read or write that failed because another process held the hive: its answer says
     // nothing about what is stored.

@@ -3,17 +3,20 @@
 #include <cstdio>
 #include <string>
 
+#include "core/change_detection.h"
+#include "core/date_check.h"
 #include "core/notification_math.h"
+#include "core/notification_model.h"
 #include "core/notification_texts.h"
-#include "core/payment_warning.h"
 #include "core/service_store.h"
-#include "core/shared_state.h"
+#include "core/version.h"
+#include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "platform/sleeper.h"
-#include "ui/MainUnit.h"
 #include "ui/application.h"
+#include "ui/notification_window.h"
 
 namespace ledgerix {
 
@@ -24,10 +27,11 @@ constexpr int kShowMs = 3000;
 constexpr int kWarningMs = 3000;
 constexpr int kSlideStepMs = 100;
 
-// The payment-date warning, when it is due: the panel over the whole window for a while, then
-// the window as it was, the panel back to the splash text.
-void ShowPaymentWarningIfDue(TMainForm& form) {
-    if (!PaymentWarningDue(PaymentDateText, TMainForm::get_current_date_stamp())) return;
+// The payment-date warning, when it is due at the moment after the first pause: the panel
+// over the whole window for a while, then the window as it was, the panel back to the splash
+// text.
+void ShowPaymentWarningIfDue(NotificationWindow& form, const ServiceState& state) {
+    if (!MakeNotification(state, get_current_date_stamp()).paymentWarningDue) return;
 
     form.InfoPanel->SetCaption(kPaymentWarningText);
     form.RubDayProgressBar->setVisible(false);
@@ -39,40 +43,42 @@ void ShowPaymentWarningIfDue(TMainForm& form) {
     TheSleeper().Sleep(kWarningMs);
     form.InfoPanel->setVisible(false);
     form.RubDayProgressBar->setVisible(true);
-    form.InfoPanel->SetCaption(SplashText(VersionString));
+    form.InfoPanel->SetCaption(SplashText(kVersion));
 }
 
 // Down and off the screen in steps that grow as the window goes down; the screen height is
 // asked afresh at every test and step, and the window is never put at or below the bottom.
-void SlideOut(TMainForm& form) {
-    SlideTop = form.y();
-    while (SlideTop < TheScreen().Height()) {
-        form.move(form.x(), SlideTop);
+// Gives the top the slide ended at.
+std::int32_t SlideOut(NotificationWindow& form) {
+    std::int32_t top = form.y();
+    while (top < TheScreen().Height()) {
+        form.move(form.x(), top);
         Application::Repaint(&form);
         Application::ProcessMessages();
         TheSleeper().Sleep(kSlideStepMs);
-        SlideTop = NextSlideTop(SlideTop, TheScreen().Height());
+        top = NextSlideTop(top, TheScreen().Height());
     }
+    return top;
 }
 
 }  // namespace
 
-void ShowNotification() {
+std::int32_t ShowNotification(const ServiceState& state) {
+    const NotificationModel model = MakeNotification(state, get_current_date_stamp());
+
     // A fresh window; being the only one, it becomes the main window.
-    Application::CreateForm(MainForm);
-    TMainForm& form = *MainForm;
+    NotificationWindow* window = nullptr;
+    Application::CreateForm(window);
+    NotificationWindow& form = *window;
 
     // The share of the day's budget that is left; the bar is shown in every case.
-    form.RubDayProgressBar->SetPosition(BudgetBarPosition(LastCountMinus, RubDay));
+    form.RubDayProgressBar->SetPosition(model.barPosition);
     form.RubDayProgressBar->setVisible(true);
 
     // The balance, the change and the payment date.
-    form.BalanceLabel->SetCaption(BalanceLine(CurrentBalance, CurrencySuffix));
-    form.BalanceChangeInfoLabel->SetCaption(BalanceChangeLine(BalanceChange, CurrencySuffix));
-
-    // A payment text that is not a date reads "нет данных" from now on.
-    if (!TMainForm::verify_date(PaymentDateText)) PaymentDateText = kNoData;
-    form.DateLabel->SetCaption(PaymentDateLine(PaymentDateText));
+    form.BalanceLabel->SetCaption(model.balanceCaption);
+    form.BalanceChangeInfoLabel->SetCaption(model.changeCaption);
+    form.DateLabel->SetCaption(model.dateCaption);
 
     // Shown, painted, and back at once: the application is terminated since the splash.
     Application::Run();
@@ -80,26 +86,26 @@ void ShowNotification() {
     // On screen for a while; nothing is dispatched meanwhile.
     TheSleeper().Sleep(kShowMs);
 
-    ShowPaymentWarningIfDue(form);
-    SlideOut(form);
+    ShowPaymentWarningIfDue(form, state);
+    const std::int32_t end = SlideOut(form);
 
-    Application::Destroy(MainForm);
-    MainForm = nullptr;
+    Application::Destroy(window);
+    return end;
 }
 
-void RunNotificationCycleWhile(const std::function<bool()>& keepGoing) {
+void RunNotificationCycleWhile(ServiceState& state, const std::function<bool()>& keepGoing) {
     while (keepGoing()) {
         TheSleeper().Sleep(kPollMs);
-        const bool changed = TMainForm::CheckLogChanges();
-        if (const auto notice = TakeCounterStoreNotice()) {
+        const bool changed = CheckLogChanges(state, TheClock().LocalTime());
+        if (const auto notice = TakeCounterStoreNotice(state)) {
             std::fprintf(stderr, "%s\n", notice->c_str());
         }
-        if (changed) ShowNotification();
+        if (changed) ShowNotification(state);
     }
 }
 
-void RunNotificationCycle() {
-    for (;;) RunNotificationCycleWhile([] { return true; });
+void RunNotificationCycle(ServiceState& state) {
+    for (;;) RunNotificationCycleWhile(state, [] { return true; });
 }
 
 }  // namespace ledgerix

@@ -1,8 +1,7 @@
 #include "ui/program.h"
 
 #include "core/mode_selection.h"
-#include "core/shared_state.h"
-#include "core/version.h"
+#include "core/service_state.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/services.h"
 #include "ui/application.h"
@@ -23,10 +22,9 @@ int ProgramMain(int argc, char** argv) {
     Application::Initialize(argc, argv);
     InstallLinuxServices();
     InstallQtScreen();
-    CaptureStartupFormat();
+    const Separators separators = CaptureSeparators();
 
-    VersionString = kVersion;
-    if (SelectMode(argc, argv) == Mode::Service) RunServiceMode();
+    if (SelectMode(argc, argv) == Mode::Service) RunServiceMode(separators);
     RunSetupMode();
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/service_state.h"
+
 namespace ledgerix {
 
 // The whole program: start-up, mode selection and the mode's run. Returns the exit status
@@ -11,9 +13,10 @@ void RunSetupMode();
 
 // Service mode up to the notification cycle: the settings and the counter from the store,
 // the balance state zeroed, and the splash until it closes and is destroyed.
-void StartService();
+void StartService(ServiceState& state);
 
-// Service mode: StartService, then the notification cycle, for good.
-[[noreturn]] void RunServiceMode();
+// Service mode: the service's state with the separators captured at start, StartService,
+// then the notification cycle, for good.
+[[noreturn]] void RunServiceMode(Separators separators);
 
 }  // namespace ledgerix

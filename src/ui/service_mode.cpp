@@ -4,38 +4,38 @@
 #include "core/notification_texts.h"
 #include "core/one_line.h"
 #include "core/service_store.h"
-#include "core/shared_state.h"
+#include "core/version.h"
+#include "platform/clock.h"
+#include "platform/services.h"
 #include "registry/hive.h"
 #include "registry/service_lock.h"
-#include "ui/MainUnit.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
+#include "ui/notification_window.h"
 #include "ui/program.h"
 
 namespace ledgerix {
 
-void StartService() {
+void StartService(ServiceState& state) {
     // Settings and the daily counter from the store (what a busy hive keeps back is read
     // at later polls), the balance state from zero.
-    CurrentBalance = 0.0;
-    PreviousBalance = 0.0;
-    LastLogAge.reset();
-    LoadServiceStore();
-    PaymentDateText = kNoData;
+    state.balance = {};
+    state.logStampSeen.reset();
+    LoadServiceStore(state, TheClock().Now());
 
     // The splash: the notification window (placed by its creation handler) with the panel
     // over it all, showing name and version, and the timer that ends it.
-    Application::CreateForm(MainForm);
-    MainForm->InfoPanel->SetCaption(SplashText(VersionString));
-    MainForm->InfoPanel->setVisible(true);
-    MainForm->InfoPanel->FillParent();
-    MainForm->StartInitTimer->start();
+    NotificationWindow* splash = nullptr;
+    Application::CreateForm(splash);
+    splash->InfoPanel->SetCaption(SplashText(kVersion));
+    splash->InfoPanel->setVisible(true);
+    splash->InfoPanel->FillParent();
+    splash->StartInitTimer->start();
 
     // A real, waiting message loop until the timer or "Закрыть" closes the splash. The log
     // is not looked at before the splash is gone.
     Application::Run();
-    Application::Destroy(MainForm);
-    MainForm = nullptr;
+    Application::Destroy(splash);
 }
 
 namespace {
@@ -65,10 +65,13 @@ void ClaimTheHive() {
 
 }  // namespace
 
-void RunServiceMode() {
+void RunServiceMode(Separators separators) {
     ClaimTheHive();
-    StartService();
-    RunNotificationCycle();
+    // All that the service remembers, for the rest of the process's life.
+    ServiceState state;
+    state.separators = separators;
+    StartService(state);
+    RunNotificationCycle(state);
 }
 
 }  // namespace ledgerix

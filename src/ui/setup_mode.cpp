@@ -1,14 +1,14 @@
-#include "core/shared_state.h"
-#include "ui/SetupUnit.h"
 #include "ui/application.h"
 #include "ui/program.h"
+#include "ui/settings_window.h"
 
 namespace ledgerix {
 
 void RunSetupMode() {
     // The settings window is the first window and so the main one; its handlers end the
     // process. Should the loop return all the same, the program ends normally.
-    Application::CreateForm(SetupForm);
+    SettingsWindow* window = nullptr;
+    Application::CreateForm(window);
     Application::Run();
 }
 

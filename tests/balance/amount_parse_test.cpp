@@ -70,13 +70,13 @@ const std::vector<AmountCase> kBalanceTexts = {
 
 struct Locale {
     const char* name;
-    StartupSeparators separators;
+    Separators separators;
 };
 
 class BalanceText : public ::testing::TestWithParam<Locale> {};
 
 TEST_P(BalanceText, ConvertsTheSameUnderEitherDecimalSeparator) {
-    const StartupSeparators separators = GetParam().separators;
+    const Separators separators = GetParam().separators;
     for (const AmountCase& c : kBalanceTexts) {
         SCOPED_TRACE(::testing::PrintToString(c));
         const std::optional<double> result =
@@ -113,7 +113,7 @@ TEST(BalanceText, NormalisesToTheCurrentSeparatorButConvertsUnderTheStartupOne) 
 
 struct ConvertCase {
     std::string text;
-    StartupSeparators separators;
+    Separators separators;
     std::optional<double> expected;
 };
 

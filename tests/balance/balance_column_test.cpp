@@ -18,13 +18,13 @@ using namespace std::string_literals;
 
 // The locale's separator now and the ones captured at start: the short way is taken only
 // when they agree and the thousands separator cannot stand in a plain number.
-struct Separators {
+struct SeparatorCase {
     const char* name;
     char decimal;
-    StartupSeparators startup;
+    Separators startup;
 };
 
-const Separators kSeparators[] = {
+const SeparatorCase kSeparators[] = {
     {"C", '.', {'.', ','}},
     {"ru_RU", ',', {',', ' '}},
     {"ru_RU_nbsp", ',', {',', '\xa0'}},
@@ -35,14 +35,14 @@ const Separators kSeparators[] = {
     {"plus_grouping", '.', {'.', '+'}},
 };
 
-void PrintTo(const Separators& s, std::ostream* out) {
+void PrintTo(const SeparatorCase& s, std::ostream* out) {
     *out << s.name;
 }
 
 // The same result as the general conversion, bit for bit (the sign of zero too): for the text
 // alone, and (when it holds no blank) as a column a blank or a line feed ends, whose end is
 // known.
-void ExpectSameAsGeneral(const BalanceConverter& convert, const Separators& s,
+void ExpectSameAsGeneral(const BalanceConverter& convert, const SeparatorCase& s,
                          const std::string& text) {
     SCOPED_TRACE(::testing::Message() << '"' << text.substr(0, 40) << '"');
     const std::optional<double> general = ParseBalanceText(text, s.decimal, s.startup);
@@ -67,10 +67,10 @@ void ExpectSameAsGeneral(const BalanceConverter& convert, const Separators& s,
     }
 }
 
-class BalanceColumn : public ::testing::TestWithParam<Separators> {};
+class BalanceColumn : public ::testing::TestWithParam<SeparatorCase> {};
 
 TEST_P(BalanceColumn, ConvertsEveryTextAsTheGeneralWay) {
-    const Separators& s = GetParam();
+    const SeparatorCase& s = GetParam();
     const BalanceConverter convert(s.decimal, s.startup);
     const std::string texts[] = {
         // Plain: the short way.
@@ -103,7 +103,7 @@ TEST_P(BalanceColumn, ConvertsEveryTextAsTheGeneralWay) {
 // Plain numbers of every length around the 15 digits the short way takes, with the separator
 // at every place and either sign: the same amount as the general conversion.
 TEST_P(BalanceColumn, PlainNumbersOfEveryLengthConvertAsTheGeneralWay) {
-    const Separators& s = GetParam();
+    const SeparatorCase& s = GetParam();
     const BalanceConverter convert(s.decimal, s.startup);
     std::mt19937 random(20261225);
     std::uniform_int_distribution<int> digit(0, 9);
@@ -125,7 +125,7 @@ TEST_P(BalanceColumn, PlainNumbersOfEveryLengthConvertAsTheGeneralWay) {
 // In a line, the column ends at the next blank or at the line's end, whichever way it was
 // converted; nothing past the line's end is looked at.
 TEST_P(BalanceColumn, EndsAtTheNextBlankOrTheLineEnd) {
-    const Separators& s = GetParam();
+    const SeparatorCase& s = GetParam();
     const BalanceConverter convert(s.decimal, s.startup);
     const struct {
         std::string line;

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "core/change_detection.h"
 #include "core/log_reading.h"
-#include "core/main_form_ops.h"
+#include "core/service_state.h"
 #include "core/service_store.h"
-#include "core/shared_state.h"
 #include "core/store_key.h"
 #include "hive_lock_holder.h"
 #include "platform/fakes/fake_platform.h"
@@ -29,8 +29,6 @@ constexpr CalendarTime kCountingDayBegan{2026, 3, 10, 8, 0, 0, 0};
 class BusyHive : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::ResetBalanceState();
-        store::BusyWaitMs = 50;
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
         auto key = store::StoreKey::CreateAndOpen();
         ASSERT_TRUE(key);
@@ -39,19 +37,19 @@ class BusyHive : public ::testing::Test {
         ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, 50.0));
         ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, EncodeDateTime(kCountingDayBegan)));
     }
-    void TearDown() override {
-        store::BusyWaitMs = registry::Hive::kDefaultBusyTimeoutMs;
-        testing::ResetBalanceState();
-        LogPath.clear();
-        RubDay = 0;
-    }
-
     static std::optional<double> Stored() {
         const auto key = store::StoreKey::OpenExisting();
         return key ? key->ReadDouble(store::kLastCountMinus) : std::nullopt;
     }
 
+    // Polls, with the store's calls waiting only briefly for a busy hive.
+    bool Poll(const LogLineObserver& observer = {}) {
+        return CheckLogChanges(state, platform.clock.LocalTime(), kWait, observer);
+    }
+
+    static constexpr store::StoreWait kWait{50};
     fakes::FakePlatform platform;
+    ServiceState state;
     testing::TempDir dir;
     std::string hivePath = dir.Path("registry.db");
     testing::ScopedEnv hive{"LEDGERIX_REGISTRY", hivePath};
@@ -61,76 +59,73 @@ class BusyHive : public ::testing::Test {
 TEST_F(BusyHive, AtTheStartTheSettingsAndTheCounterAreReadLater) {
     std::optional<testing::LockHolder> holder(hivePath);
     ASSERT_TRUE(holder->held());
-    LoadServiceStore();
-    EXPECT_TRUE(StoreOwed.settings);
-    EXPECT_EQ(LogPath, "");
+    LoadServiceStore(state, platform.clock.Now(), kWait);
+    EXPECT_TRUE(state.owed.settings);
+    EXPECT_EQ(state.settings.logPath, "");
 
-    CurrentBalance = 100.0;
+    state.balance.current = 100.0;
     const std::string content = Line("90") + "\n" + Line("80") + "\n";
     WriteFile(log, content);
-    for (int poll = 0; poll < 3; ++poll) EXPECT_FALSE(TMainFormOps::CheckLogChanges());
+    for (int poll = 0; poll < 3; ++poll) EXPECT_FALSE(Poll());
     EXPECT_EQ(ReadFile(log), content);
 
     holder.reset();
-    EXPECT_TRUE(TMainFormOps::CheckLogChanges());
-    EXPECT_EQ(LogPath, log);
-    EXPECT_EQ(RubDay, 100);
-    EXPECT_EQ(LastCountMinus, 70.0);
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(state.settings.logPath, log);
+    EXPECT_EQ(state.settings.rubDay, 100);
+    EXPECT_EQ(state.counter.countMinus, 70.0);
     EXPECT_EQ(Stored(), 70.0);
     EXPECT_EQ(ReadFile(log), "");
-    EXPECT_FALSE(StoreOwed.Any());
+    EXPECT_FALSE(state.owed.Any());
 }
 
 // The counter could not be read: it is never written over, and the log waits.
 TEST_F(BusyHive, ACounterNotReadIsNeverWrittenOver) {
-    LoadServiceStore();
-    ASSERT_EQ(LastCountMinus, 50.0);
-    StoreOwed.counter = true;  // as if the hive had been busy at the counter's read
-    LastCountMinus = 0.0;
+    LoadServiceStore(state, platform.clock.Now(), kWait);
+    ASSERT_EQ(state.counter.countMinus, 50.0);
+    state.owed.counter = true;  // as if the hive had been busy at the counter's read
+    state.counter.countMinus = 0.0;
     std::optional<testing::LockHolder> holder(hivePath);
     ASSERT_TRUE(holder->held());
 
-    CurrentBalance = 100.0;
+    state.balance.current = 100.0;
     WriteFile(log, Line("90") + "\n");
-    EXPECT_FALSE(TMainFormOps::CheckLogChanges());
+    EXPECT_FALSE(Poll());
     EXPECT_EQ(ReadFile(log), Line("90") + "\n");
 
     holder.reset();
     EXPECT_EQ(Stored(), 50.0);
-    EXPECT_TRUE(TMainFormOps::CheckLogChanges());
-    EXPECT_EQ(LastCountMinus, 60.0);
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(state.counter.countMinus, 60.0);
     EXPECT_EQ(Stored(), 60.0);
 }
 
 // The hive is taken between the reading and the counter's write: the lines stay in the log,
 // nothing is counted twice, and they are counted with the next line once the hive is free.
 TEST_F(BusyHive, LinesStayInTheLogUntilTheirCounterIsStored) {
-    LoadServiceStore();
-    ASSERT_FALSE(StoreOwed.Any());
-    CurrentBalance = 100.0;
+    LoadServiceStore(state, platform.clock.Now(), kWait);
+    ASSERT_FALSE(state.owed.Any());
+    state.balance.current = 100.0;
     WriteFile(log, Line("90") + "\n");
     std::optional<testing::LockHolder> holder;
-    {
-        ScopedLogLineObserver observer([&](std::string_view) {
-            if (!holder) holder.emplace(hivePath);
-        });
-        EXPECT_FALSE(TMainFormOps::CheckLogChanges());
-    }
+    EXPECT_FALSE(Poll([&](std::string_view) {
+        if (!holder) holder.emplace(hivePath);
+    }));
     ASSERT_TRUE(holder && holder->held());
-    EXPECT_EQ(LastCountMinus, 50.0);
-    EXPECT_EQ(CurrentBalance, 100.0);
+    EXPECT_EQ(state.counter.countMinus, 50.0);
+    EXPECT_EQ(state.balance.current, 100.0);
     EXPECT_EQ(ReadFile(log), Line("90") + "\n");
 
     testing::AppendFile(log, Line("80") + "\n");
-    EXPECT_FALSE(TMainFormOps::CheckLogChanges());
+    EXPECT_FALSE(Poll());
     EXPECT_EQ(ReadFile(log), Line("90") + "\n" + Line("80") + "\n");
 
     holder.reset();
-    EXPECT_TRUE(TMainFormOps::CheckLogChanges());
-    EXPECT_EQ(LastCountMinus, 70.0);
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(state.counter.countMinus, 70.0);
     EXPECT_EQ(Stored(), 70.0);
     EXPECT_EQ(ReadFile(log), "");
-    EXPECT_FALSE(StoreOwed.Any());
+    EXPECT_FALSE(state.owed.Any());
 }
 
 }  // namespace

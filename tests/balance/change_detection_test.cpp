@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "core/change_detection.h"
+#include "core/counter_store.h"
 #include "core/log_reading.h"
-#include "core/main_form_ops.h"
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "core/store_key.h"
 #include "long_path_tree.h"
 #include "platform/fakes/fake_platform.h"
@@ -43,24 +44,18 @@ void SetModified(const std::string& path, std::int64_t seconds, std::int64_t nan
 class ChangeDetection : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::ResetBalanceState();
-        LogPath = dir.Path("kam.log");
-        CurrentBalance = 100.0;
-        LastCountMinus = kCounted;
-        LastCountDate = EncodeDateTime(kCountingDayBegan);
+        state.settings.logPath = dir.Path("kam.log");
+        state.balance.current = 100.0;
+        state.counter.countMinus = kCounted;
+        state.counter.countDate = EncodeDateTime(kCountingDayBegan);
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
     }
-    void TearDown() override {
-        testing::ResetBalanceState();
-        LogPath.clear();
-    }
-
     // One poll; counts the stat calls it made and the lines it read.
     bool Poll() {
         const int before = platform.files.stampCalls;
         linesRead = 0;
-        ScopedLogLineObserver observer([this](std::string_view) { ++linesRead; });
-        const bool result = TMainFormOps::CheckLogChanges();
+        const bool result = CheckLogChanges(state, platform.clock.LocalTime(), {},
+                                            [this](std::string_view) { ++linesRead; });
         EXPECT_EQ(platform.files.stampCalls - before, 1);
         return result;
     }
@@ -71,6 +66,7 @@ class ChangeDetection : public ::testing::Test {
     }
 
     fakes::FakePlatform platform;
+    ServiceState state;
     testing::TempDir dir;
     testing::ScopedEnv hive{"LEDGERIX_REGISTRY", dir.Path("registry.db")};
     int linesRead = 0;
@@ -79,13 +75,13 @@ class ChangeDetection : public ::testing::Test {
 TEST_F(ChangeDetection, NoLogOrADirectoryIsNoChange) {
     std::filesystem::create_directory(dir.Path("folder"));
     for (const std::string& path : {dir.Path("missing"), dir.Path("folder")}) {
-        LogPath = path;
+        state.settings.logPath = path;
         EXPECT_FALSE(Poll());
         EXPECT_EQ(linesRead, 0);
     }
-    EXPECT_FALSE(LastLogAge);
-    EXPECT_EQ(CurrentBalance, 100.0);
-    EXPECT_EQ(LastCountMinus, kCounted);
+    EXPECT_FALSE(state.logStampSeen);
+    EXPECT_EQ(state.balance.current, 100.0);
+    EXPECT_EQ(state.counter.countMinus, kCounted);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("registry.db")));
 }
 
@@ -93,49 +89,49 @@ TEST_F(ChangeDetection, NoLogOrADirectoryIsNoChange) {
 // the bytes changed behind an identical stamp.
 TEST_F(ChangeDetection, AnUnchangedStampIsNotRead) {
     const std::string content = Line("n/a") + "\n";
-    WriteFile(LogPath, content);
+    WriteFile(state.settings.logPath, content);
     EXPECT_FALSE(Poll());  // the first poll reads: no balance, nothing to show or take
     EXPECT_EQ(linesRead, 1);
-    ASSERT_TRUE(LastLogAge);
-    const FileStamp seen = *LastLogAge;
+    ASSERT_TRUE(state.logStampSeen);
+    const FileStamp seen = *state.logStampSeen;
 
-    WriteFile(LogPath, Line("050") + "\n");
-    SetModified(LogPath, seen.mtimeSeconds, seen.mtimeNanoseconds);
+    WriteFile(state.settings.logPath, Line("050") + "\n");
+    SetModified(state.settings.logPath, seen.mtimeSeconds, seen.mtimeNanoseconds);
     const int regularFileCalls = platform.files.isRegularFileCalls;
     EXPECT_FALSE(Poll());
     EXPECT_EQ(linesRead, 0);
     EXPECT_EQ(platform.files.isRegularFileCalls, regularFileCalls);
-    EXPECT_EQ(CurrentBalance, 100.0);
+    EXPECT_EQ(state.balance.current, 100.0);
 
     // One nanosecond later is a change.
-    SetModified(LogPath, seen.mtimeSeconds, seen.mtimeNanoseconds + 1);
+    SetModified(state.settings.logPath, seen.mtimeSeconds, seen.mtimeNanoseconds + 1);
     EXPECT_TRUE(Poll());
-    EXPECT_EQ(BalanceChange, 50.0);
+    EXPECT_EQ(state.balance.change, 50.0);
 }
 
 TEST_F(ChangeDetection, AStampMovingBackwardsIsAChange) {
-    WriteFile(LogPath, Line("100") + "\n");
+    WriteFile(state.settings.logPath, Line("100") + "\n");
     EXPECT_FALSE(Poll());  // the same balance: taken out, not shown
     EXPECT_FALSE(Poll());  // the emptied log, read once more
-    ASSERT_TRUE(LastLogAge);
+    ASSERT_TRUE(state.logStampSeen);
 
     // The same file, same size, written with an older time.
-    WriteFile(LogPath, Line("095") + "\n");
-    SetModified(LogPath, LastLogAge->mtimeSeconds - 3600, 0);
+    WriteFile(state.settings.logPath, Line("095") + "\n");
+    SetModified(state.settings.logPath, state.logStampSeen->mtimeSeconds - 3600, 0);
     EXPECT_TRUE(Poll());
-    EXPECT_EQ(BalanceChange, 5.0);
+    EXPECT_EQ(state.balance.change, 5.0);
 
     EXPECT_FALSE(Poll());  // the emptied log, read once more
-    ASSERT_TRUE(LastLogAge);
+    ASSERT_TRUE(state.logStampSeen);
 
     // An older file put in the log's place.
     const std::string older = dir.Path("older.log");
     WriteFile(older, Line("90") + "\n");
     SetModified(older, 978'307'200, 0);  // 2001-01-01
-    std::filesystem::rename(older, LogPath);
+    std::filesystem::rename(older, state.settings.logPath);
     EXPECT_TRUE(Poll());
-    EXPECT_EQ(BalanceChange, 5.0);
-    EXPECT_EQ(CurrentBalance, 90.0);
+    EXPECT_EQ(state.balance.change, 5.0);
+    EXPECT_EQ(state.balance.current, 90.0);
 }
 
 struct DayCase {
@@ -156,14 +152,14 @@ class CountingDay : public ChangeDetection, public ::testing::WithParamInterface
 TEST_P(CountingDay, RestartsOnAnotherCalendarDateAndAddsDebits) {
     const DayCase& c = GetParam();
     platform.clock.Set(c.now);
-    WriteFile(LogPath, Line(std::to_string(100.0 - c.change)) + "\n");
+    WriteFile(state.settings.logPath, Line(std::to_string(100.0 - c.change)) + "\n");
 
     EXPECT_TRUE(Poll());
 
-    EXPECT_EQ(BalanceChange, c.change);
-    EXPECT_EQ(LastCountMinus, c.counter);
+    EXPECT_EQ(state.balance.change, c.change);
+    EXPECT_EQ(state.counter.countMinus, c.counter);
     const DateTime date = c.restarted ? EncodeDateTime(c.now) : EncodeDateTime(kCountingDayBegan);
-    EXPECT_EQ(LastCountDate, date);
+    EXPECT_EQ(state.counter.countDate, date);
     if (c.stored) {
         EXPECT_EQ(Stored(store::kLastCountMinus), c.counter);
         EXPECT_EQ(Stored(store::kLastCountDate), date);
@@ -193,14 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChangeDetection, ACountingDateLongAgoOrNoDateRestarts) {
     for (double stored : {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e18, 0.0}) {
         SCOPED_TRACE(stored);
-        LastCountMinus = kCounted;
-        LastCountDate = stored;
-        LastLogAge.reset();
-        CurrentBalance = 100.0;
-        WriteFile(LogPath, Line("85") + "\n");
+        state.counter.countMinus = kCounted;
+        state.counter.countDate = stored;
+        state.logStampSeen.reset();
+        state.balance.current = 100.0;
+        WriteFile(state.settings.logPath, Line("85") + "\n");
         EXPECT_TRUE(Poll());
-        EXPECT_EQ(LastCountMinus, 15.0);
-        EXPECT_EQ(LastCountDate, platform.clock.Now());
+        EXPECT_EQ(state.counter.countMinus, 15.0);
+        EXPECT_EQ(state.counter.countDate, platform.clock.Now());
     }
 }
 
@@ -221,17 +217,17 @@ class NoChange : public ChangeDetection, public ::testing::WithParamInterface<No
 // is remembered; good lines are taken out, and the emptied log is read once more.
 TEST_P(NoChange, StoresNothing) {
     const NoChangeCase& c = GetParam();
-    WriteFile(LogPath, c.content);
-    const std::optional<FileStamp> before = platform.files.Stamp(LogPath);
+    WriteFile(state.settings.logPath, c.content);
+    const std::optional<FileStamp> before = platform.files.Stamp(state.settings.logPath);
 
     EXPECT_FALSE(Poll());
 
-    EXPECT_EQ(BalanceChange, 0.0);
-    EXPECT_EQ(CurrentBalance, c.current);
-    EXPECT_EQ(LastCountMinus, kCounted);
+    EXPECT_EQ(state.balance.change, 0.0);
+    EXPECT_EQ(state.balance.current, c.current);
+    EXPECT_EQ(state.counter.countMinus, kCounted);
     ExpectNothingStored();
-    EXPECT_EQ(ReadFile(LogPath), c.left);
-    EXPECT_EQ(LastLogAge, c.left == c.content ? before : std::nullopt);
+    EXPECT_EQ(ReadFile(state.settings.logPath), c.left);
+    EXPECT_EQ(state.logStampSeen, c.left == c.content ? before : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -258,16 +254,16 @@ TEST_F(ChangeDetection, EveryDebitOfAReadingIsCounted) {
         {Line("70") + "\n" + Line("130") + "\n" + Line("120") + "\n", -45.0, kCounted + 40.0},
         {Line("110") + "\n" + Line("120") + "\n", 0.0, kCounted + 50.0},
     };
-    CurrentBalance = 100.0;
+    state.balance.current = 100.0;
     for (const auto& reading : readings) {
         SCOPED_TRACE(reading.content);
-        LastLogAge.reset();
-        WriteFile(LogPath, reading.content);
+        state.logStampSeen.reset();
+        WriteFile(state.settings.logPath, reading.content);
         EXPECT_TRUE(Poll());
-        EXPECT_EQ(BalanceChange, reading.change);
-        EXPECT_EQ(LastCountMinus, reading.counted);
+        EXPECT_EQ(state.balance.change, reading.change);
+        EXPECT_EQ(state.counter.countMinus, reading.counted);
         EXPECT_EQ(Stored(store::kLastCountMinus), reading.counted);
-        EXPECT_EQ(ReadFile(LogPath), "");
+        EXPECT_EQ(ReadFile(state.settings.logPath), "");
     }
 }
 
@@ -275,33 +271,34 @@ TEST_F(ChangeDetection, EveryDebitOfAReadingIsCounted) {
 // append at a poll of its own, and nothing stays behind a 0x1A.
 TEST_F(ChangeDetection, EveryLineAfterAnEndOfTextIsRead) {
     const std::string eot = "\x1A";
-    CurrentBalance = 100.0;
-    WriteFile(LogPath, eot + Line("100") + "\r\n" + eot + Line("95") + "\r\n" + eot);
-    testing::AppendFile(LogPath, Line("90") + "\r\n" + Line("85") + "\r\n" + eot);
+    state.balance.current = 100.0;
+    WriteFile(state.settings.logPath, eot + Line("100") + "\r\n" + eot + Line("95") + "\r\n" + eot);
+    testing::AppendFile(state.settings.logPath, Line("90") + "\r\n" + Line("85") + "\r\n" + eot);
     std::vector<double> shown;
     for (int poll = 0; poll < 20; ++poll) {
-        if (Poll()) shown.push_back(BalanceChange);
-        if (poll == 3) testing::AppendFile(LogPath, "10:02 s1 disconnected\r\n" + eot + eot);
-        if (poll == 6) testing::AppendFile(LogPath, Line("80") + "\r\n" + eot);
+        if (Poll()) shown.push_back(state.balance.change);
+        if (poll == 3)
+            testing::AppendFile(state.settings.logPath, "10:02 s1 disconnected\r\n" + eot + eot);
+        if (poll == 6) testing::AppendFile(state.settings.logPath, Line("80") + "\r\n" + eot);
     }
     EXPECT_EQ(shown, (std::vector<double>{5.0, 10.0, 5.0}));
-    EXPECT_EQ(CurrentBalance, 80.0);
-    EXPECT_EQ(LastCountMinus, kCounted + 20.0);
-    EXPECT_EQ(ReadFile(LogPath), "");
+    EXPECT_EQ(state.balance.current, 80.0);
+    EXPECT_EQ(state.counter.countMinus, kCounted + 20.0);
+    EXPECT_EQ(ReadFile(state.settings.logPath), "");
 }
 
 // After an emptying the log is read once more (now empty), then polls are idle again.
 TEST_F(ChangeDetection, ReadsOncePerCallAndOnceMoreAfterAnEmptying) {
-    WriteFile(LogPath, Line("95") + "\n" + Line("85") + "\n");
+    WriteFile(state.settings.logPath, Line("95") + "\n" + Line("85") + "\n");
     EXPECT_TRUE(Poll());
     EXPECT_EQ(linesRead, 2);
-    EXPECT_EQ(LastCountMinus, kCounted + 15.0);
-    EXPECT_EQ(ReadFile(LogPath), "");
-    EXPECT_FALSE(LastLogAge);
+    EXPECT_EQ(state.counter.countMinus, kCounted + 15.0);
+    EXPECT_EQ(ReadFile(state.settings.logPath), "");
+    EXPECT_FALSE(state.logStampSeen);
 
     EXPECT_FALSE(Poll());
     EXPECT_EQ(linesRead, 1);  // the one empty line of an empty file
-    EXPECT_EQ(LastLogAge, platform.files.Stamp(LogPath));
+    EXPECT_EQ(state.logStampSeen, platform.files.Stamp(state.settings.logPath));
     EXPECT_EQ(Stored(store::kLastCountMinus), kCounted + 15.0);
 
     EXPECT_FALSE(Poll());
@@ -311,22 +308,22 @@ TEST_F(ChangeDetection, ReadsOncePerCallAndOnceMoreAfterAnEmptying) {
 // A last line without a line end is taken by the poll after the one that found it, though
 // the stamp stays the same; while it grows, it waits. Once it is taken, polls are idle again.
 TEST_F(ChangeDetection, AnUnendedLastLineIsTakenAtThePollAfterIfUnchanged) {
-    WriteFile(LogPath, Line("95") + "\n12:00:01 s42 8");
+    WriteFile(state.settings.logPath, Line("95") + "\n12:00:01 s42 8");
     EXPECT_TRUE(Poll());
     EXPECT_EQ(linesRead, 1);
-    EXPECT_EQ(CurrentBalance, 95.0);
-    EXPECT_EQ(ReadFile(LogPath), "12:00:01 s42 8");
+    EXPECT_EQ(state.balance.current, 95.0);
+    EXPECT_EQ(ReadFile(state.settings.logPath), "12:00:01 s42 8");
 
-    testing::AppendFile(LogPath, "0");
+    testing::AppendFile(state.settings.logPath, "0");
     EXPECT_FALSE(Poll());  // grown since: it waits again
     EXPECT_EQ(linesRead, 0);
-    EXPECT_EQ(CurrentBalance, 95.0);
+    EXPECT_EQ(state.balance.current, 95.0);
 
     EXPECT_TRUE(Poll());  // the same stamp, the same line: taken
     EXPECT_EQ(linesRead, 1);
-    EXPECT_EQ(BalanceChange, 15.0);
-    EXPECT_EQ(LastCountMinus, kCounted + 20.0);
-    EXPECT_EQ(ReadFile(LogPath), "");
+    EXPECT_EQ(state.balance.change, 15.0);
+    EXPECT_EQ(state.counter.countMinus, kCounted + 20.0);
+    EXPECT_EQ(ReadFile(state.settings.logPath), "");
 
     EXPECT_FALSE(Poll());  // the emptied log, read once more
     EXPECT_FALSE(Poll());
@@ -336,54 +333,54 @@ TEST_F(ChangeDetection, AnUnendedLastLineIsTakenAtThePollAfterIfUnchanged) {
 // A log whose path is longer than PATH_MAX is polled like any other.
 TEST_F(ChangeDetection, ALogBeyondPathMaxIsPolled) {
     testing::LongPathTree tree(dir.Root().string());
-    LogPath = tree.Path("kam.log");
+    state.settings.logPath = tree.Path("kam.log");
     tree.Write("kam.log", Line("95") + "\n");
     EXPECT_TRUE(Poll());
     EXPECT_EQ(linesRead, 1);
-    EXPECT_EQ(BalanceChange, 5.0);
+    EXPECT_EQ(state.balance.change, 5.0);
     EXPECT_EQ(tree.Stat("kam.log").st_size, 0);
 
     EXPECT_FALSE(Poll());
     EXPECT_EQ(linesRead, 1);
-    ASSERT_TRUE(LastLogAge);
-    EXPECT_EQ(LastLogAge->inode, tree.Stat("kam.log").st_ino);
+    ASSERT_TRUE(state.logStampSeen);
+    EXPECT_EQ(state.logStampSeen->inode, tree.Stat("kam.log").st_ino);
 
     EXPECT_FALSE(Poll());
     EXPECT_EQ(linesRead, 0);
 }
 
 TEST_F(ChangeDetection, ALockedLogIsTriedAgainAtTheNextPoll) {
-    WriteFile(LogPath, Line("85") + "\n");
-    const int dialer = ::open(LogPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    WriteFile(state.settings.logPath, Line("85") + "\n");
+    const int dialer = ::open(state.settings.logPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(dialer, 0);
     ASSERT_EQ(::flock(dialer, LOCK_EX), 0);
 
     EXPECT_FALSE(Poll());
-    EXPECT_FALSE(LastLogAge);
-    EXPECT_EQ(CurrentBalance, 100.0);
+    EXPECT_FALSE(state.logStampSeen);
+    EXPECT_EQ(state.balance.current, 100.0);
     ExpectNothingStored();
 
     ::close(dialer);
     EXPECT_TRUE(Poll());
-    EXPECT_EQ(BalanceChange, 15.0);
+    EXPECT_EQ(state.balance.change, 15.0);
 }
 
 // Amounts at the edge of a double: the changes may be infinite, never undefined.
 TEST_F(ChangeDetection, ExtremeAmountsStayDefined) {
-    CurrentBalance = -1.7e308;
-    WriteFile(LogPath, Line("1.7e308") + "\n");
+    state.balance.current = -1.7e308;
+    WriteFile(state.settings.logPath, Line("1.7e308") + "\n");
     EXPECT_TRUE(Poll());
-    EXPECT_EQ(BalanceChange, -std::numeric_limits<double>::infinity());
-    EXPECT_EQ(LastCountMinus, kCounted);
+    EXPECT_EQ(state.balance.change, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(state.counter.countMinus, kCounted);
 
-    WriteFile(LogPath, Line("-1.7e308") + "\n");
+    WriteFile(state.settings.logPath, Line("-1.7e308") + "\n");
     EXPECT_TRUE(Poll());
-    EXPECT_EQ(BalanceChange, std::numeric_limits<double>::infinity());
-    EXPECT_EQ(LastCountMinus, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(state.balance.change, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(state.counter.countMinus, std::numeric_limits<double>::infinity());
 
-    WriteFile(LogPath, Line("1e999") + "\n");  // does not convert: passed over
+    WriteFile(state.settings.logPath, Line("1e999") + "\n");  // does not convert: passed over
     EXPECT_FALSE(Poll());
-    EXPECT_EQ(CurrentBalance, -1.7e308);
+    EXPECT_EQ(state.balance.current, -1.7e308);
 }
 
 }  // namespace

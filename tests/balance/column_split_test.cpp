@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/columns.h"
-#include "core/main_form_ops.h"
 
 namespace ledgerix {
 namespace {
@@ -22,7 +21,7 @@ class ColumnSplit : public ::testing::TestWithParam<ColumnCase> {};
 
 TEST_P(ColumnSplit, TakesTheTextAfterTheNthSeparator) {
     const ColumnCase& c = GetParam();
-    EXPECT_EQ(TMainFormOps::FindColumnInString(c.line, c.separator, c.column), c.expected);
+    EXPECT_EQ(FindColumnInString(c.line, c.separator, c.column), c.expected);
     EXPECT_EQ(ColumnView(c.line, c.separator, c.column), c.expected);
 }
 

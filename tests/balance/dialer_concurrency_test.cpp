@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "core/change_detection.h"
 #include "core/columns.h"
+#include "core/counter_store.h"
 #include "core/log_reading.h"
-#include "core/main_form_ops.h"
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "platform/fakes/fake_platform.h"
 #include "test_support.h"
 
@@ -60,9 +61,10 @@ struct Outcome {
 };
 
 // Runs the writer phases one after another while polling, then polls until the log is empty.
-Outcome RunWriters(fakes::FakePlatform& platform, const std::vector<Phase>& phases, bool lock) {
+Outcome RunWriters(fakes::FakePlatform& platform, ServiceState& state,
+                   const std::vector<Phase>& phases, bool lock) {
     Outcome outcome;
-    ScopedLogLineObserver observer([&](std::string_view line) {
+    const LogLineObserver observer = [&](std::string_view line) {
         if (line.empty()) return;  // an emptied log read once more
         const std::string_view text = ColumnView(line, ' ', 2);
         double value = 0.0;
@@ -73,12 +75,12 @@ Outcome RunWriters(fakes::FakePlatform& platform, const std::vector<Phase>& phas
         } else {
             outcome.seen.push_back(value);
         }
-    });
+    };
     auto poll = [&] {
-        if (TMainFormOps::CheckLogChanges()) {
+        if (CheckLogChanges(state, platform.clock.LocalTime(), {}, observer)) {
             ++outcome.shown;
-            outcome.shownChange += BalanceChange;
-            if (!(BalanceChange > 0.0)) ++outcome.unexpectedChanges;
+            outcome.shownChange += state.balance.change;
+            if (!(state.balance.change > 0.0)) ++outcome.unexpectedChanges;
         }
     };
 
@@ -87,7 +89,7 @@ Outcome RunWriters(fakes::FakePlatform& platform, const std::vector<Phase>& phas
         std::vector<std::string> args = {
             LEDGERIX_DIALER_SIM,
             "--log",
-            LogPath,
+            state.settings.logPath,
             "--seq",
             Text(next) + "," + Text(kStep) + "," + std::to_string(phase.count),
             "--burst",
@@ -113,8 +115,8 @@ Outcome RunWriters(fakes::FakePlatform& platform, const std::vector<Phase>& phas
         outcome.writerOk = outcome.writerOk && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     for (int i = 0; i < 100; ++i) {
-        const auto stamp = platform.files.Stamp(LogPath);
-        if (stamp && stamp->size == 0 && LastLogAge == stamp) break;
+        const auto stamp = platform.files.Stamp(state.settings.logPath);
+        if (stamp && stamp->size == 0 && state.logStampSeen == stamp) break;
         poll();
     }
     return outcome;
@@ -123,47 +125,42 @@ Outcome RunWriters(fakes::FakePlatform& platform, const std::vector<Phase>& phas
 class DialerConcurrency : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::ResetBalanceState();
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
-        LastCountDate = platform.clock.Now();
-        LogPath = dir.Path("kam.log");
-        testing::WriteFile(LogPath, "");
-        CurrentBalance = kStart - kStep;  // the first line is then one step down as well
+        state.counter.countDate = platform.clock.Now();
+        state.settings.logPath = dir.Path("kam.log");
+        testing::WriteFile(state.settings.logPath, "");
+        state.balance.current = kStart - kStep;  // the first line is then one step down as well
     }
-    void TearDown() override {
-        testing::ResetBalanceState();
-        LogPath.clear();
-    }
-
     fakes::FakePlatform platform;
+    ServiceState state;
     testing::TempDir dir;
     testing::ScopedEnv hive{"LEDGERIX_REGISTRY", dir.Path("registry.db")};
 };
 
 // In bursts, then at full speed: with the lock, nothing is lost and nothing is read twice.
 TEST_F(DialerConcurrency, ALockingWriterLosesNoLine) {
-    const Outcome outcome = RunWriters(platform, {{3000, 100, 2}, {3000, 1, 0}}, true);
+    const Outcome outcome = RunWriters(platform, state, {{3000, 100, 2}, {3000, 1, 0}}, true);
 
     ASSERT_TRUE(outcome.writerOk);
     EXPECT_EQ(outcome.unreadable, 0);
     ASSERT_EQ(outcome.seen.size(), outcome.expected.size());
     EXPECT_TRUE(outcome.seen == outcome.expected);
-    EXPECT_EQ(CurrentBalance, outcome.expected.back());
+    EXPECT_EQ(state.balance.current, outcome.expected.back());
     // Every line is one step down: every change shown is a debit of one step or more, and
     // the counter and the changes shown both add up to every line written.
     EXPECT_EQ(outcome.unexpectedChanges, 0);
     EXPECT_GT(outcome.shown, 0);
     const double total = -kStep * static_cast<double>(outcome.expected.size());
     EXPECT_EQ(outcome.shownChange, total);
-    EXPECT_EQ(LastCountMinus, total);
-    EXPECT_EQ(TMainFormOps::GetLastCountMinus(), LastCountMinus);
-    EXPECT_EQ(testing::ReadFile(LogPath), "");
+    EXPECT_EQ(state.counter.countMinus, total);
+    EXPECT_EQ(GetLastCountMinus(), state.counter.countMinus);
+    EXPECT_EQ(testing::ReadFile(state.settings.logPath), "");
 }
 
 // A writer that does not lock can lose a line appended between the last size check and the
 // cut; the figure is reported, not asserted.
 TEST_F(DialerConcurrency, ANonLockingWriterReport) {
-    const Outcome outcome = RunWriters(platform, {{20000, 1, 0}}, false);
+    const Outcome outcome = RunWriters(platform, state, {{20000, 1, 0}}, false);
     ASSERT_TRUE(outcome.writerOk);
 
     std::map<double, int> reads;

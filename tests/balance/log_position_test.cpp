@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/log_reading.h"
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "platform/fakes/fake_platform.h"
 #include "test_support.h"
 
@@ -52,10 +52,10 @@ class LogUnderTest {
     }
 
     // One reading; false when the reader's user could not be taken on.
-    bool Read(LogReading& reading) {
+    bool Read(LogReading& reading, BalanceState& balance, const LogLineObserver& observer) {
         const bool asOther = readOnly_ && ::geteuid() == 0;
         if (asOther && ::seteuid(65534) != 0) return false;
-        reading = ReadBalanceLog(path_);
+        reading = ReadBalanceLog(path_, balance, Separators{}, {}, observer);
         return !asOther || ::seteuid(0) == 0;
     }
 
@@ -70,27 +70,26 @@ class LogUnderTest {
 class LogPosition : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::ResetBalanceState();
         ::chmod(dir.Root().c_str(), 0755);  // the reader's user reaches the log
-        CurrentBalance = 100.0;
+        state.balance.current = 100.0;
     }
-    void TearDown() override { testing::ResetBalanceState(); }
 
     // One reading: the lines it took (an emptied log's one empty line left out), and its
     // debits added to `debits`.
     std::vector<std::string> Read(LogUnderTest& file) {
         std::vector<std::string> taken;
-        ScopedLogLineObserver observer([&](std::string_view line) {
+        const LogLineObserver observer = [&](std::string_view line) {
             if (!line.empty()) taken.emplace_back(line);
-        });
+        };
         LogReading reading;
-        EXPECT_TRUE(file.Read(reading)) << "cannot read as another user";
+        EXPECT_TRUE(file.Read(reading, state.balance, observer)) << "cannot read as another user";
         EXPECT_EQ(reading.outcome, LogReadOutcome::Completed);
         debits += reading.debits;
         return taken;
     }
 
     fakes::FakePlatform platform;
+    ServiceState state;
     testing::TempDir dir;
     std::string log = dir.Path("kam.log");
     double debits = 0.0;
@@ -147,7 +146,7 @@ TEST_P(ReadOnlyLogChanged, IsReadOnOnlyWhenItBeginsWithWhatWasRead) {
     LogUnderTest file(log, true);
     file.Write(Text(c.first));
     EXPECT_EQ(Read(file), c.first);
-    const double held = CurrentBalance;
+    const double held = state.balance.current;
     debits = 0.0;
 
     c.change(file, c.first);

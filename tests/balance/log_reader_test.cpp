@@ -12,8 +12,7 @@
 #include "core/amount_parse.h"
 #include "core/columns.h"
 #include "core/log_reading.h"
-#include "core/main_form_ops.h"
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "long_path_tree.h"
 #include "platform/fakes/fake_platform.h"
 #include "test_support.h"
@@ -27,12 +26,11 @@ using testing::WriteFile;
 
 class LogReader : public ::testing::Test {
   protected:
-    void SetUp() override { testing::ResetBalanceState(); }
-    void TearDown() override { testing::ResetBalanceState(); }
-
-    LogReading Read() { return ReadBalanceLog(log); }
+    LogReading Read() { return ReadBalanceLog(log, state.balance, state.separators, {}, observer); }
 
     fakes::FakePlatform platform;
+    ServiceState state;
+    LogLineObserver observer;  // sees every line Read() takes, when set
     testing::TempDir dir;
     std::string log = dir.Path("kam.log");
 };
@@ -57,18 +55,18 @@ class LogReaderCases : public LogReader, public ::testing::WithParamInterface<Re
 // The net change is shown, every fall is counted, and what was read goes from the log.
 TEST_P(LogReaderCases, ShowsTheNetChangeAndCountsEveryDebit) {
     const ReadCase& c = GetParam();
-    CurrentBalance = c.held;
+    state.balance.current = c.held;
     WriteFile(log, c.content);
 
     const LogReading reading = Read();
 
     EXPECT_EQ(reading.outcome, LogReadOutcome::Completed);
-    EXPECT_EQ(CurrentBalance, c.current);
-    EXPECT_EQ(PreviousBalance, c.held);
-    EXPECT_EQ(BalanceChange, c.held - c.current);
+    EXPECT_EQ(state.balance.current, c.current);
+    EXPECT_EQ(state.balance.previous, c.held);
+    EXPECT_EQ(state.balance.change, c.held - c.current);
     EXPECT_EQ(reading.debits, c.debits);
     EXPECT_EQ(reading.moved, c.moved);
-    EXPECT_EQ(PaymentDateText, c.date);
+    EXPECT_EQ(state.balance.paymentDateText, c.date);
     EXPECT_EQ(ReadFile(log), c.left);
     EXPECT_EQ(reading.emptied, c.left != c.content);
 }
@@ -145,17 +143,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LogReader, ReadsTheLocaleDecimalSeparatorAtEveryCall) {
     WriteFile(log, Line("12.50") + "\n");
     platform.locale.decimal = ',';
-    StartupFormat = {',', ' '};
+    state.separators = {',', ' '};
     ASSERT_EQ(Read().outcome, LogReadOutcome::Completed);
-    EXPECT_EQ(CurrentBalance, 12.5);
+    EXPECT_EQ(state.balance.current, 12.5);
 
     // The user switched to "." since the start: "12,50" becomes "12.50", which the startup
     // separators refuse, so the line is passed over.
     WriteFile(log, Line("12,50") + "\n" + Line("11") + "\n" + Line("12,50") + "\n");
     platform.locale.decimal = '.';
     ASSERT_EQ(Read().outcome, LogReadOutcome::Completed);
-    EXPECT_EQ(CurrentBalance, 11.0);
-    EXPECT_EQ(BalanceChange, 1.5);
+    EXPECT_EQ(state.balance.current, 11.0);
+    EXPECT_EQ(state.balance.change, 1.5);
 }
 
 TEST_F(LogReader, ALongLogHandsEveryLineToTheObserverOnce) {
@@ -167,13 +165,13 @@ TEST_F(LogReader, ALongLogHandsEveryLineToTheObserverOnce) {
     }
     WriteFile(log, content);
     std::vector<std::string> seen;
-    ScopedLogLineObserver observer([&](std::string_view line) { seen.emplace_back(line); });
+    observer = ([&](std::string_view line) { seen.emplace_back(line); });
 
     ASSERT_EQ(Read().outcome, LogReadOutcome::Completed);
 
     EXPECT_EQ(seen, written);
-    EXPECT_EQ(CurrentBalance, 100000 - 19999);
-    EXPECT_EQ(BalanceChange, -(100000 - 19999));
+    EXPECT_EQ(state.balance.current, 100000 - 19999);
+    EXPECT_EQ(state.balance.change, -(100000 - 19999));
     EXPECT_EQ(ReadFile(log), "");
 }
 
@@ -214,8 +212,9 @@ TEST_F(LogReader, LargeLogsKeepTheLineByLineResult) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.date.substr(0, 20));
-        testing::ResetBalanceState();
-        CurrentBalance = 9.0;
+        state = {};
+        observer = {};
+        state.balance.current = 9.0;
         WriteFile(log, c.content);
 
         const LogReading first = Read();
@@ -223,9 +222,9 @@ TEST_F(LogReader, LargeLogsKeepTheLineByLineResult) {
         const LogReading second = Read();
         ASSERT_EQ(second.outcome, LogReadOutcome::Completed);
 
-        EXPECT_EQ(CurrentBalance, c.current);
+        EXPECT_EQ(state.balance.current, c.current);
         EXPECT_EQ(first.debits + second.debits, c.debits);
-        EXPECT_TRUE(PaymentDateText == c.date);
+        EXPECT_TRUE(state.balance.paymentDateText == c.date);
     }
 }
 
@@ -236,9 +235,8 @@ TEST_F(LogReader, AHugeLineIsSkippedNotHeld) {
     ASSERT_EQ(::truncate(log.c_str(), std::int64_t{1} << 30), 0);
     testing::AppendFile(log, " 25.12.2026\n" + Line("90") + "\n");
     std::size_t longest = 0;
-    ScopedLogLineObserver observer(
-        [&](std::string_view line) { longest = std::max(longest, line.size()); });
-    CurrentBalance = 100.0;
+    observer = ([&](std::string_view line) { longest = std::max(longest, line.size()); });
+    state.balance.current = 100.0;
 
     const LogReading reading = Read();
 
@@ -280,7 +278,8 @@ TEST(ShortenLogLine, KeepsTheBalanceAndTheDate) {
 TEST_F(LogReader, KeepsWhatWasAppendedAfterTheReading) {
     for (std::size_t tailSize : {std::size_t{1}, std::size_t{200'000}}) {
         SCOPED_TRACE(tailSize);
-        testing::ResetBalanceState();
+        state = {};
+        observer = {};
         const std::string lastLine = Line("90");
         // The last line, without a line end, comes out at the end of the reading after the
         // one that left it.
@@ -289,7 +288,7 @@ TEST_F(LogReader, KeepsWhatWasAppendedAfterTheReading) {
         ASSERT_EQ(ReadFile(log), lastLine);
         std::string tail;
         while (tail.size() < tailSize) tail += Line(std::to_string(tail.size())) + "\n";
-        ScopedLogLineObserver observer([&](std::string_view line) {
+        observer = ([&](std::string_view line) {
             if (line == lastLine) testing::AppendFile(log, tail);
         });
 
@@ -297,7 +296,7 @@ TEST_F(LogReader, KeepsWhatWasAppendedAfterTheReading) {
 
         EXPECT_EQ(reading.outcome, LogReadOutcome::Completed);
         EXPECT_TRUE(reading.emptied);
-        EXPECT_EQ(CurrentBalance, 90.0);
+        EXPECT_EQ(state.balance.current, 90.0);
         EXPECT_EQ(ReadFile(log), tail);
     }
 }
@@ -307,16 +306,16 @@ class UnreadableLog : public LogReader {
   protected:
     void SetUp() override {
         LogReader::SetUp();
-        CurrentBalance = 10.0;
-        PreviousBalance = 11.0;
-        BalanceChange = 1.0;
-        PaymentDateText = "01.01.2027";
+        state.balance.current = 10.0;
+        state.balance.previous = 11.0;
+        state.balance.change = 1.0;
+        state.balance.paymentDateText = "01.01.2027";
     }
     void ExpectStateUntouched() {
-        EXPECT_EQ(CurrentBalance, 10.0);
-        EXPECT_EQ(PreviousBalance, 11.0);
-        EXPECT_EQ(BalanceChange, 1.0);
-        EXPECT_EQ(PaymentDateText, "01.01.2027");
+        EXPECT_EQ(state.balance.current, 10.0);
+        EXPECT_EQ(state.balance.previous, 11.0);
+        EXPECT_EQ(state.balance.change, 1.0);
+        EXPECT_EQ(state.balance.paymentDateText, "01.01.2027");
     }
 };
 
@@ -325,7 +324,9 @@ TEST_F(UnreadableLog, MissingDirectoryOrFifo) {
     const std::string fifo = dir.Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {dir.Path("missing"), dir.Path(""), fifo, std::string()}) {
-        EXPECT_EQ(ReadBalanceLog(path).outcome, LogReadOutcome::Unavailable) << path;
+        EXPECT_EQ(ReadBalanceLog(path, state.balance, state.separators).outcome,
+                  LogReadOutcome::Unavailable)
+            << path;
     }
     ExpectStateUntouched();
     EXPECT_EQ(testing::OpenDescriptors(), descriptors);
@@ -346,7 +347,7 @@ TEST_F(UnreadableLog, LockedByTheDialer) {
 
     ::close(dialer);  // the lock goes with it
     EXPECT_EQ(Read().outcome, LogReadOutcome::Completed);
-    EXPECT_EQ(CurrentBalance, 100.0);
+    EXPECT_EQ(state.balance.current, 100.0);
 }
 
 // Runs the body with an effective user that may read but not write a root-owned 0444 file
@@ -373,7 +374,7 @@ TEST_F(ReadOnlyLog, IsReadAndKeepsItsLines) {
     }
     EXPECT_EQ(reading.outcome, LogReadOutcome::Completed);
     EXPECT_FALSE(reading.emptied);
-    EXPECT_EQ(BalanceChange, -80.0);  // the change stands
+    EXPECT_EQ(state.balance.change, -80.0);  // the change stands
     EXPECT_EQ(reading.debits, 20.0);
     EXPECT_EQ(ReadFile(log), content);
 }
@@ -392,10 +393,10 @@ TEST_F(ReadOnlyLog, EveryDebitIsCountedOnceAcrossReadings) {
         return user != 0 || ::seteuid(0) == 0;
     };
     if (user != 0) GTEST_SKIP() << "needs root to append to a log its reader cannot write";
-    CurrentBalance = 100.0;
+    state.balance.current = 100.0;
     double counted = 0.0;
     std::vector<std::string> seen;
-    ScopedLogLineObserver observer([&](std::string_view line) { seen.emplace_back(line); });
+    observer = ([&](std::string_view line) { seen.emplace_back(line); });
     auto read = [&] {
         ASSERT_TRUE(asReader([&] {
             const LogReading reading = Read();
@@ -415,7 +416,7 @@ TEST_F(ReadOnlyLog, EveryDebitIsCountedOnceAcrossReadings) {
     testing::AppendFile(log, Line("75") + "\n");
     read();
     EXPECT_EQ(counted, 25.0);
-    EXPECT_EQ(CurrentBalance, 75.0);
+    EXPECT_EQ(state.balance.current, 75.0);
     EXPECT_EQ(seen, (std::vector<std::string>{Line("100"), Line("90"), Line("80"),
                                               "10:02 s1 disconnected", "", Line("75")}));
 
@@ -430,7 +431,7 @@ TEST_F(ReadOnlyLog, EveryDebitIsCountedOnceAcrossReadings) {
     ASSERT_EQ(::rename(other.c_str(), log.c_str()), 0);
     read();
     EXPECT_EQ(counted, 60.0);
-    EXPECT_EQ(CurrentBalance, 40.0);
+    EXPECT_EQ(state.balance.current, 40.0);
 }
 
 // A path longer than the system takes in one call is still opened whole.
@@ -438,19 +439,22 @@ TEST_F(LogReader, OpensAPathLongerThanPathMax) {
     testing::LongPathTree tree(dir.Root().string());
     tree.Write("kam.log", Line("42") + "\n");
 
-    const LogReading reading = ReadBalanceLog(tree.Path("kam.log"));
+    const LogReading reading =
+        ReadBalanceLog(tree.Path("kam.log"), state.balance, state.separators);
 
     EXPECT_EQ(reading.outcome, LogReadOutcome::Completed);
-    EXPECT_EQ(CurrentBalance, 42.0);
+    EXPECT_EQ(state.balance.current, 42.0);
     EXPECT_TRUE(reading.emptied);
     EXPECT_EQ(tree.Stat("kam.log").st_size, 0);
 }
 
-TEST_F(LogReader, TheClassOperationIsTheSameReading) {
-    CurrentBalance = 100.0;
+TEST_F(LogReader, TheChangeIsTheHeldBalanceLessTheLastLines) {
+    state.balance.current = 100.0;
     WriteFile(log, Line("100") + "\n" + Line("75") + "\n");
-    TMainFormOps::read_current_previous_balance(log);
-    EXPECT_EQ(BalanceChange, 25.0);
+    ASSERT_EQ(Read().outcome, LogReadOutcome::Completed);
+    EXPECT_EQ(state.balance.previous, 100.0);
+    EXPECT_EQ(state.balance.current, 75.0);
+    EXPECT_EQ(state.balance.change, 25.0);
     EXPECT_EQ(ReadFile(log), "");
 }
 

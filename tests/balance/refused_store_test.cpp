@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 
+#include "core/change_detection.h"
 #include "core/log_reading.h"
-#include "core/main_form_ops.h"
+#include "core/service_state.h"
 #include "core/service_store.h"
-#include "core/shared_state.h"
 #include "core/store_key.h"
 #include "hive_lock_holder.h"
 #include "platform/fakes/fake_platform.h"
@@ -96,8 +96,6 @@ void PrintTo(const RefusalCase& c, std::ostream* out) {
 class RefusedStore : public ::testing::TestWithParam<RefusalCase> {
   protected:
     void SetUp() override {
-        testing::ResetBalanceState();
-        store::BusyWaitMs = 50;
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
         if (GetParam().kind == Kind::FullDisk) {
             // A file system of its own to fill: a small tmpfs, where this test may mount one.
@@ -114,17 +112,14 @@ class RefusedStore : public ::testing::TestWithParam<RefusalCase> {
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, kCounted));
         ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, EncodeDateTime(kCountingDayBegan)));
-        LogPath = dir.Path("kam.log");
-        CurrentBalance = 100.0;
-        LastCountMinus = kCounted;
-        LastCountDate = EncodeDateTime(kCountingDayBegan);
+        state.settings.logPath = dir.Path("kam.log");
+        state.balance.current = 100.0;
+        state.counter.countMinus = kCounted;
+        state.counter.countDate = EncodeDateTime(kCountingDayBegan);
     }
     void TearDown() override {
         refusal.reset();
         if (mounted) ::umount2(disk.c_str(), MNT_DETACH);
-        store::BusyWaitMs = registry::Hive::kDefaultBusyTimeoutMs;
-        testing::ResetBalanceState();
-        LogPath.clear();
     }
 
     void Refuse() {
@@ -150,7 +145,11 @@ class RefusedStore : public ::testing::TestWithParam<RefusalCase> {
         return key ? key->ReadDouble(store::kLastCountMinus) : std::nullopt;
     }
 
+    // Polls, with the store's calls waiting only briefly for a busy hive.
+    bool Poll() { return CheckLogChanges(state, platform.clock.LocalTime(), store::StoreWait{50}); }
+
     fakes::FakePlatform platform;
+    ServiceState state;
     testing::TempDir dir;
     std::string disk = dir.Path("disk");
     bool mounted = false;
@@ -161,12 +160,12 @@ class RefusedStore : public ::testing::TestWithParam<RefusalCase> {
 TEST_P(RefusedStore, DebitsWaitInTheLogAndAreCountedOnceTheHiveTakesWrites) {
     Refuse();
     const std::string first = Line("90") + "\n";
-    WriteFile(LogPath, first);
-    EXPECT_FALSE(TMainFormOps::CheckLogChanges());
-    EXPECT_EQ(ReadFile(LogPath), first);
-    EXPECT_EQ(CurrentBalance, 100.0);
-    EXPECT_EQ(LastCountMinus, kCounted);
-    const auto notice = TakeCounterStoreNotice();
+    WriteFile(state.settings.logPath, first);
+    EXPECT_FALSE(Poll());
+    EXPECT_EQ(ReadFile(state.settings.logPath), first);
+    EXPECT_EQ(state.balance.current, 100.0);
+    EXPECT_EQ(state.counter.countMinus, kCounted);
+    const auto notice = TakeCounterStoreNotice(state);
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->rfind(
                   "ledgerix: cannot store the day's counter in " + registry::HivePath() + ": ", 0),
@@ -176,22 +175,22 @@ TEST_P(RefusedStore, DebitsWaitInTheLogAndAreCountedOnceTheHiveTakesWrites) {
     EXPECT_EQ(notice->find('\n'), std::string::npos);
 
     // Another debit waits too, and the reason is not said again.
-    testing::AppendFile(LogPath, Line("85") + "\n");
-    EXPECT_FALSE(TMainFormOps::CheckLogChanges());
-    EXPECT_EQ(ReadFile(LogPath), first + Line("85") + "\n");
-    EXPECT_FALSE(TakeCounterStoreNotice());
+    testing::AppendFile(state.settings.logPath, Line("85") + "\n");
+    EXPECT_FALSE(Poll());
+    EXPECT_EQ(ReadFile(state.settings.logPath), first + Line("85") + "\n");
+    EXPECT_FALSE(TakeCounterStoreNotice(state));
 
     // The hive takes writes again: the lines waiting are counted at the next poll, with no
     // new line in the log.
     refusal->Lift();
-    EXPECT_TRUE(TMainFormOps::CheckLogChanges());
-    EXPECT_EQ(BalanceChange, 15.0);
-    EXPECT_EQ(LastCountMinus, kCounted + 15.0);
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(state.balance.change, 15.0);
+    EXPECT_EQ(state.counter.countMinus, kCounted + 15.0);
     EXPECT_EQ(Stored(), kCounted + 15.0);
-    EXPECT_EQ(ReadFile(LogPath), "");
-    EXPECT_EQ(TakeCounterStoreNotice(),
+    EXPECT_EQ(ReadFile(state.settings.logPath), "");
+    EXPECT_EQ(TakeCounterStoreNotice(state),
               "ledgerix: the day's counter is stored again in " + registry::HivePath());
-    EXPECT_FALSE(TakeCounterStoreNotice());
+    EXPECT_FALSE(TakeCounterStoreNotice(state));
 }
 
 INSTANTIATE_TEST_SUITE_P(

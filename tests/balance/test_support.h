@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/service_store.h"
-#include "core/shared_state.h"
-
 namespace ledgerix::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
@@ -92,22 +89,6 @@ inline int OpenDescriptors() {
         ++count;
     }
     return count;
-}
-
-// The balance state as service mode starts, with the default separators.
-inline void ResetBalanceState() {
-    CurrentBalance = 0.0;
-    PreviousBalance = 0.0;
-    BalanceChange = 0.0;
-    PaymentDateText = kNoData;
-    LastLogAge.reset();
-    LogReadTo.reset();
-    LogTailLeft.reset();
-    StoreOwed = {};
-    CounterTrouble = {};
-    LastCountMinus = 0.0;
-    LastCountDate = 0.0;
-    StartupFormat = StartupSeparators{};
 }
 
 }  // namespace ledgerix::testing

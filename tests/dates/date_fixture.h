@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/main_form_ops.h"
+#include "core/date_check.h"
 #include "platform/datetime.h"
 #include "platform/fakes/fake_platform.h"
 
@@ -18,9 +18,9 @@ class DateCheckTest : public ::testing::Test {
 
     // The date-time a text converts to, or a test failure when it is rejected.
     static DateTime Stamp(const std::string& text) {
-        EXPECT_TRUE(TMainFormOps::verify_date(text)) << '"' << text << '"';
+        EXPECT_TRUE(verify_date(text)) << '"' << text << '"';
         try {
-            return TMainFormOps::get_date_stamp(text);
+            return get_date_stamp(text);
         } catch (const DateConversionError&) {
             ADD_FAILURE() << '"' << text << "\" was rejected";
             return -1e9;
@@ -29,8 +29,8 @@ class DateCheckTest : public ::testing::Test {
 
     // Checks that both operations reject a text.
     static void ExpectRejected(const std::string& text) {
-        EXPECT_FALSE(TMainFormOps::verify_date(text)) << '"' << text << '"';
-        EXPECT_THROW(TMainFormOps::get_date_stamp(text), DateConversionError) << '"' << text << '"';
+        EXPECT_FALSE(verify_date(text)) << '"' << text << '"';
+        EXPECT_THROW(get_date_stamp(text), DateConversionError) << '"' << text << '"';
     }
 
     static double Days(int year, int month, int day) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/payment_warning.h"
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "date_fixture.h"
 #include "platform/services.h"
 
@@ -16,7 +16,7 @@ using DateStamps = DateCheckTest;
 
 // The notification cycle's question, at the moment the device clock shows.
 bool CycleWarns(const std::string& paymentText) {
-    return PaymentWarningDue(paymentText, TMainFormOps::get_current_date_stamp());
+    return PaymentWarningDue(paymentText, get_current_date_stamp());
 }
 
 TEST_F(DateStamps, PaymentWarningOverTheDay) {
@@ -42,8 +42,7 @@ TEST_F(DateStamps, PaymentWarningOverTheDay) {
 
 TEST_F(DateStamps, NoWarningAtTheMidnightExactlyOneDayBefore) {
     platform.clock.Set(CalendarTime{2011, 7, 15, 0, 0, 0, 0});
-    EXPECT_EQ(TMainFormOps::get_date_stamp("16.07.2011") - TMainFormOps::get_current_date_stamp(),
-              1.0);
+    EXPECT_EQ(get_date_stamp("16.07.2011") - get_current_date_stamp(), 1.0);
     EXPECT_FALSE(CycleWarns("16.07.2011"));
     platform.clock.AdvanceMs(1);
     EXPECT_TRUE(CycleWarns("16.07.2011"));
@@ -71,23 +70,23 @@ TEST_F(DateStamps, WarningAcrossMonthAndYearEnds) {
 
 TEST_F(DateStamps, CurrentStampCarriesTheTimeOfDay) {
     platform.clock.Set(CalendarTime{2011, 7, 15, 8, 0, 0, 0});
-    const DateTime first = TMainFormOps::get_current_date_stamp();
+    const DateTime first = get_current_date_stamp();
     EXPECT_EQ(first, Days(2011, 7, 15) + TimeFraction(8, 0, 0, 0));
 
     platform.clock.AdvanceMs(1);
-    const DateTime second = TMainFormOps::get_current_date_stamp();
+    const DateTime second = get_current_date_stamp();
     EXPECT_EQ(std::floor(second), std::floor(first));
     EXPECT_GT(second, first);
 
     platform.clock.AdvanceMs(15 * 3600 * 1000);
-    const DateTime third = TMainFormOps::get_current_date_stamp();
+    const DateTime third = get_current_date_stamp();
     EXPECT_EQ(std::floor(third), std::floor(first));
     EXPECT_GT(third, second);
 }
 
 TEST_F(DateStamps, RejectionCarriesTheText) {
     try {
-        TMainFormOps::get_date_stamp("31.04.2011");
+        get_date_stamp("31.04.2011");
         FAIL() << "no error";
     } catch (const DateConversionError& error) {
         EXPECT_NE(std::string(error.what()).find("31.04.2011"), std::string::npos);
@@ -103,8 +102,8 @@ class FailingLocale : public fakes::FakeLocale {
 TEST_F(DateStamps, VerifyDateNeverFails) {
     FailingLocale failing;
     Platform().locale = &failing;  // put back by the fake platform
-    EXPECT_FALSE(TMainFormOps::verify_date("25.03.2011"));
-    EXPECT_THROW(TMainFormOps::get_date_stamp("25.03.2011"), std::runtime_error);
+    EXPECT_FALSE(verify_date("25.03.2011"));
+    EXPECT_THROW(get_date_stamp("25.03.2011"), std::runtime_error);
 }
 
 }  // namespace

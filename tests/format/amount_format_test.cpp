@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/shared_state.h"
-
 namespace ledgerix {
 namespace {
 
@@ -78,14 +76,6 @@ TEST_P(AmountFormat, FollowsThePattern) {
         EXPECT_EQ(FormatAmount(c.value, separator), WithSeparator(c.text, separator))
             << "value " << c.value;
     }
-}
-
-TEST_P(AmountFormat, UsesTheSeparatorCapturedAtStart) {
-    const StartupSeparators saved = StartupFormat;
-    StartupFormat.decimal = GetParam();
-    EXPECT_EQ(FormatAmount(-7.25), WithSeparator("-7.25", GetParam()));
-    EXPECT_EQ(FormatAmount(5), "5");
-    StartupFormat = saved;
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, AmountFormat, ::testing::Values('.', ','));

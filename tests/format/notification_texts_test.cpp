@@ -6,21 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/shared_state.h"
+#include "core/service_state.h"
 
 namespace ledgerix {
 namespace {
 
-class NotificationTexts : public ::testing::Test {
-  protected:
-    NotificationTexts() : saved_(StartupFormat) { StartupFormat.decimal = ','; }
-    ~NotificationTexts() override { StartupFormat = saved_; }
-
-  private:
-    StartupSeparators saved_;
-};
-
-TEST_F(NotificationTexts, ChangeLineTellsSpendingFromTopUp) {
+TEST(NotificationTexts, ChangeLineTellsSpendingFromTopUp) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         double change;
@@ -35,13 +26,13 @@ TEST_F(NotificationTexts, ChangeLineTellsSpendingFromTopUp) {
         {nan, "Нет изменений"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BalanceChangeLine(c.change, "руб"), c.line) << c.change;
+        EXPECT_EQ(BalanceChangeLine(c.change, "руб", ','), c.line) << c.change;
     }
 }
 
-TEST_F(NotificationTexts, LinesKeepTheirTextsAndBlanks) {
-    EXPECT_EQ(BalanceLine(-7.25, "руб"), "Баланс: -7,25 руб");
-    EXPECT_EQ(BalanceLine(1234.5, "$"), "Баланс: 1234,5 $");
+TEST(NotificationTexts, LinesKeepTheirTextsAndBlanks) {
+    EXPECT_EQ(BalanceLine(-7.25, "руб", ','), "Баланс: -7,25 руб");
+    EXPECT_EQ(BalanceLine(1234.5, "$", ','), "Баланс: 1234,5 $");
     EXPECT_EQ(PaymentDateLine("25.12.2026"), "Дата действия платежа: 25.12.2026");
     EXPECT_EQ(PaymentDateLine(kNoData), "Дата действия платежа: нет данных");
     EXPECT_EQ(SplashText("1.2.3"), "Tornvale Ledgerix 1.2.3");

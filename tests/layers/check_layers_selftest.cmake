@@ -8,11 +8,11 @@ if(result EQUAL 0)
   message(FATAL_ERROR "the planted tree passed the layer check:\n${all}")
 endif()
 set(expected
-    "src/core/reaches_up.cpp: includes ui/MainUnit.h: core is below ui"
+    "src/core/reaches_up.cpp: includes ui/notification_window.h: core is below ui"
     "src/registry/with_qt.h: includes QString: a Qt header outside the window layer"
     "tools/some-tool/uses_window.cpp: includes ui/application.h: tools is below ui"
     "tools/some-tool/uses_window.cpp: includes platform/fakes/fake_platform.h: the test doubles"
-    "tools/some-tool/uses_window.cpp: includes ../../src/ui/MainUnit.h: climbs out"
+    "tools/some-tool/uses_window.cpp: includes ../../src/ui/notification_window.h: climbs out"
     "tools/some-tool/uses_window.cpp: includes QWidget: a Qt header outside the window layer")
 foreach(line ${expected})
   string(FIND "${all}" "${line}" at)
@@ -20,7 +20,7 @@ foreach(line ${expected})
     message(FATAL_ERROR "the layer check missed \"${line}\":\n${all}")
   endif()
 endforeach()
-if(all MATCHES "fine\\.cpp|local\\.h|shared_state\\.h|QTimer|QDBusMessage")
+if(all MATCHES "fine\\.cpp|local\\.h|service_state\\.h|QTimer|QDBusMessage")
   message(FATAL_ERROR "the layer check blamed an include within the rule:\n${all}")
 endif()
 if(NOT all MATCHES "check_layers: 6 include\\(s\\) run back up a layer")

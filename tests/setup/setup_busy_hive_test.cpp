@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "core/version.h"
 #include "hive_lock_holder.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/hive.h"
 #include "scratch.h"
-#include "ui/SetupUnit.h"
 #include "ui/application.h"
+#include "ui/settings_window.h"
 
 namespace ledgerix {
 namespace {
@@ -58,45 +58,39 @@ struct ProcessEnded {
 class SetupBusyHiveTest : public ::testing::Test {
   protected:
     SetupBusyHiveTest() {
-        VersionString = kVersion;
         platform_.files.executablePath = "/opt/ledgerix/bin/ledgerix";
         SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
-        savedTries_ = TSetupForm::StoreTries;
-        TSetupForm::StoreTries = 3;  // gives up sooner; each try still meets a busy hive
     }
-    ~SetupBusyHiveTest() override {
-        TSetupForm::StoreTries = savedTries_;
-        SetEndProcessHook({});
-    }
+    ~SetupBusyHiveTest() override { SetEndProcessHook({}); }
 
-    static std::unique_ptr<TSetupForm> Open() {
-        auto form = std::make_unique<TSetupForm>();
+    std::unique_ptr<SettingsWindow> Open() const {
+        auto form = std::make_unique<SettingsWindow>(storeTries_);
         form->FormCreate();
         form->show();
         return form;
     }
 
     // What the window's status line says; empty when it is hidden.
-    static QString Status(const TSetupForm& form) {
+    static QString Status(const SettingsWindow& form) {
         const auto* label = form.findChild<QLabel*>(QStringLiteral("StatusLabel"));
         return label != nullptr && !label->isHidden() ? label->text() : QString();
     }
     // Lets the window run until its status line says `text`.
-    static bool WaitForStatus(const TSetupForm& form, const QString& text) {
+    static bool WaitForStatus(const SettingsWindow& form, const QString& text) {
         return QTest::qWaitFor([&] { return Status(form) == text; }, kPatienceMs);
     }
 
     // "Найти ..." answered with `file` in the real dialog.
-    static void Choose(TSetupForm& form, const std::string& file) {
+    static void Choose(SettingsWindow& form, const std::string& file) {
         QTimer::singleShot(0, &form, [&] {
             auto* name =
-                form.logFileOpenDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                form.LogFileOpenDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
             name->setText(QString::fromStdString(file));
-            static_cast<QDialog*>(form.logFileOpenDialog)->accept();
+            static_cast<QDialog*>(form.LogFileOpenDialog)->accept();
         });
         form.BrowseButtonClick();
-        ASSERT_EQ(form.logPathEdit->text(), QString::fromStdString(file));
+        ASSERT_EQ(form.LogPathEdit->text(), QString::fromStdString(file));
     }
 
     // Runs a handler; the exit status when it ended the process, none when it returned.
@@ -121,7 +115,7 @@ class SetupBusyHiveTest : public ::testing::Test {
 
     Scratch scratch_;
     fakes::FakePlatform platform_;
-    int savedTries_ = 0;
+    int storeTries_ = 3;  // gives up sooner; each try still meets a busy hive
 };
 
 // The user's hand on the budget field while the settings could not be read.
@@ -144,7 +138,7 @@ TEST_P(SetupUnreadBudgetTest, AFailedReadIsShownAndOnlyWhatTheUserGaveIsSaved) {
     auto holder = std::make_unique<LockHolder>(scratch_.HiveFile());
     ASSERT_TRUE(holder->held());
 
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
     // The window is up while the hive is still busy, and says why its fields are empty.
     EXPECT_EQ(Status(*form), kReading);
     EXPECT_FALSE(form->SaveButton->isEnabled());
@@ -191,17 +185,17 @@ TEST_F(SetupBusyHiveTest, ALateReadFillsOnlyWhatTheUserLeftAlone) {
     scratch_.SetText(kSettingsKey, "logpath", u"/old/kam.log");
     scratch_.SetDword(kSettingsKey, "rubday", 150);
     const std::string log = scratch_.WriteFile("dialer.log", "");
-    TSetupForm::StoreTries = 1000;  // still trying when the hive is let go
+    storeTries_ = 1000;  // still trying when the hive is let go
     auto holder = std::make_unique<LockHolder>(scratch_.HiveFile());
     ASSERT_TRUE(holder->held());
 
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
     ASSERT_EQ(Status(*form), kReading);
     Choose(*form, log);
     holder.reset();
     ASSERT_TRUE(WaitForStatus(*form, QString())) << Status(*form).toStdString();
 
-    EXPECT_EQ(form->logPathEdit->text(), QString::fromStdString(log));
+    EXPECT_EQ(form->LogPathEdit->text(), QString::fromStdString(log));
     EXPECT_EQ(form->RubDaySpinEdit->value(), 150);
     EXPECT_TRUE(form->SaveButton->isEnabled());
 }
@@ -213,7 +207,7 @@ TEST_F(SetupBusyHiveTest, ASaveOverABusyHiveSaysSoKeepsTheWindowAndALaterSaveSto
     scratch_.WriteFile("StartUp/ledgerixservice.lnk", "0#\"/old/place/ledgerix\"\r\n");
     scratch_.SetText(kShellFoldersKey, "StartUp", std::u16string(startUp.begin(), startUp.end()));
     const std::string log = scratch_.WriteFile("dialer.log", "");
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
     ASSERT_EQ(Status(*form), QString());
     Choose(*form, log);
     form->RubDaySpinEdit->setValue(75);

@@ -26,13 +26,13 @@
 #include <string>
 #include <vector>
 
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "core/version.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/hive.h"
 #include "scratch.h"
-#include "ui/SetupUnit.h"
 #include "ui/application.h"
+#include "ui/settings_window.h"
 
 // Window texts in failure messages as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -50,8 +50,8 @@ using testing::ReadFile;
 using testing::Scratch;
 
 // The window with its close handler reachable from the test.
-struct ClosableForm : TSetupForm {
-    using TSetupForm::closeEvent;
+struct ClosableForm : SettingsWindow {
+    using SettingsWindow::closeEvent;
 };
 
 struct ProcessEnded {
@@ -61,7 +61,6 @@ struct ProcessEnded {
 class SetupFormTest : public ::testing::Test {
   protected:
     SetupFormTest() {
-        VersionString = kVersion;
         platform_.files.executablePath = "/opt/ledgerix/bin/ledgerix";
         SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
     }
@@ -88,10 +87,11 @@ class SetupFormTest : public ::testing::Test {
     // Presses "Найти ..." and answers the real dialog once it is up: puts the file in the
     // dialog's name box when one is given, then presses Open or Cancel.
     enum class Answer { Open, Cancel };
-    static void Browse(TSetupForm& form, const std::optional<std::string>& file, Answer answer) {
+    static void Browse(SettingsWindow& form, const std::optional<std::string>& file,
+                       Answer answer) {
         bool answered = false;
         QTimer::singleShot(0, &form, [&] {
-            QFileDialog* dialog = form.logFileOpenDialog;
+            QFileDialog* dialog = form.LogFileOpenDialog;
             answered = dialog->isVisible() && dialog->isModal();
             if (file) {
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -110,7 +110,7 @@ class SetupFormTest : public ::testing::Test {
         form.BrowseButtonClick();
         EXPECT_TRUE(answered) << "the file dialog was not shown modally";
     }
-    static void Choose(TSetupForm& form, const std::string& file) {
+    static void Choose(SettingsWindow& form, const std::string& file) {
         Browse(form, file, Answer::Open);
     }
 
@@ -135,10 +135,10 @@ class SetupFormTest : public ::testing::Test {
 // --- What the window shows ----------------------------------------------------------------
 
 TEST_F(SetupFormTest, WithNothingStoredSaveDoesNothingAndTheWindowStays) {
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
     form->show();
 
-    EXPECT_EQ(form->logPathEdit->text(), QString());
+    EXPECT_EQ(form->LogPathEdit->text(), QString());
     EXPECT_EQ(form->RubDaySpinEdit->value(), 0);
     EXPECT_EQ(Ending([&] { form->SaveButton->click(); }), std::nullopt);
     EXPECT_EQ(Ending([&] { form->SaveButton->click(); }), std::nullopt);
@@ -148,24 +148,24 @@ TEST_F(SetupFormTest, WithNothingStoredSaveDoesNothingAndTheWindowStays) {
 }
 
 TEST_F(SetupFormTest, VersionLabelIsTheWordAColonABlankAndTheVersion) {
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
     EXPECT_EQ(form->VersionLabel->text(),
               QString::fromUtf8("Версия: ") + QString::fromUtf8(kVersion));
 }
 
 TEST_F(SetupFormTest, StoredPathIsShownAsStoredEvenWhenTheFileIsGone) {
     StoreSettings(u"/media/card/KAM/журнал звонков.log", 10);
-    std::unique_ptr<TSetupForm> form = Open();
-    EXPECT_EQ(form->logPathEdit->text(), QString::fromUtf8("/media/card/KAM/журнал звонков.log"));
+    std::unique_ptr<SettingsWindow> form = Open();
+    EXPECT_EQ(form->LogPathEdit->text(), QString::fromUtf8("/media/card/KAM/журнал звонков.log"));
 }
 
 TEST_F(SetupFormTest, ThePathBoxTakesNoTyping) {
     StoreSettings(u"/var/log/kam.log", 10);
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
     form->show();
-    QTest::keyClicks(form->logPathEdit, QStringLiteral("xyz"));
-    QTest::keyClick(form->logPathEdit, Qt::Key_Backspace);
-    EXPECT_EQ(form->logPathEdit->text(), QStringLiteral("/var/log/kam.log"));
+    QTest::keyClicks(form->LogPathEdit, QStringLiteral("xyz"));
+    QTest::keyClick(form->LogPathEdit, Qt::Key_Backspace);
+    EXPECT_EQ(form->LogPathEdit->text(), QStringLiteral("/var/log/kam.log"));
 }
 
 // --- Save ---------------------------------------------------------------------------------
@@ -185,7 +185,7 @@ class SetupFormBudgetTest : public SetupFormTest,
 TEST_P(SetupFormBudgetTest, StoredBudgetIsShownWithinRangeAndSavedAsShown) {
     const BudgetCase& c = GetParam();
     StoreSettings(u"/var/log/kam.log", c.stored);
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
     EXPECT_EQ(form->RubDaySpinEdit->value(), c.shown);
 
     EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Budgets, SetupFormBudgetTest,
 
 TEST_F(SetupFormTest, ABudgetTypedAsZeroIsStoredAsZero) {
     StoreSettings(u"/var/log/kam.log", 120);
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
     form->show();
     QTest::keyClick(form->RubDaySpinEdit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(form->RubDaySpinEdit, QStringLiteral("0"));
@@ -220,10 +220,10 @@ TEST_F(SetupFormTest, SaveStoresTheChosenFileTheBudgetAndRewritesTheShortcut) {
     const std::string startUp = scratch_.MakeFolder("StartUp");
     scratch_.WriteFile("StartUp/ledgerixservice.lnk", "0#\"/old/place/ledgerix\"\r\n");
     scratch_.SetText(kShellFoldersKey, "StartUp", std::u16string(startUp.begin(), startUp.end()));
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
 
     Choose(*form, log);
-    ASSERT_EQ(form->logPathEdit->text(), QString::fromStdString(log));
+    ASSERT_EQ(form->LogPathEdit->text(), QString::fromStdString(log));
     form->RubDaySpinEdit->setValue(75);
     EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
 
@@ -236,7 +236,7 @@ TEST_F(SetupFormTest, SaveStoresTheChosenFileTheBudgetAndRewritesTheShortcut) {
 TEST_F(SetupFormTest, ANonAsciiPathIsStoredAsItWasShown) {
     const std::u16string path = u"/home/пользователь/KAM/лог.txt";
     StoreSettings(path, 10);
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
 
     EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
 
@@ -259,7 +259,7 @@ class SetupFormFailingSaveTest : public SetupFormTest,
 
 TEST_P(SetupFormFailingSaveTest, SaysSoAndKeepsTheWindowUnlessOnlyTheShortcutIsMissing) {
     const std::string log = scratch_.WriteFile("dialer.log", "");
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
     Choose(*form, log);
     GetParam().arrange(scratch_);
     const auto before = scratch_.Picture();
@@ -305,19 +305,19 @@ TEST_F(SetupFormTest, CancellingTheDialogChangesNothing) {
     const std::string picked = scratch_.WriteFile("picked.log", "");
     for (const std::u16string& stored : {std::u16string(), std::u16string(u"/var/log/kam.log")}) {
         if (!stored.empty()) StoreSettings(stored, 10);
-        std::unique_ptr<TSetupForm> form = Open();
-        const QString before = form->logPathEdit->text();
+        std::unique_ptr<SettingsWindow> form = Open();
+        const QString before = form->LogPathEdit->text();
         Browse(*form, std::nullopt, Answer::Cancel);
-        EXPECT_EQ(form->logPathEdit->text(), before);
+        EXPECT_EQ(form->LogPathEdit->text(), before);
         // A file picked in the dialog and then cancelled all the same.
         Browse(*form, picked, Answer::Cancel);
-        EXPECT_EQ(form->logPathEdit->text(), before);
+        EXPECT_EQ(form->LogPathEdit->text(), before);
     }
 }
 
 TEST_F(SetupFormTest, TheDialogAsksForAnExistingFileAndListsHiddenOnes) {
-    std::unique_ptr<TSetupForm> form = Open();
-    const QFileDialog& dialog = *form->logFileOpenDialog;
+    std::unique_ptr<SettingsWindow> form = Open();
+    const QFileDialog& dialog = *form->LogFileOpenDialog;
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_TRUE(dialog.filter().testFlag(QDir::Hidden));
@@ -337,8 +337,8 @@ TEST_F(SetupFormTest, TheDialogsOwnTextsFollowTheUsersLanguage) {
     if (!translated || open.isEmpty() || fileName.isEmpty()) {
         GTEST_SKIP() << "Qt has no translation for " << QLocale::system().name().toStdString();
     }
-    std::unique_ptr<TSetupForm> form = Open();
-    const QFileDialog& dialog = *form->logFileOpenDialog;
+    std::unique_ptr<SettingsWindow> form = Open();
+    const QFileDialog& dialog = *form->LogFileOpenDialog;
     const auto* buttons = dialog.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
     QPushButton* accept = nullptr;
@@ -375,14 +375,14 @@ TEST_F(SetupFormTest, CloseEndsWithStatusZeroAndStoresNothing) {
 // --- Layout -------------------------------------------------------------------------------
 
 TEST_F(SetupFormTest, CaptionAndClientSize) {
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
     form->show();
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Ledgerix: Настройки"));
     EXPECT_EQ(form->size(), QSize(470, 495));
 }
 
 TEST_F(SetupFormTest, SaveButtonRunsAlongTheBottomEdgeAcrossTheWidth) {
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
     form->show();
     for (const QSize size : {QSize(470, 495), QSize(600, 700)}) {
         form->resize(size);
@@ -396,10 +396,10 @@ TEST_F(SetupFormTest, SaveButtonRunsAlongTheBottomEdgeAcrossTheWidth) {
 }
 
 TEST_F(SetupFormTest, EveryTextFitsItsControlAndNoControlsOverlap) {
-    std::unique_ptr<TSetupForm> form = Open();
+    std::unique_ptr<SettingsWindow> form = Open();
     form->show();
     const std::vector<QWidget*> controls = {
-        form->KAMLogFileLabel, form->logPathEdit,    form->BrowseButton,   form->WarningLabel,
+        form->KAMLogFileLabel, form->LogPathEdit,    form->BrowseButton,   form->WarningLabel,
         form->BeWarnedLabel,   form->RubDaySpinEdit, form->RubPerDayLabel, form->ZeroIgnoreLabel,
         form->InfoLabel1,      form->VersionLabel,   form->InfoLabel2,     form->SaveButton};
     for (QWidget* control : controls) {
@@ -421,18 +421,18 @@ TEST_F(SetupFormTest, EveryTextFitsItsControlAndNoControlsOverlap) {
 }
 
 TEST_F(SetupFormTest, TabGoesFromThePathToBrowseToSaveToTheBudget) {
-    std::unique_ptr<TSetupForm> form = Open();
-    const std::vector<QWidget*> expected = {form->logPathEdit, form->BrowseButton, form->SaveButton,
+    std::unique_ptr<SettingsWindow> form = Open();
+    const std::vector<QWidget*> expected = {form->LogPathEdit, form->BrowseButton, form->SaveButton,
                                             form->RubDaySpinEdit};
     std::vector<QWidget*> order;
-    QWidget* widget = form->logPathEdit;
+    QWidget* widget = form->LogPathEdit;
     do {
         if (std::find(expected.begin(), expected.end(), widget) != expected.end() &&
             (widget->focusPolicy() & Qt::TabFocus)) {
             order.push_back(widget);
         }
         widget = widget->nextInFocusChain();
-    } while (widget != form->logPathEdit);
+    } while (widget != form->LogPathEdit);
     EXPECT_EQ(order, expected);
 }
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <limits>
 
+#include "core/counter_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {
@@ -36,21 +37,19 @@ TEST_F(CounterStore, DoublesMakeTheRoundTripBitForBit) {
     };
     for (const std::uint64_t bits : patterns) {
         SCOPED_TRACE(::testing::Message() << std::hex << bits);
-        LastCountMinus = FromBits(bits);
-        LastCountDate = FromBits(~bits);
-        TMainFormOps::WriteCountMinus();
-        TMainFormOps::WriteCountDate();
+        StoreCountMinus(FromBits(bits));
+        StoreCountDate(FromBits(~bits));
         EXPECT_EQ(Stored("lastcountminus"),
                   (Value{ValueType::Binary, EncodeDouble(FromBits(bits))}));
         EXPECT_EQ(Stored("lastcountdate"),
                   (Value{ValueType::Binary, EncodeDouble(FromBits(~bits))}));
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(TMainFormOps::GetLastCountMinus()), bits);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(TMainFormOps::GetLastCountDate()), ~bits);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(GetLastCountMinus()), bits);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(GetLastCountDate(platform.clock.Now())), ~bits);
     }
 }
 
 // Anything but a REG_BINARY of exactly 8 bytes is no double: the default comes back, which
-// for the date is the clock's reading at the call.
+// for the date is the moment passed in.
 TEST_F(CounterStore, ValuesThatAreNotEightBinaryBytesGiveTheDefaults) {
     const struct {
         const char* what;
@@ -70,30 +69,25 @@ TEST_F(CounterStore, ValuesThatAreNotEightBinaryBytesGiveTheDefaults) {
         Plant("lastcountminus", c.type, c.data);
         Plant("lastcountdate", c.type, c.data);
         platform.clock.AdvanceMs(1500);
-        EXPECT_EQ(TMainFormOps::GetLastCountMinus(), 0.0);
-        EXPECT_EQ(TMainFormOps::GetLastCountDate(), platform.clock.Now());
+        EXPECT_EQ(GetLastCountMinus(), 0.0);
+        EXPECT_EQ(GetLastCountDate(platform.clock.Now()), platform.clock.Now());
     }
 }
 
 TEST_F(CounterStore, AnOverlongValueIsReplacedByEightBytes) {
     Plant("lastcountdate", ValueType::Binary, Bytes(16, 0x11));
-    LastCountDate = 45000.5;
-    TMainFormOps::WriteCountDate();
+    StoreCountDate(45000.5);
     EXPECT_EQ(Stored("lastcountdate"), (Value{ValueType::Binary, EncodeDouble(45000.5)}));
-    EXPECT_EQ(TMainFormOps::GetLastCountDate(), 45000.5);
+    EXPECT_EQ(GetLastCountDate(platform.clock.Now()), 45000.5);
 }
 
 TEST_F(CounterStore, EachWriterStoresItsOwnValueOnly) {
-    LastCountMinus = 12.5;
-    LastCountDate = 45000.5;
-    TMainFormOps::WriteCountMinus();
+    StoreCountMinus(12.5);
     EXPECT_FALSE(Stored("lastcountdate"));
-    EXPECT_EQ(TMainFormOps::GetLastCountDate(), platform.clock.Now());
-    TMainFormOps::WriteCountDate();
-    LastCountMinus = 99.0;
-    LastCountDate = 1.0;
-    EXPECT_EQ(TMainFormOps::GetLastCountMinus(), 12.5);
-    EXPECT_EQ(TMainFormOps::GetLastCountDate(), 45000.5);
+    EXPECT_EQ(GetLastCountDate(platform.clock.Now()), platform.clock.Now());
+    StoreCountDate(45000.5);
+    EXPECT_EQ(GetLastCountMinus(), 12.5);
+    EXPECT_EQ(GetLastCountDate(platform.clock.Now()), 45000.5);
 }
 
 }  // namespace

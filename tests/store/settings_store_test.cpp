@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/settings_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {
@@ -13,10 +14,7 @@ using registry::Value;
 using registry::ValueType;
 using Bytes = std::vector<std::uint8_t>;
 
-class SettingsStore : public testing::StoreTest {
-  protected:
-    testing::FakeSetupForm form;
-};
+class SettingsStore : public testing::StoreTest {};
 
 TEST_F(SettingsStore, LogPathIsStoredAsTextWithItsNulAndReadBack) {
     const struct {
@@ -30,11 +28,10 @@ TEST_F(SettingsStore, LogPathIsStoredAsTextWithItsNulAndReadBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        form.logPathText = c.path;
-        form.WriteLogPath();
+        WriteLogPath(c.path);
         EXPECT_EQ(Stored("logpath"), (Value{ValueType::Sz, EncodeSz(c.stored)}));
         EXPECT_EQ(Stored("logpath")->data.size(), 2 * (c.stored.size() + 1));
-        EXPECT_EQ(TSetupFormOps::GetLogPath(), c.path);
+        EXPECT_EQ(GetLogPath(), c.path);
     }
 }
 
@@ -59,17 +56,16 @@ TEST_F(SettingsStore, LogPathReadingRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Plant("logpath", c.type, c.data);
-        EXPECT_EQ(TSetupFormOps::GetLogPath(), c.path);
+        EXPECT_EQ(GetLogPath(), c.path);
     }
 }
 
 TEST_F(SettingsStore, ALogPathOfAnotherTypeIsReplacedByText) {
     Plant("logpath", ValueType::Dword, EncodeDword(5));
-    EXPECT_EQ(TSetupFormOps::GetLogPath(), "");
-    form.logPathText = "/a/kam.log";
-    form.WriteLogPath();
+    EXPECT_EQ(GetLogPath(), "");
+    WriteLogPath("/a/kam.log");
     EXPECT_EQ(Stored("logpath"), (Value{ValueType::Sz, EncodeSz(u"/a/kam.log")}));
-    EXPECT_EQ(TSetupFormOps::GetLogPath(), "/a/kam.log");
+    EXPECT_EQ(GetLogPath(), "/a/kam.log");
 }
 
 TEST_F(SettingsStore, RubDayIsStoredAsASigned32BitDword) {
@@ -85,10 +81,9 @@ TEST_F(SettingsStore, RubDayIsStoredAsASigned32BitDword) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        form.rubDayValue = c.value;
-        form.WriteRubDay();
+        WriteRubDay(c.value);
         EXPECT_EQ(Stored("rubday"), (Value{ValueType::Dword, c.stored}));
-        EXPECT_EQ(TSetupFormOps::GetRubDay(), c.value);
+        EXPECT_EQ(GetRubDay(), c.value);
     }
 }
 
@@ -108,7 +103,7 @@ TEST_F(SettingsStore, RubDayOfAnotherTypeOrSizeReadsAsZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Plant("rubday", c.type, c.data);
-        EXPECT_EQ(TSetupFormOps::GetRubDay(), 0);
+        EXPECT_EQ(GetRubDay(), 0);
     }
 }
 
@@ -121,25 +116,16 @@ TEST_F(SettingsStore, KeyAndValueNamesIgnoreLetterCase) {
         ASSERT_TRUE(hive->SetValue(*key, "LogPath", ValueType::Sz, EncodeSz(u"/old.log")));
         ASSERT_TRUE(hive->SetValue(*key, "RUBDAY", ValueType::Dword, EncodeDword(120)));
     }
-    EXPECT_EQ(TSetupFormOps::GetLogPath(), "/old.log");
-    EXPECT_EQ(TSetupFormOps::GetRubDay(), 120);
+    EXPECT_EQ(GetLogPath(), "/old.log");
+    EXPECT_EQ(GetRubDay(), 120);
 
-    form.logPathText = "/new.log";
-    form.WriteLogPath();
-    EXPECT_EQ(TSetupFormOps::GetLogPath(), "/new.log");
+    WriteLogPath("/new.log");
+    EXPECT_EQ(GetLogPath(), "/new.log");
     registry::KeyId key = -1;
     auto hive = OpenKey(key);
     ASSERT_TRUE(hive);
     EXPECT_EQ(hive->Values(key).size(), 2u);  // the same values, no second set
     EXPECT_EQ(hive->SubKeys(*hive->OpenKey("")), std::vector<std::string>{"SOFTWARE"});
-}
-
-TEST_F(SettingsStore, WritersReadTheirControlOnce) {
-    form.logPathText = "/a";
-    form.WriteLogPath();
-    form.WriteRubDay();
-    EXPECT_EQ(form.textReads, 1);
-    EXPECT_EQ(form.spinReads, 1);
 }
 
 }  // namespace

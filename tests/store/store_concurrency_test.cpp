@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/counter_store.h"
+#include "core/settings_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {
@@ -18,14 +20,12 @@ TEST_F(StoreConcurrency, TwoProgramsStoringAtOnceLoseNoWrite) {
     children.Start([]() -> std::string {
         std::string found;
         for (int i = 1; i <= kRounds && found.size() < 200; ++i) {
-            LastCountMinus = i + 0.25;
-            LastCountDate = 45000 + i / 1024.0;
-            TMainFormOps::WriteCountMinus();
-            TMainFormOps::WriteCountDate();
-            if (TMainFormOps::GetLastCountMinus() != i + 0.25) {
+            StoreCountMinus(i + 0.25);
+            StoreCountDate(45000 + i / 1024.0);
+            if (GetLastCountMinus() != i + 0.25) {
                 found += "lastcountminus " + std::to_string(i) + " lost; ";
             }
-            if (TMainFormOps::GetLastCountDate() != 45000 + i / 1024.0) {
+            if (GetLastCountDate(0.0) != 45000 + i / 1024.0) {
                 found += "lastcountdate " + std::to_string(i) + " lost; ";
             }
         }
@@ -33,16 +33,14 @@ TEST_F(StoreConcurrency, TwoProgramsStoringAtOnceLoseNoWrite) {
     });
     children.Start([]() -> std::string {
         std::string found;
-        testing::FakeSetupForm form;
         for (int i = 1; i <= kRounds && found.size() < 200; ++i) {
-            form.logPathText = "/var/log/kam/" + std::to_string(i) + ".log";
-            form.rubDayValue = i;
-            form.WriteLogPath();
-            form.WriteRubDay();
-            if (TSetupFormOps::GetLogPath() != form.logPathText) {
+            const std::string path = "/var/log/kam/" + std::to_string(i) + ".log";
+            WriteLogPath(path);
+            WriteRubDay(i);
+            if (GetLogPath() != path) {
                 found += "logpath " + std::to_string(i) + " lost; ";
             }
-            if (TSetupFormOps::GetRubDay() != i) found += "rubday " + std::to_string(i) + " lost; ";
+            if (GetRubDay() != i) found += "rubday " + std::to_string(i) + " lost; ";
         }
         return found;
     });
@@ -50,10 +48,10 @@ TEST_F(StoreConcurrency, TwoProgramsStoringAtOnceLoseNoWrite) {
         EXPECT_TRUE(report.finished);
         EXPECT_EQ(report.text, "");
     }
-    EXPECT_EQ(TSetupFormOps::GetLogPath(), "/var/log/kam/" + std::to_string(kRounds) + ".log");
-    EXPECT_EQ(TSetupFormOps::GetRubDay(), kRounds);
-    EXPECT_EQ(TMainFormOps::GetLastCountMinus(), kRounds + 0.25);
-    EXPECT_EQ(TMainFormOps::GetLastCountDate(), 45000 + kRounds / 1024.0);
+    EXPECT_EQ(GetLogPath(), "/var/log/kam/" + std::to_string(kRounds) + ".log");
+    EXPECT_EQ(GetRubDay(), kRounds);
+    EXPECT_EQ(GetLastCountMinus(), kRounds + 0.25);
+    EXPECT_EQ(GetLastCountDate(0.0), 45000 + kRounds / 1024.0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/counter_store.h"
+#include "core/settings_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {
@@ -17,9 +19,8 @@ class StoreFiles : public testing::StoreTest {
   protected:
     // Every reader; their results as text, for comparing.
     std::string ReadAll() {
-        return ::testing::PrintToString(
-            std::tuple{TSetupFormOps::GetLogPath(), TSetupFormOps::GetRubDay(),
-                       TMainFormOps::GetLastCountMinus(), TMainFormOps::GetLastCountDate()});
+        return ::testing::PrintToString(std::tuple{GetLogPath(), GetRubDay(), GetLastCountMinus(),
+                                                   GetLastCountDate(platform.clock.Now())});
     }
     std::string Defaults() {
         return ::testing::PrintToString(
@@ -27,16 +28,11 @@ class StoreFiles : public testing::StoreTest {
     }
     // Every writer, with values unlike the defaults.
     void WriteAll() {
-        form.logPathText = "/home/u/kam.log";
-        form.rubDayValue = 150;
-        LastCountMinus = 42.5;
-        LastCountDate = 45001.75;
-        form.WriteLogPath();
-        form.WriteRubDay();
-        TMainFormOps::WriteCountMinus();
-        TMainFormOps::WriteCountDate();
+        WriteLogPath("/home/u/kam.log");
+        WriteRubDay(150);
+        StoreCountMinus(42.5);
+        StoreCountDate(45001.75);
     }
-    testing::FakeSetupForm form;
 };
 
 TEST_F(StoreFiles, WithNoHiveReadersGiveDefaultsAndCreateNothing) {
@@ -61,8 +57,7 @@ TEST_F(StoreFiles, WithoutTheKeyReadersDoNotCreateIt) {
 }
 
 TEST_F(StoreFiles, TheFirstWriteMakesTheFolderTheFileAndAllThreeLevels) {
-    form.logPathText = "/a";
-    form.WriteLogPath();
+    WriteLogPath("/a");
     EXPECT_EQ(Mode(temp / "config"), 0700u);
     EXPECT_EQ(Mode(temp / "config/ledgerix"), 0700u);
     EXPECT_EQ(Mode(hivePath), 0600u);
@@ -82,8 +77,8 @@ TEST_F(StoreFiles, AllFourValuesSurviveAReopen) {
                                                              std::int32_t{150}, 42.5, 45001.75}));
 }
 
-// A hive that cannot be used: readers give their defaults, writers store nothing and do
-// not even ask the window for its values, nothing crashes, and the file keeps its bytes.
+// A hive that cannot be used: readers give their defaults, writers store nothing, nothing
+// crashes, and the file keeps its bytes.
 TEST_F(StoreFiles, AHiveThatCannotBeUsedGivesDefaultsAndIsNeverWritten) {
     const struct {
         const char* what;
@@ -112,9 +107,7 @@ TEST_F(StoreFiles, AHiveThatCannotBeUsedGivesDefaultsAndIsNeverWritten) {
         ASSERT_TRUE(before);
 
         EXPECT_EQ(ReadAll(), Defaults());
-        form.textReads = form.spinReads = 0;
         WriteAll();
-        EXPECT_EQ(form.textReads + form.spinReads, 0);
         EXPECT_EQ(ReadAll(), Defaults());
         EXPECT_EQ(ReadBytes(hivePath), before);
     }
@@ -151,14 +144,10 @@ TEST_F(StoreFiles, AReadOnlyHiveIsReadButNeverChanged) {
         [&]() -> std::string {
             std::string found;
             if (ReadAll() != stored) found += "stored values not read: " + ReadAll() + "; ";
-            form.logPathText = "/other.log";
-            form.rubDayValue = 1;
-            LastCountMinus = 1;
-            LastCountDate = 1;
-            form.WriteLogPath();
-            form.WriteRubDay();
-            TMainFormOps::WriteCountMinus();
-            TMainFormOps::WriteCountDate();
+            WriteLogPath("/other.log");
+            WriteRubDay(1);
+            StoreCountMinus(1);
+            StoreCountDate(1);
             if (ReadAll() != stored) found += "values changed: " + ReadAll() + "; ";
             return found;
         },

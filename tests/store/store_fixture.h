@@ -2,34 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/main_form_ops.h"
-#include "core/setup_form_ops.h"
-#include "core/shared_state.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/hive.h"
 #include "test_files.h"
 
 namespace ledgerix::testing {
-
-// The settings window's part in the store: the text and the value its controls hold.
-class FakeSetupForm : public TSetupFormOps {
-  public:
-    std::string LogPathEditText() const override {
-        ++textReads;
-        return logPathText;
-    }
-    std::int32_t RubDaySpinValue() const override {
-        ++spinReads;
-        return rubDayValue;
-    }
-    std::string logPathText;
-    std::int32_t rubDayValue = 0;
-    mutable int textReads = 0;
-    mutable int spinReads = 0;
-};
-
-// The notification window's class-level operations, called as the program calls them.
-class TMainFormForTest : public TMainFormOps {};
 
 // The store pointed at a hive in a fresh temp folder (not there until something writes),
 // with the fake clock.

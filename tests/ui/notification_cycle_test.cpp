@@ -6,12 +6,12 @@
 #include <map>
 #include <string>
 
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "notification_view.h"
 #include "platform/datetime.h"
-#include "ui/MainUnit.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
+#include "ui/notification_window.h"
 #include "ui_test_support.h"
 
 namespace ledgerix::testing {
@@ -26,13 +26,10 @@ class NotificationCycleTest : public UiTest {
         TerminateApplication();
         platform.clock.Set(EncodeDateTime(CalendarTime{2011, 3, 1, 12, 0, 0, 0}));
         log_ = (hive_.folder() / "kam.log").string();
-        LogPath = log_;
-        RubDay = 50;
-        LastCountMinus = 0;
-        LastCountDate = platform.clock.value;
-        CurrentBalance = PreviousBalance = BalanceChange = 0;
-        LastLogAge.reset();
-        PaymentDateText = kNoData;
+        state.settings.logPath = log_;
+        state.settings.rubDay = 50;
+        state.counter.countMinus = 0;
+        state.counter.countDate = platform.clock.value;
     }
 
     void Append(const std::string& line) { std::ofstream(log_, std::ios::app) << line << "\n"; }
@@ -42,7 +39,7 @@ class NotificationCycleTest : public UiTest {
     // Runs `polls` polls; before poll n (counted from 1) the dialer writes writes[n].
     void RunPolls(int polls, const std::map<int, std::string>& writes) {
         int poll = 0;
-        RunNotificationCycleWhile([&] {
+        RunNotificationCycleWhile(state, [&] {
             if (poll == polls) return false;
             ++poll;
             if (const auto it = writes.find(poll); it != writes.end()) Append(it->second);
@@ -52,6 +49,7 @@ class NotificationCycleTest : public UiTest {
 
     TempHive hive_;
     std::string log_;
+    ServiceState state;
 };
 
 TEST_F(NotificationCycleTest, PollsEvery100MsAndShowsNothingWithoutAChange) {
@@ -59,7 +57,7 @@ TEST_F(NotificationCycleTest, PollsEvery100MsAndShowsNothingWithoutAChange) {
     RunPolls(5, {});  // no log at all
     EXPECT_EQ(recorder.Sleeps(), std::vector<int>(5, 100));
     for (const Frame& f : recorder.frames) EXPECT_FALSE(f.window);
-    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(CurrentNotificationWindow(), nullptr);
 }
 
 TEST_F(NotificationCycleTest, EveryChangeGetsAFreshWindowAndTheCycleGoesOn) {
@@ -93,9 +91,9 @@ TEST_F(NotificationCycleTest, EveryChangeGetsAFreshWindowAndTheCycleGoesOn) {
     EXPECT_EQ(first[2].date, "Дата действия платежа: 02.03.2011");
 
     EXPECT_EQ(recorder.FramesOf(3000).size(), 4u) << "three pauses and one warning";
-    EXPECT_EQ(LastCountMinus, 12.5);
+    EXPECT_EQ(state.counter.countMinus, 12.5);
     EXPECT_EQ(LogSize(), 0u) << "the log is emptied after the last change";
-    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(CurrentNotificationWindow(), nullptr);
     EXPECT_EQ(recorder.frames.back().ms, 100);
     EXPECT_FALSE(recorder.frames.back().window);
 }

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "core/version.h"
 #include "notification_view.h"
 #include "platform/datetime.h"
-#include "ui/MainUnit.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
+#include "ui/notification_window.h"
 #include "ui_test_support.h"
 
 namespace ledgerix::testing {
@@ -28,12 +28,11 @@ class NotificationTest : public UiTest {
         TerminateApplication();
         platform.sleeper.clock = nullptr;
         platform.clock.Set(At(2011, 1, 10, 12));
-        CurrencySuffix.clear();
-        CurrentBalance = 100;
-        BalanceChange = 12.5;
-        PaymentDateText = "25.03.2011";
-        LastCountMinus = 0;
-        RubDay = 0;
+        state.balance.current = 100;
+        state.balance.change = 12.5;
+        state.balance.paymentDateText = "25.03.2011";
+        state.counter.countMinus = 0;
+        state.settings.rubDay = 0;
     }
 
     QRect FilledPanel() const {
@@ -42,6 +41,7 @@ class NotificationTest : public UiTest {
     }
 
     TempHive hive_;
+    ServiceState state;
 };
 
 struct CaptionCase {
@@ -71,13 +71,13 @@ TEST_F(NotificationTest, LinesShowBalanceChangeAndPaymentDate) {
     };
     for (const CaptionCase& c : cases) {
         SCOPED_TRACE(c.balanceLine + std::string(" / ") + c.changeLine);
-        CurrentBalance = c.balance;
-        BalanceChange = c.change;
-        PaymentDateText = c.payment;
+        state.balance.current = c.balance;
+        state.balance.change = c.change;
+        state.balance.paymentDateText = c.payment;
         platform.sleeper.sleeps.clear();
         FrameRecorder recorder(platform.sleeper);
 
-        ShowNotification();
+        ShowNotification(state);
 
         const std::vector<Frame> shown = recorder.FramesOf(3000);
         ASSERT_EQ(shown.size(), 1u) << "no warning for a far or unknown payment date";
@@ -92,15 +92,19 @@ TEST_F(NotificationTest, LinesShowBalanceChangeAndPaymentDate) {
         EXPECT_TRUE(f.barVisible);
         EXPECT_FALSE(f.panelVisible);
         EXPECT_EQ(recorder.frames.front().ms, 3000);
-        EXPECT_EQ(MainForm, nullptr);
+        EXPECT_EQ(CurrentNotificationWindow(), nullptr);
         EXPECT_EQ(Application::MainWindow(), nullptr);
     }
 }
 
-TEST_F(NotificationTest, RejectedPaymentTextIsReplacedUntilALaterReading) {
-    PaymentDateText = "2011-03-25";
-    ShowNotification();
-    EXPECT_EQ(PaymentDateText, "нет данных");
+// "нет данных" is what the window shows; the state keeps the text the reading gave.
+TEST_F(NotificationTest, ARejectedPaymentTextIsShownAsNoDataAndNotWrittenBack) {
+    state.balance.paymentDateText = "2011-03-25";
+    FrameRecorder recorder(platform.sleeper);
+    ShowNotification(state);
+    ASSERT_FALSE(recorder.frames.empty());
+    EXPECT_EQ(recorder.frames.front().date, "Дата действия платежа: нет данных");
+    EXPECT_EQ(state.balance.paymentDateText, "2011-03-25");
 }
 
 struct WarningCase {
@@ -127,10 +131,10 @@ TEST_F(NotificationTest, WarnsWhileThePaymentDateIsLessThanADayAhead) {
     for (const WarningCase& c : cases) {
         SCOPED_TRACE(c.what);
         platform.clock.Set(c.now);
-        PaymentDateText = c.payment;
+        state.balance.paymentDateText = c.payment;
         FrameRecorder recorder(platform.sleeper);
 
-        ShowNotification();
+        ShowNotification(state);
 
         const std::vector<Frame> pauses = recorder.FramesOf(3000);
         ASSERT_EQ(pauses.size(), c.warns ? 2u : 1u);
@@ -156,9 +160,9 @@ TEST_F(NotificationTest, WarningTakesTheTimeAfterTheFirstPause) {
     // The pause moves the clock over midnight, to exactly one day before the payment date.
     platform.sleeper.clock = &platform.clock;
     platform.clock.Set(At(2011, 3, 23, 23, 59, 57));
-    PaymentDateText = "25.03.2011";
+    state.balance.paymentDateText = "25.03.2011";
     FrameRecorder recorder(platform.sleeper);
-    ShowNotification();
+    ShowNotification(state);
     EXPECT_EQ(recorder.FramesOf(3000).size(), 1u);
 }
 
@@ -179,7 +183,7 @@ TEST_F(NotificationTest, SlidesDownAndOffTheScreen) {
         platform.screen.height = c.height;
         FrameRecorder recorder(platform.sleeper);
 
-        ShowNotification();
+        const std::int32_t end = ShowNotification(state);
 
         std::vector<int> tops;
         for (const Frame& f : recorder.FramesOf(100)) {
@@ -187,9 +191,9 @@ TEST_F(NotificationTest, SlidesDownAndOffTheScreen) {
             tops.push_back(f.geometry.top());
         }
         EXPECT_EQ(tops, c.tops);
-        EXPECT_EQ(SlideTop, c.end);
+        EXPECT_EQ(end, c.end);
         EXPECT_EQ(recorder.Sleeps().size(), 1 + c.tops.size());
-        EXPECT_EQ(MainForm, nullptr);
+        EXPECT_EQ(CurrentNotificationWindow(), nullptr);
     }
 }
 
@@ -212,7 +216,7 @@ TEST_F(NotificationTest, SlideEndsWhateverTheScreenHeightDoesMeanwhile) {
         std::vector<std::pair<int, int>> topAndHeight;  // at every slide step
         FrameRecorder recorder(platform.sleeper);
 
-        ShowNotification();
+        ShowNotification(state);
 
         int previous = -1;
         for (const Frame& f : recorder.FramesOf(100)) {
@@ -220,7 +224,7 @@ TEST_F(NotificationTest, SlideEndsWhateverTheScreenHeightDoesMeanwhile) {
             previous = f.geometry.top();
         }
         EXPECT_LT(recorder.FramesOf(100).size(), 5000u);
-        EXPECT_EQ(MainForm, nullptr);
+        EXPECT_EQ(CurrentNotificationWindow(), nullptr);
         platform.screen.heightSource = nullptr;
     }
 }
@@ -238,11 +242,11 @@ TEST_F(NotificationTest, BarShowsTheShareOfTheDailyBudgetLeft) {
     };
     for (const BarCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rubDay << " / " << c.spent);
-        RubDay = c.rubDay;
-        LastCountMinus = c.spent;
+        state.settings.rubDay = c.rubDay;
+        state.counter.countMinus = c.spent;
         FrameRecorder recorder(platform.sleeper);
 
-        ShowNotification();
+        ShowNotification(state);
 
         ASSERT_FALSE(recorder.frames.empty());
         EXPECT_TRUE(recorder.frames[0].barVisible) << "the bar is shown in every case";

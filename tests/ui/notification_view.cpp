@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "core/shared_state.h"
-#include "ui/MainUnit.h"
+#include "ui/notification_window.h"
+#include "ui_test_support.h"
 
 namespace ledgerix::testing {
 
@@ -17,7 +17,7 @@ FrameRecorder::FrameRecorder(fakes::FakeSleeper& sleeper) : sleeper_(sleeper) {
     sleeper_.onSleep = [this](int ms) {
         Frame f;
         f.ms = ms;
-        if (TMainForm* w = MainForm) {
+        if (NotificationWindow* w = CurrentNotificationWindow()) {
             f.window = true;
             f.visible = w->isVisible();
             f.geometry = w->geometry();
@@ -44,7 +44,8 @@ FrameRecorder::~FrameRecorder() {
 }
 
 bool FrameRecorder::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && watched == MainForm && MainForm != nullptr) {
+    if (event->type() == QEvent::Paint && watched != nullptr &&
+        watched == CurrentNotificationWindow()) {
         if (paintedWindow_ != watched) {
             paintedWindow_ = watched;
             paints_ = 0;

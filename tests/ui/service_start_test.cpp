@@ -5,10 +5,10 @@
 #include <QTimer>
 #include <fstream>
 
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "core/version.h"
-#include "ui/MainUnit.h"
 #include "ui/application.h"
+#include "ui/notification_window.h"
 #include "ui/program.h"
 #include "ui_test_support.h"
 
@@ -34,7 +34,7 @@ class ServiceStartTest : public UiTest {
     // Looks at the splash once its loop runs, then closes it as `close` says.
     void WatchSplash(std::function<void()> close) {
         QTimer::singleShot(0, &context_, [this, close] {
-            TMainForm* f = MainForm;
+            NotificationWindow* f = CurrentNotificationWindow();
             ASSERT_NE(f, nullptr);
             view_.seen = true;
             view_.visible = f->isVisible();
@@ -52,6 +52,7 @@ class ServiceStartTest : public UiTest {
     }
 
     TempHive hive_;
+    ServiceState state;
     QObject context_;
     SplashView view_;
     std::unique_ptr<QSignalSpy> timeouts_;
@@ -60,9 +61,10 @@ class ServiceStartTest : public UiTest {
 TEST_F(ServiceStartTest, SplashShowsNameAndVersionAndATapEndsItAtOnce) {
     platform.screen.width = 480;
     platform.screen.height = 640;
-    WatchSplash([] { QTest::mouseClick(MainForm->CloseButton, Qt::LeftButton); });
+    WatchSplash(
+        [] { QTest::mouseClick(CurrentNotificationWindow()->CloseButton, Qt::LeftButton); });
 
-    StartService();
+    StartService(state);
 
     ASSERT_TRUE(view_.seen);
     EXPECT_TRUE(view_.visible);
@@ -76,7 +78,7 @@ TEST_F(ServiceStartTest, SplashShowsNameAndVersionAndATapEndsItAtOnce) {
     ASSERT_TRUE(timeouts_);
     EXPECT_EQ(timeouts_->count(), 0) << "the tap ends the splash before its timer";
 
-    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(CurrentNotificationWindow(), nullptr);
     EXPECT_EQ(Application::MainWindow(), nullptr);
     EXPECT_TRUE(Application::Terminated());
 }
@@ -84,35 +86,36 @@ TEST_F(ServiceStartTest, SplashShowsNameAndVersionAndATapEndsItAtOnce) {
 // The one test that waits for the real 3000 ms timer.
 TEST_F(ServiceStartTest, SplashEndsByItsTimer) {
     WatchSplash({});
-    StartService();
+    StartService(state);
     ASSERT_TRUE(view_.seen);
     ASSERT_TRUE(timeouts_);
     EXPECT_EQ(timeouts_->count(), 1);
-    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(CurrentNotificationWindow(), nullptr);
     EXPECT_TRUE(Application::Terminated());
 }
 
 TEST_F(ServiceStartTest, AnEmptyHiveGivesTheDefaultsAndTheBalanceStateStartsAtZero) {
     platform.clock.Set(40'000.25);
-    CurrentBalance = 1;
-    PreviousBalance = 2;
-    LastLogAge = FileStamp{};
-    LogPath = "stale";
-    RubDay = 7;
-    LastCountMinus = 3;
-    PaymentDateText = "01.01.2011";
-    WatchSplash([] { QTest::mouseClick(MainForm->CloseButton, Qt::LeftButton); });
+    state.balance.current = 1;
+    state.balance.previous = 2;
+    state.logStampSeen = FileStamp{};
+    state.settings.logPath = "stale";
+    state.settings.rubDay = 7;
+    state.counter.countMinus = 3;
+    state.balance.paymentDateText = "01.01.2011";
+    WatchSplash(
+        [] { QTest::mouseClick(CurrentNotificationWindow()->CloseButton, Qt::LeftButton); });
 
-    StartService();
+    StartService(state);
 
-    EXPECT_EQ(LogPath, "");
-    EXPECT_EQ(RubDay, 0);
-    EXPECT_EQ(CurrentBalance, 0.0);
-    EXPECT_EQ(PreviousBalance, 0.0);
-    EXPECT_FALSE(LastLogAge.has_value());
-    EXPECT_EQ(LastCountMinus, 0.0);
-    EXPECT_EQ(LastCountDate, 40'000.25);  // an empty store gives the current date-time
-    EXPECT_EQ(PaymentDateText, "нет данных");
+    EXPECT_EQ(state.settings.logPath, "");
+    EXPECT_EQ(state.settings.rubDay, 0);
+    EXPECT_EQ(state.balance.current, 0.0);
+    EXPECT_EQ(state.balance.previous, 0.0);
+    EXPECT_FALSE(state.logStampSeen.has_value());
+    EXPECT_EQ(state.counter.countMinus, 0.0);
+    EXPECT_EQ(state.counter.countDate, 40'000.25);  // an empty store gives the current date-time
+    EXPECT_EQ(state.balance.paymentDateText, "нет данных");
 }
 
 TEST_F(ServiceStartTest, LoadsTheStoredSettingsAndCounterAndLeavesTheLogAlone) {
@@ -122,17 +125,18 @@ TEST_F(ServiceStartTest, LoadsTheStoredSettingsAndCounterAndLeavesTheLogAlone) {
     hive_.SetRubDay(50);
     hive_.SetLastCountMinus(12.5);
     hive_.SetLastCountDate(40'627.5);
-    WatchSplash([] { QTest::mouseClick(MainForm->CloseButton, Qt::LeftButton); });
+    WatchSplash(
+        [] { QTest::mouseClick(CurrentNotificationWindow()->CloseButton, Qt::LeftButton); });
 
-    StartService();
+    StartService(state);
 
-    EXPECT_EQ(LogPath, log);
-    EXPECT_EQ(RubDay, 50);
-    EXPECT_EQ(LastCountMinus, 12.5);
-    EXPECT_EQ(LastCountDate, 40'627.5);
+    EXPECT_EQ(state.settings.logPath, log);
+    EXPECT_EQ(state.settings.rubDay, 50);
+    EXPECT_EQ(state.counter.countMinus, 12.5);
+    EXPECT_EQ(state.counter.countDate, 40'627.5);
     EXPECT_EQ(view_.stampQueries, 0) << "the log is not looked at during the splash";
     EXPECT_EQ(platform.files.stampCalls + platform.files.isRegularFileCalls, 0);
-    EXPECT_EQ(CurrentBalance, 0.0);
+    EXPECT_EQ(state.balance.current, 0.0);
 }
 
 }  // namespace

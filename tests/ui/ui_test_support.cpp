@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/shared_state.h"
+#include <QApplication>
+
 #include "core/store_key.h"
-#include "core/version.h"
-#include "ui/MainUnit.h"
 #include "ui/application.h"
+#include "ui/notification_window.h"
 
 namespace ledgerix::testing {
 
@@ -36,6 +36,14 @@ std::u16string Widen(const std::string& ascii) {
 }
 
 }  // namespace
+
+NotificationWindow* CurrentNotificationWindow() {
+    if (QApplication::instance() == nullptr) return nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* notification = qobject_cast<NotificationWindow*>(window)) return notification;
+    }
+    return nullptr;
+}
 
 void InitApplication() {
     static char name[] = "ledgerix_ui_tests";
@@ -110,15 +118,12 @@ void TempHive::SetLastCountDate(double value) {
 void UiTest::SetUp() {
     InitApplication();
     if (QWidget* left = Application::MainWindow()) Application::Destroy(left);
-    delete MainForm;
-    MainForm = nullptr;
-    VersionString = kVersion;
+    delete CurrentNotificationWindow();
 }
 
 void UiTest::TearDown() {
     if (QWidget* left = Application::MainWindow()) Application::Destroy(left);
-    delete MainForm;
-    MainForm = nullptr;
+    delete CurrentNotificationWindow();
 }
 
 }  // namespace ledgerix::testing

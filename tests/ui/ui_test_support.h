@@ -8,7 +8,14 @@
 
 #include "platform/fakes/fake_platform.h"
 
+namespace ledgerix {
+class NotificationWindow;
+}
+
 namespace ledgerix::testing {
+
+// The notification window (or the splash) that exists now, or none.
+NotificationWindow* CurrentNotificationWindow();
 
 // The application object, made once per test process; every call clears the terminated
 // state, as a fresh process would have it.

@@ -25,7 +25,7 @@ std::string PaydayDate(const CalendarTime& today, int day) {
 
 bool ReaderTakes(std::string_view balance) {
     // The line holds "." as its decimal mark; the reader turns it into the locale's own.
-    return ParseBalanceText(balance, '.', StartupSeparators{'.', ','}).has_value();
+    return ParseBalanceText(balance, '.', Separators{'.', ','}).has_value();
 }
 
 std::string LogLine(const CalendarTime& now, std::string_view balance, std::string_view date) {

@@ -23,7 +23,7 @@
 #include "balance_line.h"
 #include "core/amount_parse.h"
 #include "core/one_line.h"
-#include "core/setup_form_ops.h"
+#include "core/settings_store.h"
 #include "log_append.h"
 #include "modem_request.h"
 #include "options.h"
@@ -92,7 +92,7 @@ class Asker {
     // first, since a request may cost money: the log. The outcome is handled by Take.
     void Ask() {
         if (busy_ || stopping_) return;
-        log_ = options_.log.empty() ? TSetupFormOps::GetLogPath() : options_.log;
+        log_ = options_.log.empty() ? GetLogPath() : options_.log;
         if (log_.empty()) {
             Say("no log to write to: pass --log, or choose the log in Ledgerix's settings");
             if (after_) after_(false);

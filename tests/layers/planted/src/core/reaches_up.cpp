@@ -1,3 +1,3 @@
 // Planted for the layer check's own test: core reaching up into the window layer.
-#include "core/shared_state.h"
-#include "ui/MainUnit.h"
+#include "core/service_state.h"
+#include "ui/notification_window.h"

@@ -1,6 +1,6 @@
 // Planted, and within the rule: the window layer over the layers below, with Qt.
 #include <QWidget>
-#include "core/shared_state.h"
+#include "core/service_state.h"
 #include "platform/qt/qt_screen.h"
 #include "registry/hive.h"
-#include "ui/MainUnit.h"
+#include "ui/notification_window.h"

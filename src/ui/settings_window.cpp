@@ -1,4 +1,4 @@
-#include "ui/SetupUnit.h"
+#include "ui/settings_window.h"
 
 #include <QAbstractItemView>
 #include <QByteArray>
@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "core/shared_state.h"
 #include "ui/application.h"
 
 namespace ledgerix {
@@ -45,16 +44,16 @@ QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, const c
 
 }  // namespace
 
-TSetupForm::TSetupForm() {
+SettingsWindow::SettingsWindow(int storeTries) : storeTries_(storeTries) {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QString::fromUtf8("Ledgerix: Настройки"));
 
     KAMLogFileLabel = PlaceLabel(this, "KAMLogFileLabel", 8, 8, "Путь к KAM лог файлу:");
 
-    logPathEdit = new QLineEdit(this);
-    logPathEdit->setObjectName(QStringLiteral("logPathEdit"));
-    logPathEdit->setReadOnly(true);
-    logPathEdit->setGeometry(32, 48, 280, 23);
+    LogPathEdit = new QLineEdit(this);
+    LogPathEdit->setObjectName(QStringLiteral("logPathEdit"));
+    LogPathEdit->setReadOnly(true);
+    LogPathEdit->setGeometry(32, 48, 280, 23);
 
     BrowseButton = new QPushButton(QString::fromUtf8("Найти ..."), this);
     BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
@@ -92,16 +91,16 @@ TSetupForm::TSetupForm() {
 
     // The platform's own look aside, Qt's dialog is the one that honours every option here
     // (hidden files among them) on every desktop.
-    logFileOpenDialog = new QFileDialog(this);
-    logFileOpenDialog->setObjectName(QStringLiteral("logFileOpenDialog"));
-    logFileOpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-    logFileOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    logFileOpenDialog->setFileMode(QFileDialog::ExistingFile);  // an existing file in an
+    LogFileOpenDialog = new QFileDialog(this);
+    LogFileOpenDialog->setObjectName(QStringLiteral("logFileOpenDialog"));
+    LogFileOpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+    LogFileOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    LogFileOpenDialog->setFileMode(QFileDialog::ExistingFile);  // an existing file in an
                                                                 // existing folder
-    logFileOpenDialog->setFilter(logFileOpenDialog->filter() | QDir::Hidden);
-    logFileOpenDialog->setSizeGripEnabled(true);
+    LogFileOpenDialog->setFilter(LogFileOpenDialog->filter() | QDir::Hidden);
+    LogFileOpenDialog->setSizeGripEnabled(true);
 
-    setTabOrder(logPathEdit, BrowseButton);
+    setTabOrder(LogPathEdit, BrowseButton);
     setTabOrder(BrowseButton, SaveButton);
     setTabOrder(SaveButton, RubDaySpinEdit);
 
@@ -109,8 +108,8 @@ TSetupForm::TSetupForm() {
     resize(kClientWidth, kClientHeight);
     PlaceSaveButton();
 
-    connect(BrowseButton, &QPushButton::clicked, this, &TSetupForm::BrowseButtonClick);
-    connect(SaveButton, &QPushButton::clicked, this, &TSetupForm::SaveButtonClick);
+    connect(BrowseButton, &QPushButton::clicked, this, &SettingsWindow::BrowseButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &SettingsWindow::SaveButtonClick);
     connect(retryTimer_, &QTimer::timeout, this, [this] {
         if (job_ == Job::Reading) TryReading();
         if (job_ == Job::Saving) TrySaving();
@@ -125,49 +124,47 @@ TSetupForm::TSetupForm() {
     }
 }
 
-TSetupForm::~TSetupForm() {
-    if (SetupForm == this) SetupForm = nullptr;
-}
+SettingsWindow::~SettingsWindow() = default;
 
-void TSetupForm::BrowseButtonClick() {
-    const int answer = logFileOpenDialog->exec();
+void SettingsWindow::BrowseButtonClick() {
+    const int answer = LogFileOpenDialog->exec();
     // Enter in the dialog's file name box can leave the box's completion list on the screen
     // after the dialog has gone; it belongs to the dialog and goes with it.
-    for (QCompleter* completer : logFileOpenDialog->findChildren<QCompleter*>()) {
+    for (QCompleter* completer : LogFileOpenDialog->findChildren<QCompleter*>()) {
         completer->popup()->hide();
     }
     if (answer != QDialog::Accepted) return;
-    const QStringList chosen = logFileOpenDialog->selectedFiles();
+    const QStringList chosen = LogFileOpenDialog->selectedFiles();
     if (chosen.isEmpty()) return;
-    logPathEdit->setText(chosen.first());
+    LogPathEdit->setText(chosen.first());
     logPathGiven_ = true;
 }
 
-void TSetupForm::FormClose() {
+void SettingsWindow::FormClose() {
     EndProcess(0);
 }
 
-std::string TSetupForm::LogPathEditText() const {
-    return QFile::encodeName(logPathEdit->text()).toStdString();
+std::string SettingsWindow::LogPathEditText() const {
+    return QFile::encodeName(LogPathEdit->text()).toStdString();
 }
 
-std::int32_t TSetupForm::RubDaySpinValue() const {
+std::int32_t SettingsWindow::RubDaySpinValue() const {
     return RubDaySpinEdit->value();
 }
 
-void TSetupForm::closeEvent(QCloseEvent* event) {
+void SettingsWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     FormClose();
 }
 
-void TSetupForm::resizeEvent(QResizeEvent* event) {
+void SettingsWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     PlaceSaveButton();
 }
 
 // Along the bottom edge across the whole width, as tall as the button wants to be; the
 // status line below the last label, down to the button, as wide as the labels' column allows.
-void TSetupForm::PlaceSaveButton() {
+void SettingsWindow::PlaceSaveButton() {
     const int height = SaveButton->sizeHint().height();
     SaveButton->setGeometry(0, this->height() - height, width(), height);
     StatusLabel->setGeometry(kStatusLeft, kStatusTop, width() - 2 * kStatusLeft,

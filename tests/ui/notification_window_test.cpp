@@ -3,22 +3,21 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/shared_state.h"
-#include "ui/MainUnit.h"
 #include "ui/application.h"
+#include "ui/notification_window.h"
 #include "ui_test_support.h"
 
 namespace ledgerix::testing {
 namespace {
 
-using MainFormTest = UiTest;
+using NotificationWindowTest = UiTest;
 
 struct GeometryCase {
     int width, height;
     QRect expected;
 };
 
-TEST_F(MainFormTest, CoversTheBottomThirdOfTheScreen) {
+TEST_F(NotificationWindowTest, CoversTheBottomThirdOfTheScreen) {
     const GeometryCase cases[] = {
         {240, 320, QRect(0, 214, 240, 106)},
         {480, 640, QRect(0, 427, 480, 213)},
@@ -28,29 +27,30 @@ TEST_F(MainFormTest, CoversTheBottomThirdOfTheScreen) {
     for (const GeometryCase& c : cases) {
         platform.screen.width = c.width;
         platform.screen.height = c.height;
-        Application::CreateForm(MainForm);
-        EXPECT_EQ(MainForm->geometry(), c.expected) << c.width << " x " << c.height;
-        MainForm->show();
-        EXPECT_EQ(MainForm->geometry(), c.expected) << "shown, " << c.width << " x " << c.height;
-        Application::Destroy(MainForm);
-        EXPECT_EQ(MainForm, nullptr);
+        NotificationWindow* window = nullptr;
+        Application::CreateForm(window);
+        EXPECT_EQ(window->geometry(), c.expected) << c.width << " x " << c.height;
+        window->show();
+        EXPECT_EQ(window->geometry(), c.expected) << "shown, " << c.width << " x " << c.height;
+        Application::Destroy(window);
+        EXPECT_EQ(CurrentNotificationWindow(), nullptr);
     }
 }
 
-TEST_F(MainFormTest, CreationEmptiesTheCaptionAndSetsTheCurrencySuffix) {
-    TMainForm laidOut;  // as built from the layout, before the creation handler
+TEST_F(NotificationWindowTest, CreationEmptiesTheCaption) {
+    NotificationWindow laidOut;  // as built from the layout, before the creation handler
     EXPECT_EQ(laidOut.windowTitle(), QString::fromUtf8("Баланс"));
 
-    CurrencySuffix.clear();
-    Application::CreateForm(MainForm);
-    EXPECT_TRUE(MainForm->windowTitle().isEmpty());
-    EXPECT_EQ(CurrencySuffix, "руб");
-    EXPECT_FALSE(MainForm->isVisible());
+    NotificationWindow* window = nullptr;
+    Application::CreateForm(window);
+    EXPECT_TRUE(window->windowTitle().isEmpty());
+    EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(MainFormTest, ControlsStartAsLaidOut) {
-    Application::CreateForm(MainForm);
-    TMainForm& f = *MainForm;
+TEST_F(NotificationWindowTest, ControlsStartAsLaidOut) {
+    NotificationWindow* window = nullptr;
+    Application::CreateForm(window);
+    NotificationWindow& f = *window;
 
     struct Label {
         AutoSizeLabel* label;
@@ -93,51 +93,55 @@ TEST_F(MainFormTest, ControlsStartAsLaidOut) {
     EXPECT_NE(icon.toImage().pixelColor(16, 16).alpha(), 0);
 }
 
-TEST_F(MainFormTest, StaysOnTopWithoutFrameFocusOrTaskbarEntry) {
-    Application::CreateForm(MainForm);
-    const Qt::WindowFlags flags = MainForm->windowFlags();
+TEST_F(NotificationWindowTest, StaysOnTopWithoutFrameFocusOrTaskbarEntry) {
+    NotificationWindow* window = nullptr;
+    Application::CreateForm(window);
+    const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(flags.testFlag(Qt::X11BypassWindowManagerHint));
-    EXPECT_EQ(MainForm->windowType(), Qt::Tool);
-    EXPECT_TRUE(MainForm->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(window->windowType(), Qt::Tool);
+    EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
 }
 
-TEST_F(MainFormTest, BarShowsAPositionOutsideItsRangeAsTheNearestEnd) {
-    Application::CreateForm(MainForm);
+TEST_F(NotificationWindowTest, BarShowsAPositionOutsideItsRangeAsTheNearestEnd) {
+    NotificationWindow* window = nullptr;
+    Application::CreateForm(window);
     const std::pair<std::int64_t, int> cases[] = {
         {0, 0}, {76, 76}, {100, 100}, {101, 100}, {-1, 0}, {INT64_MAX, 100}, {INT64_MIN, 0},
     };
     for (const auto& [position, shown] : cases) {
-        MainForm->RubDayProgressBar->SetPosition(50);
-        MainForm->RubDayProgressBar->SetPosition(position);
-        EXPECT_EQ(MainForm->RubDayProgressBar->value(), shown) << position;
+        window->RubDayProgressBar->SetPosition(50);
+        window->RubDayProgressBar->SetPosition(position);
+        EXPECT_EQ(window->RubDayProgressBar->value(), shown) << position;
     }
 }
 
-TEST_F(MainFormTest, AlignedPanelFillsTheClientAreaInsideTheBorderAndFollowsIt) {
+TEST_F(NotificationWindowTest, AlignedPanelFillsTheClientAreaInsideTheBorderAndFollowsIt) {
     platform.screen.width = 480;
     platform.screen.height = 640;
-    Application::CreateForm(MainForm);
-    MainForm->InfoPanel->FillParent();
-    EXPECT_EQ(MainForm->InfoPanel->geometry(), QRect(5, 5, 470, 203));
-    MainForm->show();
-    MainForm->resize(240, 106);
-    EXPECT_EQ(MainForm->InfoPanel->geometry(), QRect(5, 5, 230, 96));
+    NotificationWindow* window = nullptr;
+    Application::CreateForm(window);
+    window->InfoPanel->FillParent();
+    EXPECT_EQ(window->InfoPanel->geometry(), QRect(5, 5, 470, 203));
+    window->show();
+    window->resize(240, 106);
+    EXPECT_EQ(window->InfoPanel->geometry(), QRect(5, 5, 230, 96));
 }
 
-TEST_F(MainFormTest, TimerAndCloseButtonCloseTheWindow) {
-    Application::CreateForm(MainForm);
-    MainForm->StartInitTimerTimer();
+TEST_F(NotificationWindowTest, TimerAndCloseButtonCloseTheWindow) {
+    NotificationWindow* window = nullptr;
+    Application::CreateForm(window);
+    window->StartInitTimerTimer();
     EXPECT_TRUE(Application::Terminated());
-    EXPECT_EQ(Application::MainWindow(), MainForm);  // closed, not destroyed
+    EXPECT_EQ(Application::MainWindow(), window);  // closed, not destroyed
 
     InitApplication();
-    MainForm->InfoPanel->setVisible(true);
-    MainForm->InfoPanel->FillParent();
-    MainForm->show();
-    QTest::mouseClick(MainForm->CloseButton, Qt::LeftButton);
+    window->InfoPanel->setVisible(true);
+    window->InfoPanel->FillParent();
+    window->show();
+    QTest::mouseClick(window->CloseButton, Qt::LeftButton);
     EXPECT_TRUE(Application::Terminated());
 }
 

@@ -1,6 +1,5 @@
-#include "ui/MainUnit.h"
+#include "ui/notification_window.h"
 
-#include "core/shared_state.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "ui/application.h"
@@ -17,7 +16,7 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::FramelessWindowHint |
 
 }  // namespace
 
-TMainForm::TMainForm() : QWidget(nullptr, kWindowFlags) {
+NotificationWindow::NotificationWindow() : QWidget(nullptr, kWindowFlags) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setWindowTitle(QString::fromUtf8("Баланс"));
@@ -41,34 +40,30 @@ TMainForm::TMainForm() : QWidget(nullptr, kWindowFlags) {
     CloseButton->setFocusPolicy(Qt::NoFocus);
     CloseButton->setGeometry(6, 6, 61, 23);
     CloseButton->resize(CloseButton->sizeHint().expandedTo(QSize(61, 23)));
-    connect(CloseButton, &QPushButton::clicked, this, &TMainForm::CloseButtonClick);
+    connect(CloseButton, &QPushButton::clicked, this, &NotificationWindow::CloseButtonClick);
 
     StartInitTimer = new QTimer(this);
     StartInitTimer->setInterval(3000);
     StartInitTimer->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % early
-    connect(StartInitTimer, &QTimer::timeout, this, &TMainForm::StartInitTimerTimer);
+    connect(StartInitTimer, &QTimer::timeout, this, &NotificationWindow::StartInitTimerTimer);
 }
 
-TMainForm::~TMainForm() {
-    if (MainForm == this) MainForm = nullptr;
-}
+NotificationWindow::~NotificationWindow() = default;
 
-void TMainForm::FormCreate() {
-    TMainForm* form = MainForm;  // set by the creation before this handler runs
-    form->setWindowTitle(QString());
-    form->move(0, form->y());
+void NotificationWindow::FormCreate() {
+    setWindowTitle(QString());
+    move(0, y());
     const int screenHeight = TheScreen().Height();
-    form->move(form->x(), screenHeight - screenHeight / 3);
-    form->resize(TheScreen().Width(), form->height());
-    form->resize(form->width(), TheScreen().Height() / 3);
-    CurrencySuffix = "руб";
+    move(x(), screenHeight - screenHeight / 3);
+    resize(TheScreen().Width(), height());
+    resize(width(), TheScreen().Height() / 3);
 }
 
-void TMainForm::StartInitTimerTimer() {
+void NotificationWindow::StartInitTimerTimer() {
     Application::Close(this);
 }
 
-void TMainForm::CloseButtonClick() {
+void NotificationWindow::CloseButtonClick() {
     Application::Close(this);
 }
 

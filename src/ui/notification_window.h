@@ -4,23 +4,22 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "core/main_form_ops.h"
 #include "ui/notification_controls.h"
 
 namespace ledgerix {
 
 // The notification window: the splash at start, then one window per balance change. The
-// shell creates it through Application::CreateForm(MainForm), fills it, shows it and
-// destroys it; the window keeps no state of its own.
-class TMainForm : public QWidget, public TMainFormOps {
+// shell creates it through Application::CreateForm, fills it from a NotificationModel, shows
+// it and destroys it; the window keeps no state of its own and writes none.
+class NotificationWindow : public QWidget {
     Q_OBJECT
 
   public:
     // The inner border: what a control aligned to the window keeps free along each edge.
     static constexpr int kBorderWidth = 5;
 
-    TMainForm();
-    ~TMainForm() override;
+    NotificationWindow();
+    ~NotificationWindow() override;
 
     // Creation handler: the window over the bottom third of the screen, empty caption.
     void FormCreate();

@@ -13,16 +13,16 @@
 #include <cstdint>
 #include <string>
 
-#include "core/shared_state.h"
+#include "core/autostart.h"
+#include "core/settings_store.h"
 #include "core/store_key.h"
-#include "ui/SetupUnit.h"
+#include "core/version.h"
 #include "ui/application.h"
+#include "ui/settings_window.h"
 
 namespace ledgerix {
 
 using store::StoreStatus;
-
-int TSetupForm::StoreTries = 25;  // about 5 s of tries
 
 namespace {
 
@@ -37,54 +37,42 @@ constexpr const char* kSaveFailed =
 constexpr const char* kSaveRefused = "Настройки не сохранены: хранилище недоступно для записи.";
 
 // The store's calls of one try wait only briefly for another process's lock.
-class BriefWait {
-  public:
-    BriefWait() : saved_(store::BusyWaitMs) { store::BusyWaitMs = TSetupForm::kTryWaitMs; }
-    ~BriefWait() { store::BusyWaitMs = saved_; }
-    BriefWait(const BriefWait&) = delete;
-    BriefWait& operator=(const BriefWait&) = delete;
-
-  private:
-    int saved_;
-};
+constexpr store::StoreWait kBriefWait{SettingsWindow::kTryWaitMs};
 
 }  // namespace
 
-void TSetupForm::FormCreate() {
-    VersionLabel->setText(QString::fromUtf8("Версия: ") + QString::fromStdString(VersionString));
+void SettingsWindow::FormCreate() {
+    VersionLabel->setText(QString::fromUtf8("Версия: ") + QString::fromUtf8(kVersion));
     VersionLabel->adjustSize();
     job_ = Job::Reading;
-    triesLeft_ = StoreTries;
+    triesLeft_ = storeTries_;
     TryReading();
 }
 
 // A setting read fills its field unless the user has set that field meanwhile; an absent one
 // (or a hive that is none of ours) is known too, as its default.
-void TSetupForm::TryReading() {
+void SettingsWindow::TryReading() {
     bool busy = false;
-    {
-        const BriefWait brief;
-        if (!logPathKnown_) {
-            std::string path;
-            busy = ReadLogPath(path) == StoreStatus::Busy;
-            if (!busy) {
-                logPathKnown_ = true;
-                // Shown as stored, whether or not the file is still there.
-                if (!logPathGiven_) {
-                    logPathEdit->setText(QFile::decodeName(QByteArray::fromStdString(path)));
-                }
+    if (!logPathKnown_) {
+        std::string path;
+        busy = ReadLogPath(path, kBriefWait) == StoreStatus::Busy;
+        if (!busy) {
+            logPathKnown_ = true;
+            // Shown as stored, whether or not the file is still there.
+            if (!logPathGiven_) {
+                LogPathEdit->setText(QFile::decodeName(QByteArray::fromStdString(path)));
             }
         }
-        if (!busy && !rubDayKnown_) {
-            std::int32_t rubDay = 0;
-            busy = ReadRubDay(rubDay) == StoreStatus::Busy;
-            if (!busy) {
-                rubDayKnown_ = true;
-                if (!rubDayGiven_) {
-                    filling_ = true;
-                    RubDaySpinEdit->setValue(rubDay);  // clamped to the field's range
-                    filling_ = false;
-                }
+    }
+    if (!busy && !rubDayKnown_) {
+        std::int32_t rubDay = 0;
+        busy = ReadRubDay(rubDay, kBriefWait) == StoreStatus::Busy;
+        if (!busy) {
+            rubDayKnown_ = true;
+            if (!rubDayGiven_) {
+                filling_ = true;
+                RubDaySpinEdit->setValue(rubDay);  // clamped to the field's range
+                filling_ = false;
             }
         }
     }
@@ -97,8 +85,8 @@ void TSetupForm::TryReading() {
     SaveButton->setEnabled(true);
 }
 
-void TSetupForm::SaveButtonClick() {
-    if (job_ != Job::None || logPathEdit->text().isEmpty()) return;
+void SettingsWindow::SaveButtonClick() {
+    if (job_ != Job::None || LogPathEdit->text().isEmpty()) return;
     // Take in a number still being typed into the field.
     RubDaySpinEdit->interpretText();
     // The path shown was read or chosen; a budget neither read nor set stays as stored.
@@ -106,7 +94,7 @@ void TSetupForm::SaveButtonClick() {
     saveRubDay_ = rubDayKnown_ || rubDayGiven_;
     saveAutoStart_ = true;
     job_ = Job::Saving;
-    triesLeft_ = StoreTries;
+    triesLeft_ = storeTries_;
     TrySaving();
 }
 
@@ -114,22 +102,19 @@ void TSetupForm::SaveButtonClick() {
 // refuses a setting for good (none of ours, out of reach) is said at once, and the window
 // stays, so that the user knows the settings were not stored. The shortcut is only
 // refreshed where there is one: its absence is no failure.
-void TSetupForm::TrySaving() {
+void SettingsWindow::TrySaving() {
     StoreStatus status = StoreStatus::Done;
-    {
-        const BriefWait brief;
-        if (saveLogPath_) {
-            status = WriteLogPath();
-            saveLogPath_ = status != StoreStatus::Done;
-        }
-        if (status == StoreStatus::Done && saveRubDay_) {
-            status = WriteRubDay();
-            saveRubDay_ = status != StoreStatus::Done;
-        }
-        if (status == StoreStatus::Done && saveAutoStart_) {
-            saveAutoStart_ = WriteAutoStart() == StoreStatus::Busy;
-            if (saveAutoStart_) status = StoreStatus::Busy;
-        }
+    if (saveLogPath_) {
+        status = WriteLogPath(LogPathEditText(), kBriefWait);
+        saveLogPath_ = status != StoreStatus::Done;
+    }
+    if (status == StoreStatus::Done && saveRubDay_) {
+        status = WriteRubDay(RubDaySpinValue(), kBriefWait);
+        saveRubDay_ = status != StoreStatus::Done;
+    }
+    if (status == StoreStatus::Done && saveAutoStart_) {
+        saveAutoStart_ = WriteAutoStart(kBriefWait) == StoreStatus::Busy;
+        if (saveAutoStart_) status = StoreStatus::Busy;
     }
     if (status == StoreStatus::Busy) {
         RetryOrGiveUp(kSaving, kSaveFailed);
@@ -147,7 +132,7 @@ void TSetupForm::TrySaving() {
 
 // Another try on the timer while any are left, with Save held back meanwhile; else the
 // failure on the status line and Save free again.
-void TSetupForm::RetryOrGiveUp(const char* trying, const char* failed) {
+void SettingsWindow::RetryOrGiveUp(const char* trying, const char* failed) {
     if (--triesLeft_ > 0) {
         ShowStatus(trying);
         SaveButton->setEnabled(false);
@@ -159,7 +144,7 @@ void TSetupForm::RetryOrGiveUp(const char* trying, const char* failed) {
     SaveButton->setEnabled(true);
 }
 
-void TSetupForm::ShowStatus(const char* text) {
+void SettingsWindow::ShowStatus(const char* text) {
     StatusLabel->setText(text != nullptr ? QString::fromUtf8(text) : QString());
     StatusLabel->setVisible(text != nullptr);
 }

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/setup_form_ops.h"
-
 class QCloseEvent;
 class QFileDialog;
 class QLabel;
@@ -24,20 +22,21 @@ namespace ledgerix {
 // window then never waits on it: it tries the hive briefly, again every so often on a timer,
 // and says on its status line what it is doing and what failed. A setting that could not be
 // read is saved only when the user gave it; a save that fails leaves the window open.
-class TSetupForm : public QWidget, public TSetupFormOps {
+class SettingsWindow : public QWidget {
     Q_OBJECT
 
   public:
-    TSetupForm();
-    ~TSetupForm() override;
-    TSetupForm(const TSetupForm&) = delete;
-    TSetupForm& operator=(const TSetupForm&) = delete;
-
     // How many tries a read or a save makes over a busy hive before the window says that it
-    // failed; one try every kRetryMs, each waiting at most kTryWaitMs for the hive.
-    static int StoreTries;
+    // failed (about 5 s of them by default); one try every kRetryMs, each waiting at most
+    // kTryWaitMs for the hive.
+    static constexpr int kStoreTries = 25;
     static constexpr int kRetryMs = 200;
     static constexpr int kTryWaitMs = 50;
+
+    explicit SettingsWindow(int storeTries = kStoreTries);
+    ~SettingsWindow() override;
+    SettingsWindow(const SettingsWindow&) = delete;
+    SettingsWindow& operator=(const SettingsWindow&) = delete;
 
     // Handlers.
     void FormCreate();         // fills the controls from the store
@@ -47,7 +46,7 @@ class TSetupForm : public QWidget, public TSetupFormOps {
 
     // Controls, in the window's own coordinates.
     QLabel* KAMLogFileLabel = nullptr;
-    QLineEdit* logPathEdit = nullptr;
+    QLineEdit* LogPathEdit = nullptr;
     QPushButton* BrowseButton = nullptr;
     QLabel* WarningLabel = nullptr;
     QLabel* BeWarnedLabel = nullptr;
@@ -58,12 +57,14 @@ class TSetupForm : public QWidget, public TSetupFormOps {
     QLabel* VersionLabel = nullptr;
     QLabel* InfoLabel2 = nullptr;
     QPushButton* SaveButton = nullptr;
-    QFileDialog* logFileOpenDialog = nullptr;
+    QFileDialog* LogFileOpenDialog = nullptr;
     QLabel* StatusLabel = nullptr;  // what the window is doing with the hive, or what failed
 
   protected:
-    std::string LogPathEditText() const override;
-    std::int32_t RubDaySpinValue() const override;
+    // The current text of LogPathEdit (in the file system's encoding) and value of
+    // RubDaySpinEdit.
+    std::string LogPathEditText() const;
+    std::int32_t RubDaySpinValue() const;
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +79,7 @@ class TSetupForm : public QWidget, public TSetupFormOps {
 
     void PlaceSaveButton();
 
+    const int storeTries_;
     QTimer* retryTimer_ = nullptr;
     Job job_ = Job::None;
     int triesLeft_ = 0;

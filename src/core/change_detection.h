@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/log_reading.h"
+#include "core/service_state.h"
+#include "core/store_key.h"
+#include "platform/datetime.h"
+
+namespace ledgerix {
+
+// One look at the log: has it changed in a way worth showing? First settles what a busy hive
+// kept back (nothing is read while the settings or the counter are owed); then compares the
+// log's stamp with state.logStampSeen and, when it differs (or the last reading left a last
+// line without a line end), reads it into state.balance, storing the daily counter for a
+// reading that moved the balance before the lines leave the log. `now` is the local moment:
+// it decides whether a new counting day begins. `wait` is how long the store's calls wait for
+// another process's lock; `observer` (when given) sees every line read.
+bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreWait wait = {},
+                     const LogLineObserver& observer = {});
+
+}  // namespace ledgerix

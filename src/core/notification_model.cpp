@@ -1,0 +1,24 @@
+#include "core/notification_model.h"
+
+#include "core/date_check.h"
+#include "core/notification_math.h"
+#include "core/notification_texts.h"
+#include "core/payment_warning.h"
+
+namespace ledgerix {
+
+NotificationModel MakeNotification(const ServiceState& state, DateTime now) {
+    const BalanceState& balance = state.balance;
+    const char decimal = state.separators.decimal;
+    NotificationModel model;
+    model.paymentText =
+        verify_date(balance.paymentDateText) ? balance.paymentDateText : std::string(kNoData);
+    model.balanceCaption = BalanceLine(balance.current, kCurrencySuffix, decimal);
+    model.changeCaption = BalanceChangeLine(balance.change, kCurrencySuffix, decimal);
+    model.dateCaption = PaymentDateLine(model.paymentText);
+    model.barPosition = BudgetBarPosition(state.counter.countMinus, state.settings.rubDay);
+    model.paymentWarningDue = PaymentWarningDue(model.paymentText, now);
+    return model;
+}
+
+}  // namespace ledgerix

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/service_state.h"
+#include "platform/datetime.h"
+
+namespace ledgerix {
+
+// What one notification shows for the state as it stands.
+struct NotificationModel {
+    std::string balanceCaption;      // BalanceLine
+    std::string changeCaption;       // BalanceChangeLine
+    std::string dateCaption;         // PaymentDateLine of paymentText
+    std::int64_t barPosition = 0;    // BudgetBarPosition of the day's counter and budget
+    bool paymentWarningDue = false;  // PaymentWarningDue of paymentText at `now`
+    // The payment text shown: the last good line's when it is a date, else "нет данных".
+    std::string paymentText;
+};
+
+// The notification for `state` at the moment `now`; the state is left as it is.
+NotificationModel MakeNotification(const ServiceState& state, DateTime now);
+
+}  // namespace ledgerix

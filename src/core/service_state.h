@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/datetime.h"
+#include "platform/file_system.h"
+
+namespace ledgerix {
+
+// The payment text shown for a text that is not a date.
+inline constexpr const char* kNoData = "нет данных";
+
+// The two settings, as read from the store.
+struct Settings {
+    std::string logPath;
+    std::int32_t rubDay = 0;  // roubles per day; 0 = no budget
+};
+
+// The daily counter, as stored.
+struct DailyCounter {
+    double countMinus = 0.0;   // roubles spent on the counting day
+    DateTime countDate = 0.0;  // the moment the current counting day began
+};
+
+// How far a log that could not be emptied was read, and what it read there: the next reading
+// starts at `offset` when the log (whatever its inode) is no shorter and its first and last
+// 4 KiB before `offset` hash as they did; otherwise at its start.
+struct LogReadMark {
+    std::int64_t offset = 0;
+    std::uint64_t readHash = 0;
+    bool operator==(const LogReadMark&) const = default;
+};
+
+// The log's last line without a line end, as the last reading left it (it may be half
+// written): where it begins, how many bytes it has and their hash. The next reading takes it
+// only when it finds the same.
+struct LogTailMark {
+    std::int64_t offset = 0;
+    std::int64_t length = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const LogTailMark&) const = default;
+};
+
+// What the readings of the log have found so far, and where they left the log.
+struct BalanceState {
+    double current = 0.0;   // balance of the last good log line, roubles
+    double previous = 0.0;  // balance held just before the last line of the last reading
+    double change = 0.0;    // previous - current; > 0 money spent
+    std::string paymentDateText = kNoData;  // date text of the last good line, as it came
+    std::optional<LogReadMark> readTo;      // none when the log was emptied
+    std::optional<LogTailMark> tailLeft;    // none when there was no such line
+};
+
+// The separators of the user's locale as they stood when the program started; the balance
+// conversion and the amount format use these, never the C library's global locale.
+struct Separators {
+    char decimal = '.';
+    char thousand = ',';
+};
+
+// What the service has still to learn from the store. Another process (a backup, the hive
+// tool in a script) may hold the hive for longer than a call waits; what could not be read
+// then is read at later polls, and the log is not read while anything is owed, so that the
+// counter is never written before it was read.
+struct ServiceStoreOwed {
+    bool settings = false;  // the settings not read yet
+    bool counter = false;   // the daily counter not read yet
+    bool Any() const { return settings || counter; }
+};
+
+// Why the daily counter could not be stored at the last try (empty once it was), and
+// whether the service has said so yet.
+struct CounterStoreTrouble {
+    std::string reason;
+    bool told = false;
+};
+
+// All that the service remembers between two looks at the log. The program shell owns it
+// and hands it to the operations by reference; nothing of it is kept anywhere else.
+struct ServiceState {
+    Settings settings;
+    DailyCounter counter;
+    BalanceState balance;
+    // The log's file stamp at the last completed reading; none before the first.
+    std::optional<FileStamp> logStampSeen;
+    ServiceStoreOwed owed;
+    CounterStoreTrouble counterTrouble;
+    Separators separators;
+};
+
+// The separators of the platform's locale service as they stand now.
+Separators CaptureSeparators();
+
+}  // namespace ledgerix
