@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "ui/main_icon.h"
@@ -19,17 +20,14 @@ namespace {
 // How long "dispatch once" waits at most for a freshly shown window to be painted.
 constexpr int kFirstPaintWaitMs = 1000;
 
-struct ApplicationState {
-    bool terminated = false;
-    QPointer<QWidget> mainWindow;
-    QEventLoop* loop = nullptr;  // the waiting loop of Run, while it runs
-    std::function<void(int)> endProcessHook;
+// What Qt's application object is made with: only the program name. It lives as long as
+// that object, which lives as long as the process.
+struct QtArguments {
+    explicit QtArguments(const char* name) : name(name) {}
+    std::string name;
+    char* argv[2] = {name.data(), nullptr};
+    int argc = 1;
 };
-
-ApplicationState& State() {
-    static ApplicationState state;
-    return state;
-}
 
 // Notes the first paint of a window after it was shown.
 class FirstPaintWatch : public QObject {
@@ -85,33 +83,28 @@ void ShowAtFront(QWidget* window) {
 
 }  // namespace
 
-void Application::Initialize(int& argc, char** argv) {
+Application::Application(int& argc, char** argv) {
     if (QApplication::instance() == nullptr) {
         PrepareToolkitEnvironment();
         // Qt sees only the program name: the command line belongs to the program, and Qt
         // must neither take options out of it nor act on them.
-        static char fallbackName[] = "ledgerix";
-        static char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
-        static int qtArgc = 1;
-        new QApplication(qtArgc, qtArgv);  // lives as long as the process
+        auto* arguments = new QtArguments(argc > 0 && argv[0] != nullptr ? argv[0] : "ledgerix");
+        new QApplication(arguments->argc, arguments->argv);  // both live as long as the process
         InstallQtTranslation();
         QApplication::setQuitOnLastWindowClosed(false);
         QApplication::setApplicationName(QStringLiteral("ledgerix"));
         QGuiApplication::setDesktopFileName(QStringLiteral("ledgerix"));
         QApplication::setWindowIcon(MainIcon());
     }
-    State().terminated = false;
 }
 
 void Application::Adopt(QWidget* window) {
-    ApplicationState& state = State();
-    if (state.mainWindow.isNull()) state.mainWindow = window;
+    if (mainWindow_.isNull()) mainWindow_ = window;
 }
 
 void Application::Run() {
-    ApplicationState& state = State();
-    QWidget* window = state.mainWindow.data();
-    if (state.terminated) {
+    QWidget* window = mainWindow_.data();
+    if (terminated_) {
         // Show, let everything pending be dispatched once, and return without waiting. On
         // a real display the window is mapped, exposed and painted in replies that come
         // back later; wait (boundedly) for that first paint so that the caller, who goes on
@@ -129,9 +122,9 @@ void Application::Run() {
     }
     if (window != nullptr) ShowAtFront(window);
     QEventLoop loop;
-    state.loop = &loop;
+    loop_ = &loop;
     loop.exec();
-    state.loop = nullptr;
+    loop_ = nullptr;
 }
 
 void Application::ProcessMessages() {
@@ -143,40 +136,30 @@ void Application::Repaint(QWidget* window) {
 }
 
 void Application::Close(QWidget* window) {
-    ApplicationState& state = State();
     if (window == nullptr) return;
-    if (window != state.mainWindow.data()) {
+    if (window != mainWindow_.data()) {
         window->hide();
         return;
     }
-    if (state.terminated) return;
-    state.terminated = true;
-    if (state.loop != nullptr) state.loop->quit();
+    if (terminated_) return;
+    terminated_ = true;
+    if (loop_ != nullptr) loop_->quit();
 }
 
 void Application::Destroy(QWidget* window) {
     if (window == nullptr) return;
-    ApplicationState& state = State();
-    if (window == state.mainWindow.data()) state.mainWindow = nullptr;
+    if (window == mainWindow_.data()) mainWindow_ = nullptr;
     delete window;
 }
 
-bool Application::Terminated() {
-    return State().terminated;
-}
-
-QWidget* Application::MainWindow() {
-    return State().mainWindow.data();
-}
-
-void EndProcess(int status) {
-    std::function<void(int)> hook = State().endProcessHook;
+void Application::EndProcess(int status) {
+    std::function<void(int)> hook = endProcessHook_;
     if (hook) hook(status);
     std::exit(status);
 }
 
-void SetEndProcessHook(std::function<void(int)> hook) {
-    State().endProcessHook = std::move(hook);
+void Application::SetEndProcessHook(std::function<void(int)> hook) {
+    endProcessHook_ = std::move(hook);
 }
 
 }  // namespace ledgerix

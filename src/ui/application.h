@@ -1,53 +1,70 @@
 #pragma once
 
+#include <QEventLoop>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
-
-class QWidget;
+#include <type_traits>
 
 namespace ledgerix {
 
-// The toolkit operations the program relies on, over Qt Widgets. This is the only place that
-// knows their rules:
-// - Initialize: prepares Qt and clears the terminated state (once per process);
-// - CreateForm: always a new window; the caller's reference is set before the window's
-//   FormCreate runs; the first window created while there is no main window becomes it;
+// The toolkit operations the program relies on, over Qt Widgets. The program shell owns one
+// Application for the process and hands it to the windows it makes. This is the only place
+// that knows their rules:
+// - construction: prepares Qt (once per process: Qt's application object lives as long as
+//   the process); a new Application is not terminated and has no main window;
+// - CreateForm: always a new window, made with this Application when its constructor takes
+//   one; the caller's reference is set before the window's FormCreate runs; the first window
+//   created while there is no main window becomes it;
 // - Run: shows the main window, then dispatches and waits until terminated; when already
 //   terminated, dispatches what is pending once and returns at once;
 // - ProcessMessages: dispatches what is pending, never waits;
 // - Repaint: paints a window at once;
 // - Close: closing the main window terminates the application; the window stays until
 //   destroyed;
-// - Destroy: frees a window and its controls; a destroyed main window leaves none.
+// - Destroy: frees a window and its controls; a destroyed main window leaves none;
+// - EndProcess: ends the process with exit status `status`; control never comes back. Tests
+//   install a hook that leaves by throwing instead.
 class Application {
-public:
-    static void Initialize(int& argc, char** argv);
+  public:
+    Application(int& argc, char** argv);
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
     // Form must be a QWidget with a public FormCreate().
     template <class Form>
-    static Form* CreateForm(Form*& reference) {
-        Form* form = new Form();
+    Form* CreateForm(Form*& reference) {
+        Form* form = nullptr;
+        if constexpr (std::is_constructible_v<Form, Application&>) {
+            form = new Form(*this);
+        } else {
+            form = new Form();
+        }
         reference = form;
         Adopt(form);
         form->FormCreate();
         return form;
     }
 
-    static void Run();
-    static void ProcessMessages();
-    static void Repaint(QWidget* window);
-    static void Close(QWidget* window);
-    static void Destroy(QWidget* window);
+    void Run();
+    void ProcessMessages();
+    void Repaint(QWidget* window);
+    void Close(QWidget* window);
+    void Destroy(QWidget* window);
 
-    static bool Terminated();
-    static QWidget* MainWindow();
+    bool Terminated() const { return terminated_; }
+    QWidget* MainWindow() const { return mainWindow_.data(); }
 
-private:
-    static void Adopt(QWidget* window);  // becomes the main window when there is none
+    [[noreturn]] void EndProcess(int status);
+    void SetEndProcessHook(std::function<void(int)> hook);  // empty: the real exit
+
+  private:
+    void Adopt(QWidget* window);  // becomes the main window when there is none
+
+    bool terminated_ = false;
+    QPointer<QWidget> mainWindow_;
+    QEventLoop* loop_ = nullptr;  // the waiting loop of Run, while it runs
+    std::function<void(int)> endProcessHook_;
 };
-
-// Ends the process with exit status `status` after the normal shutdown of process-wide state;
-// control never comes back. Tests install a hook that leaves by throwing instead.
-[[noreturn]] void EndProcess(int status);
-void SetEndProcessHook(std::function<void(int)> hook);  // empty: the real exit
 
 }  // namespace ledgerix

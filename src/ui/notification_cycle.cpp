@@ -30,7 +30,8 @@ constexpr int kSlideStepMs = 100;
 // The payment-date warning, when it is due at the moment after the first pause: the panel
 // over the whole window for a while, then the window as it was, the panel back to the splash
 // text.
-void ShowPaymentWarningIfDue(NotificationWindow& form, const ServiceState& state) {
+void ShowPaymentWarningIfDue(Application& application, NotificationWindow& form,
+                             const ServiceState& state) {
     if (!MakeNotification(state, get_current_date_stamp()).paymentWarningDue) return;
 
     form.InfoPanel->SetCaption(kPaymentWarningText);
@@ -38,8 +39,8 @@ void ShowPaymentWarningIfDue(NotificationWindow& form, const ServiceState& state
     form.InfoPanel->setVisible(true);
     form.InfoPanel->FillParent();
     form.CloseButton->setVisible(false);
-    Application::Repaint(&form);
-    Application::ProcessMessages();
+    application.Repaint(&form);
+    application.ProcessMessages();
     TheSleeper().Sleep(kWarningMs);
     form.InfoPanel->setVisible(false);
     form.RubDayProgressBar->setVisible(true);
@@ -49,12 +50,12 @@ void ShowPaymentWarningIfDue(NotificationWindow& form, const ServiceState& state
 // Down and off the screen in steps that grow as the window goes down; the screen height is
 // asked afresh at every test and step, and the window is never put at or below the bottom.
 // Gives the top the slide ended at.
-std::int32_t SlideOut(NotificationWindow& form) {
+std::int32_t SlideOut(Application& application, NotificationWindow& form) {
     std::int32_t top = form.y();
     while (top < TheScreen().Height()) {
         form.move(form.x(), top);
-        Application::Repaint(&form);
-        Application::ProcessMessages();
+        application.Repaint(&form);
+        application.ProcessMessages();
         TheSleeper().Sleep(kSlideStepMs);
         top = NextSlideTop(top, TheScreen().Height());
     }
@@ -63,12 +64,12 @@ std::int32_t SlideOut(NotificationWindow& form) {
 
 }  // namespace
 
-std::int32_t ShowNotification(const ServiceState& state) {
+std::int32_t ShowNotification(Application& application, const ServiceState& state) {
     const NotificationModel model = MakeNotification(state, get_current_date_stamp());
 
     // A fresh window; being the only one, it becomes the main window.
     NotificationWindow* window = nullptr;
-    Application::CreateForm(window);
+    application.CreateForm(window);
     NotificationWindow& form = *window;
 
     // The share of the day's budget that is left; the bar is shown in every case.
@@ -81,31 +82,32 @@ std::int32_t ShowNotification(const ServiceState& state) {
     form.DateLabel->SetCaption(model.dateCaption);
 
     // Shown, painted, and back at once: the application is terminated since the splash.
-    Application::Run();
+    application.Run();
 
     // On screen for a while; nothing is dispatched meanwhile.
     TheSleeper().Sleep(kShowMs);
 
-    ShowPaymentWarningIfDue(form, state);
-    const std::int32_t end = SlideOut(form);
+    ShowPaymentWarningIfDue(application, form, state);
+    const std::int32_t end = SlideOut(application, form);
 
-    Application::Destroy(window);
+    application.Destroy(window);
     return end;
 }
 
-void RunNotificationCycleWhile(ServiceState& state, const std::function<bool()>& keepGoing) {
+void RunNotificationCycleWhile(Application& application, ServiceState& state,
+                               const std::function<bool()>& keepGoing) {
     while (keepGoing()) {
         TheSleeper().Sleep(kPollMs);
         const bool changed = CheckLogChanges(state, TheClock().LocalTime());
         if (const auto notice = TakeCounterStoreNotice(state)) {
             std::fprintf(stderr, "%s\n", notice->c_str());
         }
-        if (changed) ShowNotification(state);
+        if (changed) ShowNotification(application, state);
     }
 }
 
-void RunNotificationCycle(ServiceState& state) {
-    for (;;) RunNotificationCycleWhile(state, [] { return true; });
+void RunNotificationCycle(Application& application, ServiceState& state) {
+    for (;;) RunNotificationCycleWhile(application, state, [] { return true; });
 }
 
 }  // namespace ledgerix

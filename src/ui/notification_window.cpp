@@ -16,7 +16,8 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::FramelessWindowHint |
 
 }  // namespace
 
-NotificationWindow::NotificationWindow() : QWidget(nullptr, kWindowFlags) {
+NotificationWindow::NotificationWindow(Application& application)
+    : QWidget(nullptr, kWindowFlags), application_(application) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setWindowTitle(QString::fromUtf8("Баланс"));
@@ -60,11 +61,11 @@ void NotificationWindow::FormCreate() {
 }
 
 void NotificationWindow::StartInitTimerTimer() {
-    Application::Close(this);
+    application_.Close(this);
 }
 
 void NotificationWindow::CloseButtonClick() {
-    Application::Close(this);
+    application_.Close(this);
 }
 
 }  // namespace ledgerix

@@ -8,6 +8,8 @@
 
 namespace ledgerix {
 
+class Application;
+
 // The notification window: the splash at start, then one window per balance change. The
 // shell creates it through Application::CreateForm, fills it from a NotificationModel, shows
 // it and destroys it; the window keeps no state of its own and writes none.
@@ -18,7 +20,7 @@ class NotificationWindow : public QWidget {
     // The inner border: what a control aligned to the window keeps free along each edge.
     static constexpr int kBorderWidth = 5;
 
-    NotificationWindow();
+    explicit NotificationWindow(Application& application);
     ~NotificationWindow() override;
 
     // Creation handler: the window over the bottom third of the screen, empty caption.
@@ -34,6 +36,9 @@ class NotificationWindow : public QWidget {
     BevelPanel* InfoPanel;
     QPushButton* CloseButton;
     QTimer* StartInitTimer;
+
+  private:
+    Application& application_;
 };
 
 }  // namespace ledgerix

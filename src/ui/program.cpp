@@ -19,13 +19,13 @@ int ProgramMain(int argc, char** argv) {
             stderr);
         return 1;
     }
-    Application::Initialize(argc, argv);
+    Application application(argc, argv);
     InstallLinuxServices();
     InstallQtScreen();
     const Separators separators = CaptureSeparators();
 
-    if (SelectMode(argc, argv) == Mode::Service) RunServiceMode(separators);
-    RunSetupMode();
+    if (SelectMode(argc, argv) == Mode::Service) RunServiceMode(application, separators);
+    RunSetupMode(application);
     return 0;
 }
 

@@ -4,19 +4,21 @@
 
 namespace ledgerix {
 
+class Application;
+
 // The whole program: start-up, mode selection and the mode's run. Returns the exit status
 // when setup mode's message loop returns; service mode never returns.
 int ProgramMain(int argc, char** argv);
 
 // Setup mode: the settings window in the application's message loop.
-void RunSetupMode();
+void RunSetupMode(Application& application);
 
 // Service mode up to the notification cycle: the settings and the counter from the store,
 // the balance state zeroed, and the splash until it closes and is destroyed.
-void StartService(ServiceState& state);
+void StartService(Application& application, ServiceState& state);
 
 // Service mode: the service's state with the separators captured at start, StartService,
 // then the notification cycle, for good.
-[[noreturn]] void RunServiceMode(Separators separators);
+[[noreturn]] void RunServiceMode(Application& application, Separators separators);
 
 }  // namespace ledgerix

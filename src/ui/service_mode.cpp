@@ -16,7 +16,7 @@
 
 namespace ledgerix {
 
-void StartService(ServiceState& state) {
+void StartService(Application& application, ServiceState& state) {
     // Settings and the daily counter from the store (what a busy hive keeps back is read
     // at later polls), the balance state from zero.
     state.balance = {};
@@ -26,7 +26,7 @@ void StartService(ServiceState& state) {
     // The splash: the notification window (placed by its creation handler) with the panel
     // over it all, showing name and version, and the timer that ends it.
     NotificationWindow* splash = nullptr;
-    Application::CreateForm(splash);
+    application.CreateForm(splash);
     splash->InfoPanel->SetCaption(SplashText(kVersion));
     splash->InfoPanel->setVisible(true);
     splash->InfoPanel->FillParent();
@@ -34,15 +34,15 @@ void StartService(ServiceState& state) {
 
     // A real, waiting message loop until the timer or "Закрыть" closes the splash. The log
     // is not looked at before the splash is gone.
-    Application::Run();
-    Application::Destroy(splash);
+    application.Run();
+    application.Destroy(splash);
 }
 
 namespace {
 
 // One service per hive: a second one says so and ends before its splash; the first one
 // goes on untouched. A lock that cannot be taken ends the service too: never unguarded.
-void ClaimTheHive() {
+void ClaimTheHive(Application& application) {
     pid_t holder = 0;
     std::string reason;
     const std::string hive = registry::HivePath();
@@ -60,18 +60,18 @@ void ClaimTheHive() {
                          OneLine(hive).c_str(), OneLine(reason).c_str());
             break;
     }
-    EndProcess(1);
+    application.EndProcess(1);
 }
 
 }  // namespace
 
-void RunServiceMode(Separators separators) {
-    ClaimTheHive();
+void RunServiceMode(Application& application, Separators separators) {
+    ClaimTheHive(application);
     // All that the service remembers, for the rest of the process's life.
     ServiceState state;
     state.separators = separators;
-    StartService(state);
-    RunNotificationCycle(state);
+    StartService(application, state);
+    RunNotificationCycle(application, state);
 }
 
 }  // namespace ledgerix

@@ -44,7 +44,8 @@ QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, const c
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(int storeTries) : storeTries_(storeTries) {
+SettingsWindow::SettingsWindow(Application& application, int storeTries)
+    : application_(application), storeTries_(storeTries) {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QString::fromUtf8("Ledgerix: Настройки"));
 
@@ -141,7 +142,7 @@ void SettingsWindow::BrowseButtonClick() {
 }
 
 void SettingsWindow::FormClose() {
-    EndProcess(0);
+    application_.EndProcess(0);
 }
 
 std::string SettingsWindow::LogPathEditText() const {

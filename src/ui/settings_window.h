@@ -15,6 +15,8 @@ class QTimer;
 
 namespace ledgerix {
 
+class Application;
+
 // The settings window of setup mode: the dialer log's path and the daily budget, saved to the
 // hive on "Сохранить настройки". Both ways out (saving, closing) end the process.
 //
@@ -33,7 +35,7 @@ class SettingsWindow : public QWidget {
     static constexpr int kRetryMs = 200;
     static constexpr int kTryWaitMs = 50;
 
-    explicit SettingsWindow(int storeTries = kStoreTries);
+    explicit SettingsWindow(Application& application, int storeTries = kStoreTries);
     ~SettingsWindow() override;
     SettingsWindow(const SettingsWindow&) = delete;
     SettingsWindow& operator=(const SettingsWindow&) = delete;
@@ -79,6 +81,7 @@ class SettingsWindow : public QWidget {
 
     void PlaceSaveButton();
 
+    Application& application_;
     const int storeTries_;
     QTimer* retryTimer_ = nullptr;
     Job job_ = Job::None;

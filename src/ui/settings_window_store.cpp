@@ -127,7 +127,7 @@ void SettingsWindow::TrySaving() {
         return;
     }
     job_ = Job::None;
-    EndProcess(0);
+    application_.EndProcess(0);
 }
 
 // Another try on the timer while any are left, with Save held back meanwhile; else the

@@ -4,12 +4,12 @@
 
 namespace ledgerix {
 
-void RunSetupMode() {
+void RunSetupMode(Application& application) {
     // The settings window is the first window and so the main one; its handlers end the
     // process. Should the loop return all the same, the program ends normally.
     SettingsWindow* window = nullptr;
-    Application::CreateForm(window);
-    Application::Run();
+    application.CreateForm(window);
+    application.Run();
 }
 
 }  // namespace ledgerix

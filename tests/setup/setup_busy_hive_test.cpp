@@ -59,12 +59,11 @@ class SetupBusyHiveTest : public ::testing::Test {
   protected:
     SetupBusyHiveTest() {
         platform_.files.executablePath = "/opt/ledgerix/bin/ledgerix";
-        SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
+        application_.SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
     }
-    ~SetupBusyHiveTest() override { SetEndProcessHook({}); }
 
-    std::unique_ptr<SettingsWindow> Open() const {
-        auto form = std::make_unique<SettingsWindow>(storeTries_);
+    std::unique_ptr<SettingsWindow> Open() {
+        auto form = std::make_unique<SettingsWindow>(application_, storeTries_);
         form->FormCreate();
         form->show();
         return form;
@@ -116,6 +115,10 @@ class SetupBusyHiveTest : public ::testing::Test {
     Scratch scratch_;
     fakes::FakePlatform platform_;
     int storeTries_ = 3;  // gives up sooner; each try still meets a busy hive
+    static inline char name_[] = "ledgerix_setup_form_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    static inline int argc_ = 1;
+    Application application_{argc_, argv_};
 };
 
 // The user's hand on the budget field while the settings could not be read.

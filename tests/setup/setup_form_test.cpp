@@ -52,6 +52,7 @@ using testing::Scratch;
 // The window with its close handler reachable from the test.
 struct ClosableForm : SettingsWindow {
     using SettingsWindow::closeEvent;
+    using SettingsWindow::SettingsWindow;
 };
 
 struct ProcessEnded {
@@ -62,13 +63,12 @@ class SetupFormTest : public ::testing::Test {
   protected:
     SetupFormTest() {
         platform_.files.executablePath = "/opt/ledgerix/bin/ledgerix";
-        SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
+        application_.SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
     }
-    ~SetupFormTest() override { SetEndProcessHook({}); }
 
     // A window as the program makes it: constructed, then filled by FormCreate.
-    static std::unique_ptr<ClosableForm> Open() {
-        auto form = std::make_unique<ClosableForm>();
+    std::unique_ptr<ClosableForm> Open() {
+        auto form = std::make_unique<ClosableForm>(application_);
         form->FormCreate();
         return form;
     }
@@ -130,6 +130,10 @@ class SetupFormTest : public ::testing::Test {
 
     Scratch scratch_;
     fakes::FakePlatform platform_;
+    static inline char name_[] = "ledgerix_setup_form_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    static inline int argc_ = 1;
+    Application application_{argc_, argv_};
 };
 
 // --- What the window shows ----------------------------------------------------------------

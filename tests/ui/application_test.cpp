@@ -12,7 +12,6 @@ namespace {
 class ApplicationTest : public UiTest {
   protected:
     void TearDown() override {
-        SetEndProcessHook({});
         ProbeForm::reference = nullptr;
         UiTest::TearDown();
     }
@@ -20,73 +19,76 @@ class ApplicationTest : public UiTest {
 };
 
 TEST_F(ApplicationTest, CreateFormSetsTheReferenceFirstAndTheFirstWindowBecomesMain) {
-    ProbeForm* first = Application::CreateForm(ProbeForm::reference);
+    ProbeForm* first = app.CreateForm(ProbeForm::reference);
     EXPECT_TRUE(first->referenceSetAtCreate);
-    EXPECT_EQ(Application::MainWindow(), first);
+    EXPECT_EQ(app.MainWindow(), first);
     EXPECT_FALSE(first->isVisible());
 
-    ProbeForm* second = Application::CreateForm(ProbeForm::reference);
+    ProbeForm* second = app.CreateForm(ProbeForm::reference);
     EXPECT_NE(second, first);
     EXPECT_TRUE(second->referenceSetAtCreate);
-    EXPECT_EQ(Application::MainWindow(), first);  // only a window made without one becomes main
+    EXPECT_EQ(app.MainWindow(), first);  // only a window made without one becomes main
 
-    Application::Destroy(first);
-    EXPECT_EQ(Application::MainWindow(), nullptr);
-    ProbeForm* third = Application::CreateForm(ProbeForm::reference);
-    EXPECT_EQ(Application::MainWindow(), third);
-    Application::Destroy(second);
-    Application::Destroy(third);
+    app.Destroy(first);
+    EXPECT_EQ(app.MainWindow(), nullptr);
+    ProbeForm* third = app.CreateForm(ProbeForm::reference);
+    EXPECT_EQ(app.MainWindow(), third);
+    app.Destroy(second);
+    app.Destroy(third);
 }
 
 TEST_F(ApplicationTest, ClosingTheMainWindowTerminatesButKeepsTheWindow) {
-    ProbeForm* main = Application::CreateForm(ProbeForm::reference);
-    ProbeForm* other = Application::CreateForm(ProbeForm::reference);
+    ProbeForm* main = app.CreateForm(ProbeForm::reference);
+    ProbeForm* other = app.CreateForm(ProbeForm::reference);
     other->show();
 
-    Application::Close(other);  // not the main window: hidden, nothing ends
-    EXPECT_FALSE(Application::Terminated());
+    app.Close(other);  // not the main window: hidden, nothing ends
+    EXPECT_FALSE(app.Terminated());
     EXPECT_FALSE(other->isVisible());
 
     main->show();
-    Application::Close(main);
-    EXPECT_TRUE(Application::Terminated());
-    EXPECT_EQ(Application::MainWindow(), main);
+    app.Close(main);
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(app.MainWindow(), main);
     EXPECT_TRUE(main->isVisible());
 
-    Application::Close(main);  // already terminated: no further effect
-    EXPECT_TRUE(Application::Terminated());
-    Application::Destroy(other);
+    app.Close(main);  // already terminated: no further effect
+    EXPECT_TRUE(app.Terminated());
+    app.Destroy(other);
 }
 
-TEST_F(ApplicationTest, InitializeClearsTheTerminatedState) {
-    TerminateApplication();
-    ASSERT_TRUE(Application::Terminated());
-    InitApplication();
-    EXPECT_FALSE(Application::Terminated());
+TEST_F(ApplicationTest, ANewApplicationIsNotTerminatedAndHasNoMainWindow) {
+    TerminateApplication(app);
+    ASSERT_TRUE(app.Terminated());
+    ProbeForm* main = app.CreateForm(ProbeForm::reference);
+    const Application fresh(TestArgc(), TestArgv());
+    EXPECT_FALSE(fresh.Terminated());
+    EXPECT_EQ(fresh.MainWindow(), nullptr);
+    app.Destroy(main);
 }
 
 TEST_F(ApplicationTest, RunShowsTheMainWindowAndDispatchesUntilItIsClosed) {
-    ProbeForm* main = Application::CreateForm(ProbeForm::reference);
+    ProbeForm* main = app.CreateForm(ProbeForm::reference);
     int dispatched = 0;
     bool visibleInLoop = false;
     QTimer::singleShot(0, &context_, [&] { ++dispatched; });
     QTimer::singleShot(20, &context_, [&] {
         ++dispatched;
         visibleInLoop = main->isVisible();
-        Application::Close(main);
+        app.Close(main);
     });
 
-    Application::Run();  // returns only once the close has terminated the application
+    app.Run();  // returns only once the close has terminated the application
 
     EXPECT_EQ(dispatched, 2);
     EXPECT_TRUE(visibleInLoop);
-    EXPECT_TRUE(Application::Terminated());
-    EXPECT_EQ(Application::MainWindow(), main);
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(app.MainWindow(), main);
 }
 
 TEST_F(ApplicationTest, RunAfterTerminationShowsPaintsDispatchesOnceAndReturns) {
-    TerminateApplication();
-    ProbeForm* main = Application::CreateForm(ProbeForm::reference);
+    TerminateApplication(app);
+    ProbeForm* main = app.CreateForm(ProbeForm::reference);
     bool pendingDispatched = false;
     bool farTimerFired = false;
     QTimer::singleShot(0, &context_, [&] { pendingDispatched = true; });
@@ -95,26 +97,26 @@ TEST_F(ApplicationTest, RunAfterTerminationShowsPaintsDispatchesOnceAndReturns) 
     QObject::connect(&far, &QTimer::timeout, [&] { farTimerFired = true; });
     far.start(600'000);  // a waiting loop would hang here until the test's time-out
 
-    Application::Run();
+    app.Run();
 
     EXPECT_TRUE(main->isVisible());
     EXPECT_GE(main->paints, 1) << "the window must be painted before Run returns";
     EXPECT_TRUE(pendingDispatched);
     EXPECT_FALSE(farTimerFired);
-    EXPECT_TRUE(Application::Terminated());
+    EXPECT_TRUE(app.Terminated());
 }
 
 TEST_F(ApplicationTest, RepaintPaintsAtOnceAndProcessMessagesDispatchesWhatIsPending) {
-    TerminateApplication();
-    ProbeForm* main = Application::CreateForm(ProbeForm::reference);
-    Application::Run();
+    TerminateApplication(app);
+    ProbeForm* main = app.CreateForm(ProbeForm::reference);
+    app.Run();
     const int before = main->paints;
-    Application::Repaint(main);
+    app.Repaint(main);
     EXPECT_GT(main->paints, before);
 
     bool dispatched = false;
     QTimer::singleShot(0, &context_, [&] { dispatched = true; });
-    Application::ProcessMessages();
+    app.ProcessMessages();
     EXPECT_TRUE(dispatched);
 }
 
@@ -124,9 +126,9 @@ struct EndProcessCalled : std::runtime_error {
 };
 
 TEST_F(ApplicationTest, EndProcessCallsTheHookWhichLeavesByThrowing) {
-    SetEndProcessHook([](int status) { throw EndProcessCalled(status); });
+    app.SetEndProcessHook([](int status) { throw EndProcessCalled(status); });
     try {
-        EndProcess(0);
+        app.EndProcess(0);
         FAIL() << "EndProcess returned";
     } catch (const EndProcessCalled& e) {
         EXPECT_EQ(e.status, 0);
@@ -137,13 +139,13 @@ using ApplicationDeathTest = ApplicationTest;
 
 TEST_F(ApplicationDeathTest, EndProcessEndsTheProcessWithItsStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(EndProcess(0), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(EndProcess(3), ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(app.EndProcess(0), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(app.EndProcess(3), ::testing::ExitedWithCode(3), "");
     // A hook that comes back does not keep the process alive.
     EXPECT_EXIT(
         {
-            SetEndProcessHook([](int) {});
-            EndProcess(0);
+            app.SetEndProcessHook([](int) {});
+            app.EndProcess(0);
         },
         ::testing::ExitedWithCode(0), "");
 }

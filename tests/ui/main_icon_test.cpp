@@ -26,7 +26,7 @@ bool ReadsSvg() {
 
 class MainIcon : public ::testing::Test {
   protected:
-    void SetUp() override { testing::InitApplication(); }
+    const Application app{testing::TestArgc(), testing::TestArgv()};
 };
 
 TEST_F(MainIcon, IsTheScalablePictureWhereQtReadsSvg) {

@@ -23,7 +23,7 @@ class NotificationCycleTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
-        TerminateApplication();
+        TerminateApplication(app);
         platform.clock.Set(EncodeDateTime(CalendarTime{2011, 3, 1, 12, 0, 0, 0}));
         log_ = (hive_.folder() / "kam.log").string();
         state.settings.logPath = log_;
@@ -39,7 +39,7 @@ class NotificationCycleTest : public UiTest {
     // Runs `polls` polls; before poll n (counted from 1) the dialer writes writes[n].
     void RunPolls(int polls, const std::map<int, std::string>& writes) {
         int poll = 0;
-        RunNotificationCycleWhile(state, [&] {
+        RunNotificationCycleWhile(app, state, [&] {
             if (poll == polls) return false;
             ++poll;
             if (const auto it = writes.find(poll); it != writes.end()) Append(it->second);

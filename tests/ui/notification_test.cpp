@@ -25,7 +25,7 @@ class NotificationTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
-        TerminateApplication();
+        TerminateApplication(app);
         platform.sleeper.clock = nullptr;
         platform.clock.Set(At(2011, 1, 10, 12));
         state.balance.current = 100;
@@ -77,7 +77,7 @@ TEST_F(NotificationTest, LinesShowBalanceChangeAndPaymentDate) {
         platform.sleeper.sleeps.clear();
         FrameRecorder recorder(platform.sleeper);
 
-        ShowNotification(state);
+        ShowNotification(app, state);
 
         const std::vector<Frame> shown = recorder.FramesOf(3000);
         ASSERT_EQ(shown.size(), 1u) << "no warning for a far or unknown payment date";
@@ -93,7 +93,7 @@ TEST_F(NotificationTest, LinesShowBalanceChangeAndPaymentDate) {
         EXPECT_FALSE(f.panelVisible);
         EXPECT_EQ(recorder.frames.front().ms, 3000);
         EXPECT_EQ(CurrentNotificationWindow(), nullptr);
-        EXPECT_EQ(Application::MainWindow(), nullptr);
+        EXPECT_EQ(app.MainWindow(), nullptr);
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(NotificationTest, LinesShowBalanceChangeAndPaymentDate) {
 TEST_F(NotificationTest, ARejectedPaymentTextIsShownAsNoDataAndNotWrittenBack) {
     state.balance.paymentDateText = "2011-03-25";
     FrameRecorder recorder(platform.sleeper);
-    ShowNotification(state);
+    ShowNotification(app, state);
     ASSERT_FALSE(recorder.frames.empty());
     EXPECT_EQ(recorder.frames.front().date, "Дата действия платежа: нет данных");
     EXPECT_EQ(state.balance.paymentDateText, "2011-03-25");
@@ -134,7 +134,7 @@ TEST_F(NotificationTest, WarnsWhileThePaymentDateIsLessThanADayAhead) {
         state.balance.paymentDateText = c.payment;
         FrameRecorder recorder(platform.sleeper);
 
-        ShowNotification(state);
+        ShowNotification(app, state);
 
         const std::vector<Frame> pauses = recorder.FramesOf(3000);
         ASSERT_EQ(pauses.size(), c.warns ? 2u : 1u);
@@ -162,7 +162,7 @@ TEST_F(NotificationTest, WarningTakesTheTimeAfterTheFirstPause) {
     platform.clock.Set(At(2011, 3, 23, 23, 59, 57));
     state.balance.paymentDateText = "25.03.2011";
     FrameRecorder recorder(platform.sleeper);
-    ShowNotification(state);
+    ShowNotification(app, state);
     EXPECT_EQ(recorder.FramesOf(3000).size(), 1u);
 }
 
@@ -183,7 +183,7 @@ TEST_F(NotificationTest, SlidesDownAndOffTheScreen) {
         platform.screen.height = c.height;
         FrameRecorder recorder(platform.sleeper);
 
-        const std::int32_t end = ShowNotification(state);
+        const std::int32_t end = ShowNotification(app, state);
 
         std::vector<int> tops;
         for (const Frame& f : recorder.FramesOf(100)) {
@@ -216,7 +216,7 @@ TEST_F(NotificationTest, SlideEndsWhateverTheScreenHeightDoesMeanwhile) {
         std::vector<std::pair<int, int>> topAndHeight;  // at every slide step
         FrameRecorder recorder(platform.sleeper);
 
-        ShowNotification(state);
+        ShowNotification(app, state);
 
         int previous = -1;
         for (const Frame& f : recorder.FramesOf(100)) {
@@ -246,7 +246,7 @@ TEST_F(NotificationTest, BarShowsTheShareOfTheDailyBudgetLeft) {
         state.counter.countMinus = c.spent;
         FrameRecorder recorder(platform.sleeper);
 
-        ShowNotification(state);
+        ShowNotification(app, state);
 
         ASSERT_FALSE(recorder.frames.empty());
         EXPECT_TRUE(recorder.frames[0].barVisible) << "the bar is shown in every case";

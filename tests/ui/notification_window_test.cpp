@@ -28,28 +28,28 @@ TEST_F(NotificationWindowTest, CoversTheBottomThirdOfTheScreen) {
         platform.screen.width = c.width;
         platform.screen.height = c.height;
         NotificationWindow* window = nullptr;
-        Application::CreateForm(window);
+        app.CreateForm(window);
         EXPECT_EQ(window->geometry(), c.expected) << c.width << " x " << c.height;
         window->show();
         EXPECT_EQ(window->geometry(), c.expected) << "shown, " << c.width << " x " << c.height;
-        Application::Destroy(window);
+        app.Destroy(window);
         EXPECT_EQ(CurrentNotificationWindow(), nullptr);
     }
 }
 
 TEST_F(NotificationWindowTest, CreationEmptiesTheCaption) {
-    NotificationWindow laidOut;  // as built from the layout, before the creation handler
+    NotificationWindow laidOut(app);  // as built from the layout, before the creation handler
     EXPECT_EQ(laidOut.windowTitle(), QString::fromUtf8("Баланс"));
 
     NotificationWindow* window = nullptr;
-    Application::CreateForm(window);
+    app.CreateForm(window);
     EXPECT_TRUE(window->windowTitle().isEmpty());
     EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(NotificationWindowTest, ControlsStartAsLaidOut) {
     NotificationWindow* window = nullptr;
-    Application::CreateForm(window);
+    app.CreateForm(window);
     NotificationWindow& f = *window;
 
     struct Label {
@@ -95,7 +95,7 @@ TEST_F(NotificationWindowTest, ControlsStartAsLaidOut) {
 
 TEST_F(NotificationWindowTest, StaysOnTopWithoutFrameFocusOrTaskbarEntry) {
     NotificationWindow* window = nullptr;
-    Application::CreateForm(window);
+    app.CreateForm(window);
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
@@ -107,7 +107,7 @@ TEST_F(NotificationWindowTest, StaysOnTopWithoutFrameFocusOrTaskbarEntry) {
 
 TEST_F(NotificationWindowTest, BarShowsAPositionOutsideItsRangeAsTheNearestEnd) {
     NotificationWindow* window = nullptr;
-    Application::CreateForm(window);
+    app.CreateForm(window);
     const std::pair<std::int64_t, int> cases[] = {
         {0, 0}, {76, 76}, {100, 100}, {101, 100}, {-1, 0}, {INT64_MAX, 100}, {INT64_MIN, 0},
     };
@@ -122,7 +122,7 @@ TEST_F(NotificationWindowTest, AlignedPanelFillsTheClientAreaInsideTheBorderAndF
     platform.screen.width = 480;
     platform.screen.height = 640;
     NotificationWindow* window = nullptr;
-    Application::CreateForm(window);
+    app.CreateForm(window);
     window->InfoPanel->FillParent();
     EXPECT_EQ(window->InfoPanel->geometry(), QRect(5, 5, 470, 203));
     window->show();
@@ -132,17 +132,22 @@ TEST_F(NotificationWindowTest, AlignedPanelFillsTheClientAreaInsideTheBorderAndF
 
 TEST_F(NotificationWindowTest, TimerAndCloseButtonCloseTheWindow) {
     NotificationWindow* window = nullptr;
-    Application::CreateForm(window);
+    app.CreateForm(window);
     window->StartInitTimerTimer();
-    EXPECT_TRUE(Application::Terminated());
-    EXPECT_EQ(Application::MainWindow(), window);  // closed, not destroyed
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(app.MainWindow(), window);  // closed, not destroyed
+    app.Destroy(window);
 
-    InitApplication();
+    Application another(TestArgc(), TestArgv());
+    another.CreateForm(window);
     window->InfoPanel->setVisible(true);
     window->InfoPanel->FillParent();
     window->show();
     QTest::mouseClick(window->CloseButton, Qt::LeftButton);
-    EXPECT_TRUE(Application::Terminated());
+    EXPECT_TRUE(another.Terminated());
+    EXPECT_FALSE(app.Terminated() && app.MainWindow() != nullptr)
+        << "closed in its own application";
+    another.Destroy(window);
 }
 
 }  // namespace

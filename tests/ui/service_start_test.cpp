@@ -64,7 +64,7 @@ TEST_F(ServiceStartTest, SplashShowsNameAndVersionAndATapEndsItAtOnce) {
     WatchSplash(
         [] { QTest::mouseClick(CurrentNotificationWindow()->CloseButton, Qt::LeftButton); });
 
-    StartService(state);
+    StartService(app, state);
 
     ASSERT_TRUE(view_.seen);
     EXPECT_TRUE(view_.visible);
@@ -79,19 +79,19 @@ TEST_F(ServiceStartTest, SplashShowsNameAndVersionAndATapEndsItAtOnce) {
     EXPECT_EQ(timeouts_->count(), 0) << "the tap ends the splash before its timer";
 
     EXPECT_EQ(CurrentNotificationWindow(), nullptr);
-    EXPECT_EQ(Application::MainWindow(), nullptr);
-    EXPECT_TRUE(Application::Terminated());
+    EXPECT_EQ(app.MainWindow(), nullptr);
+    EXPECT_TRUE(app.Terminated());
 }
 
 // The one test that waits for the real 3000 ms timer.
 TEST_F(ServiceStartTest, SplashEndsByItsTimer) {
     WatchSplash({});
-    StartService(state);
+    StartService(app, state);
     ASSERT_TRUE(view_.seen);
     ASSERT_TRUE(timeouts_);
     EXPECT_EQ(timeouts_->count(), 1);
     EXPECT_EQ(CurrentNotificationWindow(), nullptr);
-    EXPECT_TRUE(Application::Terminated());
+    EXPECT_TRUE(app.Terminated());
 }
 
 TEST_F(ServiceStartTest, AnEmptyHiveGivesTheDefaultsAndTheBalanceStateStartsAtZero) {
@@ -106,7 +106,7 @@ TEST_F(ServiceStartTest, AnEmptyHiveGivesTheDefaultsAndTheBalanceStateStartsAtZe
     WatchSplash(
         [] { QTest::mouseClick(CurrentNotificationWindow()->CloseButton, Qt::LeftButton); });
 
-    StartService(state);
+    StartService(app, state);
 
     EXPECT_EQ(state.settings.logPath, "");
     EXPECT_EQ(state.settings.rubDay, 0);
@@ -128,7 +128,7 @@ TEST_F(ServiceStartTest, LoadsTheStoredSettingsAndCounterAndLeavesTheLogAlone) {
     WatchSplash(
         [] { QTest::mouseClick(CurrentNotificationWindow()->CloseButton, Qt::LeftButton); });
 
-    StartService(state);
+    StartService(app, state);
 
     EXPECT_EQ(state.settings.logPath, log);
     EXPECT_EQ(state.settings.rubDay, 50);

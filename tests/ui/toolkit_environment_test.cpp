@@ -115,7 +115,7 @@ TEST(ToolkitEnvironmentTest, TurnsEveryKindOfScalingOff) {
 
 // The application of the tests is made with QT_SCALE_FACTOR=2 (ui_test_support.cpp).
 TEST(ToolkitEnvironmentTest, WindowsAreLaidOutInDevicePixelsOnAScaledDesktop) {
-    InitApplication();
+    const Application app(TestArgc(), TestArgv());
     QWidget window;
     window.resize(100, 50);
     window.show();

@@ -45,9 +45,7 @@ NotificationWindow* CurrentNotificationWindow() {
     return nullptr;
 }
 
-void InitApplication() {
-    static char name[] = "ledgerix_ui_tests";
-    static char* argv[] = {name, nullptr};
+int& TestArgc() {
     static int argc = 1;
     static const bool once = [] {
         previousHandler = qInstallMessageHandler(QuietMessages);
@@ -56,14 +54,20 @@ void InitApplication() {
         return true;
     }();
     (void)once;
-    Application::Initialize(argc, argv);
+    return argc;
 }
 
-void TerminateApplication() {
+char** TestArgv() {
+    static char name[] = "ledgerix_ui_tests";
+    static char* argv[] = {name, nullptr};
+    return argv;
+}
+
+void TerminateApplication(Application& application) {
     EmptyForm* form = nullptr;
-    Application::CreateForm(form);
-    Application::Close(form);
-    Application::Destroy(form);
+    application.CreateForm(form);
+    application.Close(form);
+    application.Destroy(form);
 }
 
 void ProbeForm::FormCreate() {
@@ -116,13 +120,11 @@ void TempHive::SetLastCountDate(double value) {
 }
 
 void UiTest::SetUp() {
-    InitApplication();
-    if (QWidget* left = Application::MainWindow()) Application::Destroy(left);
     delete CurrentNotificationWindow();
 }
 
 void UiTest::TearDown() {
-    if (QWidget* left = Application::MainWindow()) Application::Destroy(left);
+    if (QWidget* left = app.MainWindow()) app.Destroy(left);
     delete CurrentNotificationWindow();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fakes/fake_platform.h"
+#include "ui/application.h"
 
 namespace ledgerix {
 class NotificationWindow;
@@ -17,13 +18,14 @@ namespace ledgerix::testing {
 // The notification window (or the splash) that exists now, or none.
 NotificationWindow* CurrentNotificationWindow();
 
-// The application object, made once per test process; every call clears the terminated
-// state, as a fresh process would have it.
-void InitApplication();
+// The command line an Application of the tests is made with; the first call also prepares
+// the toolkit as the tests want it.
+int& TestArgc();
+char** TestArgv();
 
 // The terminated state the splash leaves behind: a throwaway main window closed and
 // destroyed.
-void TerminateApplication();
+void TerminateApplication(Application& application);
 
 // A window class for the toolkit layer's tests: records its creation and its paints.
 class ProbeForm : public QWidget {
@@ -59,12 +61,14 @@ class TempHive {
     bool hadRegistry_ = false;
 };
 
-// A fake platform, the application ready and no window left over from before.
+// A fake platform, a fresh application (not terminated, no main window) and no window left
+// over from before.
 class UiTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
     fakes::FakePlatform platform;
+    Application app{TestArgc(), TestArgv()};
 };
 
 }  // namespace ledgerix::testing
