@@ -16,6 +16,7 @@
 #include "core/counter_store.h"
 #include "core/log_reading.h"
 #include "core/service_state.h"
+#include "core/service_store.h"
 #include "core/store_key.h"
 #include "long_path_tree.h"
 #include "platform/fakes/fake_platform.h"
@@ -198,6 +199,46 @@ TEST_F(ChangeDetection, ACountingDateLongAgoOrNoDateRestarts) {
         EXPECT_EQ(state.counter.countMinus, 15.0);
         EXPECT_EQ(state.counter.countDate, platform.clock.Now());
     }
+}
+
+// The counting day and an empty store's default follow the moment the caller passes in,
+// whatever the clock says meanwhile.
+TEST_F(ChangeDetection, TheMomentPassedInDecidesTheCountingDay) {
+    const struct {
+        const char* what;
+        CalendarTime now;
+        double counter;
+        DateTime began;
+    } cases[] = {
+        {"the next day",
+         {2026, 3, 11, 9, 30, 0, 0},
+         15.0,
+         EncodeDateTime(CalendarTime{2026, 3, 11, 9, 30, 0, 0})},
+        {"the same day",
+         {2026, 3, 10, 23, 0, 0, 0},
+         kCounted + 15.0,
+         EncodeDateTime(kCountingDayBegan)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform.clock.Set(CalendarTime{2026, 3, 12, 12, 0, 0, 0});  // not the moment given
+        state.counter = {kCounted, EncodeDateTime(kCountingDayBegan)};
+        state.balance.current = 100.0;
+        state.logStampSeen.reset();
+        WriteFile(state.settings.logPath, Line("85") + "\n");
+        EXPECT_TRUE(CheckLogChanges(state, c.now));
+        EXPECT_EQ(state.counter.countMinus, c.counter);
+        EXPECT_EQ(state.counter.countDate, c.began);
+    }
+
+    // An empty store: the settings are the defaults, the counting day begins at the moment
+    // given.
+    const testing::ScopedEnv empty{"LEDGERIX_REGISTRY", dir.Path("empty.db")};
+    ServiceState loaded;
+    LoadServiceStore(loaded, 45000.5);
+    EXPECT_FALSE(loaded.owed.Any());
+    EXPECT_EQ(loaded.counter.countMinus, 0.0);
+    EXPECT_EQ(loaded.counter.countDate, 45000.5);
 }
 
 struct NoChangeCase {
