@@ -9,20 +9,48 @@
 
 namespace ledgerix {
 
+namespace {
+
+bool Verify(std::string_view text, const DateTextSettings& settings) {
+    try {
+        return ReadDateTimeText(text, settings).has_value();
+    } catch (...) {
+        return false;
+    }
+}
+
+DateTime Stamp(std::string_view text, const DateTextSettings& settings) {
+    const std::optional<DateTime> stamp = ReadDateTimeText(text, settings);
+    if (!stamp) {
+        throw DateConversionError("'" + std::string(text) + "' is not a valid date");
+    }
+    return *stamp;
+}
+
+}  // namespace
+
 bool verify_date(std::string_view text) {
     try {
-        return ReadDateTimeText(text, DeviceDateTextSettings()).has_value();
+        return Verify(text, DeviceDateTextSettings());
     } catch (...) {
         return false;
     }
 }
 
 DateTime get_date_stamp(std::string_view text) {
-    const std::optional<DateTime> stamp = ReadDateTimeText(text, DeviceDateTextSettings());
-    if (!stamp) {
-        throw DateConversionError("'" + std::string(text) + "' is not a valid date");
+    return Stamp(text, DeviceDateTextSettings());
+}
+
+bool verify_date(std::string_view text, DateTime now) {
+    try {
+        return Verify(text, DateTextSettingsAt(DecodeDateTime(now)));
+    } catch (...) {
+        return false;
     }
-    return *stamp;
+}
+
+DateTime get_date_stamp(std::string_view text, DateTime now) {
+    return Stamp(text, DateTextSettingsAt(DecodeDateTime(now)));
 }
 
 DateTime get_current_date_stamp() {

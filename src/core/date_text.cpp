@@ -244,8 +244,11 @@ class TimeReader {
 }  // namespace
 
 DateTextSettings DeviceDateTextSettings() {
+    return DateTextSettingsAt(TheClock().LocalTime());
+}
+
+DateTextSettings DateTextSettingsAt(const CalendarTime& now) {
     const LocaleInfo& locale = TheLocale();
-    const CalendarTime now = TheClock().LocalTime();
     DateTextSettings settings;
     settings.timeSeparator = locale.TimeSeparator();
     settings.decimalSeparator = locale.DecimalSeparator();

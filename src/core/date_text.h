@@ -18,8 +18,11 @@ struct DateTextSettings {
     int currentMonth = 0;  // for a date without a month
 };
 
-// The settings of this device now: its locale's separators and markers, and the clock's
-// current year and month.
+// The settings of this device at `now`: its locale's separators and markers, and the year
+// and month of `now`.
+DateTextSettings DateTextSettingsAt(const CalendarTime& now);
+
+// The same at the clock's moment now.
 DateTextSettings DeviceDateTextSettings();
 
 // Reads a date "dd.mm.yyyy" (the month and the year may be left out), a time of day

@@ -12,7 +12,7 @@ NotificationModel MakeNotification(const ServiceState& state, DateTime now) {
     const char decimal = state.separators.decimal;
     NotificationModel model;
     model.paymentText =
-        verify_date(balance.paymentDateText) ? balance.paymentDateText : std::string(kNoData);
+        verify_date(balance.paymentDateText, now) ? balance.paymentDateText : std::string(kNoData);
     model.balanceCaption = BalanceLine(balance.current, kCurrencySuffix, decimal);
     model.changeCaption = BalanceChangeLine(balance.change, kCurrencySuffix, decimal);
     model.dateCaption = PaymentDateLine(model.paymentText);

@@ -15,7 +15,8 @@ struct NotificationModel {
     std::string dateCaption;         // PaymentDateLine of paymentText
     std::int64_t barPosition = 0;    // BudgetBarPosition of the day's counter and budget
     bool paymentWarningDue = false;  // PaymentWarningDue of paymentText at `now`
-    // The payment text shown: the last good line's when it is a date, else "нет данных".
+    // The payment text shown: the last good line's when it is a date at `now` (a date without
+    // its year or month takes now's), else "нет данных".
     std::string paymentText;
 };
 

@@ -5,8 +5,8 @@
 namespace ledgerix {
 
 bool PaymentWarningDue(std::string_view paymentText, DateTime now) {
-    if (!verify_date(paymentText)) return false;
-    return get_date_stamp(paymentText) - now < 1.0;
+    if (!verify_date(paymentText, now)) return false;
+    return get_date_stamp(paymentText, now) - now < 1.0;
 }
 
 }  // namespace ledgerix

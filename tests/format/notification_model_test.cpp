@@ -69,5 +69,27 @@ TEST(NotificationModel, DecidesThePaymentTextAndTheWarningAtTheMomentGiven) {
     }
 }
 
+// A date without its year is read in the year of the moment given, whatever the clock says:
+// 29 February is a day in 2012, none in 2011.
+TEST(NotificationModel, ReadsADateWithoutItsYearInTheYearOfTheMomentGiven) {
+    const struct {
+        DateTime clock;
+        DateTime now;
+        const char* shown;
+        bool warns;
+    } cases[] = {
+        {At(2011, 2, 28, 12), At(2012, 2, 28, 12), "29.02", true},
+        {At(2012, 2, 28, 12), At(2011, 2, 28, 12), "нет данных", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        fakes::FakePlatform platform;
+        platform.clock.Set(c.clock);
+        const NotificationModel model = MakeNotification(ReadState("29.02"), c.now);
+        EXPECT_EQ(model.paymentText, c.shown);
+        EXPECT_EQ(model.paymentWarningDue, c.warns);
+    }
+}
+
 }  // namespace
 }  // namespace ledgerix
