@@ -63,16 +63,16 @@ class SettingsWindow : public QWidget {
     QLabel* StatusLabel = nullptr;  // what the window is doing with the hive, or what failed
 
   protected:
-    // The current text of LogPathEdit (in the file system's encoding) and value of
-    // RubDaySpinEdit.
-    std::string LogPathEditText() const;
-    std::int32_t RubDaySpinValue() const;
-
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    // setup_unit_store.cpp: the hive, tried without blocking the window.
+    // The current text of LogPathEdit (in the file system's encoding) and value of
+    // RubDaySpinEdit, as the store's writers take them.
+    std::string LogPathEditText() const;
+    std::int32_t RubDaySpinValue() const;
+
+    // settings_window_store.cpp: the hive, tried without blocking the window.
     enum class Job { None, Reading, Saving };
     void TryReading();  // one try at the settings not read yet
     void TrySaving();   // one try at what the save has still to store
