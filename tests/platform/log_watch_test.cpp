@@ -224,8 +224,9 @@ TEST_F(LogWatchTest, LetsGoOfAFolderThatWasReplaced) {
     Rename("logs", "logs.old");
     MakeFolder("logs");
     EXPECT_TRUE(watch.Drain());
-    watch.Drain();
+    watch.Drain();  // the kernel's word that the old watch is gone
     Append("logs.old/log", "2\n");
+    EXPECT_FALSE(Readable(watch.Descriptor(), 0)) << "the old folder still wakes the caller";
     EXPECT_FALSE(watch.Drain());
     Write("logs/log", "3\n");
     EXPECT_TRUE(watch.Drain());
@@ -267,7 +268,7 @@ TEST_F(LogWatchTest, RetargetFollowsTheNewPathOnly) {
 TEST_F(LogWatchTest, DescriptorIsNonBlockingAndClosedOnExec) {
     InotifyLogWatch watch(Path("log"), false);
     ASSERT_GE(watch.Descriptor(), 0);
-    EXPECT_NE(::fcntl(watch.Descriptor(), F_GETFL) & O_NONBLOCK, 0);
+    ASSERT_NE(::fcntl(watch.Descriptor(), F_GETFL) & O_NONBLOCK, 0) << "Drain would block";
     EXPECT_NE(::fcntl(watch.Descriptor(), F_GETFD) & FD_CLOEXEC, 0);
     EXPECT_FALSE(watch.Drain());  // nothing pending: returns at once
 }
@@ -278,6 +279,21 @@ TEST_F(LogWatchTest, DrainReadsEverythingPending) {
     for (int i = 0; i < 2000; ++i) Append("log", "line\n");  // a modify and a close each
     EXPECT_TRUE(watch.Drain());
     EXPECT_FALSE(Readable(watch.Descriptor(), 0));
+}
+
+// When the kernel's queue overflows, the events it dropped may have been the log's.
+TEST_F(LogWatchTest, AnOverflowCountsAsAChange) {
+    long limit = 0;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+    if (limit <= 0 || limit > 1'000'000) GTEST_SKIP() << "queue limit unknown or too large";
+    InotifyLogWatch watch(Path("log"), false);
+    // Each append to the other file queues a modify and a close; none of them is the log's.
+    for (long i = 0; i <= limit / 2; ++i) Append("other", "line\n");
+    Append("log", "1\n");  // dropped: the queue is full
+    EXPECT_TRUE(watch.Drain());
+    Append("log", "2\n");
+    EXPECT_TRUE(Readable(watch.Descriptor(), kDeadlineMs));
+    EXPECT_TRUE(watch.Drain());
 }
 
 TEST_F(LogWatchTest, LedgerixWatchPollForcesThePoll) {
