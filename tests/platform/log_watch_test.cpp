@@ -381,6 +381,28 @@ TEST_F(LogWatchTest, ALinkedLogIsPolledUntilItIsAFile) {
     Append("log", "2\n");
     EXPECT_TRUE(Readable(watch.Descriptor(), kDeadlineMs));
     EXPECT_TRUE(watch.Drain());
+
+    // Replaced by a link again: the poll at once, not only at the next backstop.
+    ASSERT_EQ(::symlink(Path("elsewhere/log").c_str(), Path("log.new").c_str()), 0);
+    Rename("log.new", "log");
+    EXPECT_TRUE(watch.Drain());
+    EXPECT_EQ(watch.Mode(), WatchMode::Poll);
+}
+
+// A relative log path is taken from the working folder, as the stamp check takes it.
+TEST_F(LogWatchTest, FollowsARelativePath) {
+    const fs::path saved = fs::current_path();
+    fs::current_path(dir_);
+    InotifyLogWatch watch("logs/log", false);
+    const WatchMode mode = watch.Mode();
+    MakeFolder("logs");
+    const bool folderSeen = watch.Drain();
+    Write("logs/log", "1\n");
+    const bool logSeen = watch.Drain();
+    fs::current_path(saved);
+    EXPECT_EQ(mode, WatchMode::Kernel);
+    EXPECT_TRUE(folderSeen);
+    EXPECT_TRUE(logSeen);
 }
 
 // No descriptor to spare: the poll; with one free again, a new target is watched by the kernel.

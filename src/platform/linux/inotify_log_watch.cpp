@@ -172,7 +172,11 @@ void InotifyLogWatch::Consider(int watch, std::uint32_t mask, const std::string&
         return;
     }
     if (depth_ == folders_.size()) {
-        if (name == name_) changed = true;
+        if (name == name_) {
+            changed = true;
+            // A new entry under the log's name may be a link: see whether the poll is due.
+            if ((mask & (IN_CREATE | IN_MOVED_TO)) != 0) rearm = true;
+        }
     } else if (name == folders_[depth_]) {
         changed = rearm = true;
     }
