@@ -408,6 +408,8 @@ TEST_F(LogWatchTest, FollowsARelativePath) {
 // No descriptor to spare: the poll; with one free again, a new target is watched by the kernel.
 TEST_F(LogWatchTest, PollsWhenTheKernelRefusesTheDescriptor) {
     Write("log", "1\n");
+    // One watch made first: the sanitizers' first look at the class needs a descriptor.
+    { const InotifyLogWatch warmUp(Path("log"), false); }
     const int lowestFree = ::dup(0);
     ASSERT_GE(lowestFree, 0);
     ::close(lowestFree);
