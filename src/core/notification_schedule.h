@@ -24,10 +24,11 @@ namespace ledgerix {
 // top and waits its full 100 ms after it, as when each step slept after painting. A
 // deadline event before the deadline changes nothing.
 //
-// A change worth showing that comes while the splash or a window is up leaves the window
-// in front alone (it keeps its full time); the machine notes that one more notification is
-// owed and starts it as soon as the splash or the window is gone. Several such changes
-// give that one notification; what it shows is for the caller to keep.
+// A change worth showing that comes at any time but idle (before the start, under the
+// splash, while a window is up) leaves what is in front alone (it keeps its full time); the
+// machine notes that one more notification is owed and starts it as soon as the splash or
+// the window is gone. Several such changes give that one notification; what it shows is
+// for the caller to keep.
 
 inline constexpr std::int64_t kSplashMs = 3000;
 inline constexpr std::int64_t kShownMs = 3000;
