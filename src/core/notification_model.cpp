@@ -21,4 +21,13 @@ NotificationModel MakeNotification(const ServiceState& state, DateTime now) {
     return model;
 }
 
+NotificationModel TakeNotification(ServiceState& state, DateTime now) {
+    NotificationModel model = MakeNotification(state, now);
+    BalanceState& balance = state.balance;
+    model.changeCaption = BalanceChangeLine(balance.shown - balance.current, kCurrencySuffix,
+                                            state.separators.decimal);
+    balance.shown = balance.current;
+    return model;
+}
+
 }  // namespace ledgerix

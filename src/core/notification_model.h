@@ -23,4 +23,9 @@ struct NotificationModel {
 // The notification for `state` at the moment `now`; the state is left as it is.
 NotificationModel MakeNotification(const ServiceState& state, DateTime now);
 
+// The notification for a window about to be shown: as MakeNotification, but its change is the
+// net change since the last notification shown, so that the readings made while a window was up
+// are shown as one; the balance it shows is noted as shown.
+NotificationModel TakeNotification(ServiceState& state, DateTime now);
+
 }  // namespace ledgerix

@@ -48,6 +48,7 @@ struct BalanceState {
     double current = 0.0;   // balance of the last good log line, roubles
     double previous = 0.0;  // balance held just before the last line of the last reading
     double change = 0.0;    // previous - current; > 0 money spent
+    double shown = 0.0;     // the balance the last notification showed (at start, the held one)
     std::string paymentDateText = kNoData;  // date text of the last good line, as it came
     std::optional<LogReadMark> readTo;      // none when the log was emptied
     std::optional<LogTailMark> tailLeft;    // none when there was no such line

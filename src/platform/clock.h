@@ -1,17 +1,22 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/datetime.h"
 
 namespace ledgerix {
 
 // The device's local clock.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // The current local date and time, to the millisecond.
     virtual CalendarTime LocalTime() const = 0;
     // The same moment as a date-time.
     DateTime Now() const { return EncodeDateTime(LocalTime()); }
+    // Milliseconds of a clock that only goes forward (setting the time moves it not), for
+    // deadlines.
+    virtual std::int64_t MonotonicMs() const = 0;
 };
 
 }  // namespace ledgerix

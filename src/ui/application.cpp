@@ -127,6 +127,10 @@ void Application::Run() {
     loop_ = nullptr;
 }
 
+void Application::Exec() {
+    QCoreApplication::exec();
+}
+
 void Application::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

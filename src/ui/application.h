@@ -48,6 +48,8 @@ class Application {
 
     void Run();
     void ProcessMessages();
+    // Dispatches and waits for ever: the service's loop after the splash.
+    void Exec();
     void Repaint(QWidget* window);
     void Close(QWidget* window);
     void Destroy(QWidget* window);

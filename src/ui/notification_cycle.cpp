@@ -1,20 +1,20 @@
 #include "ui/notification_cycle.h"
 
+#include <QSocketNotifier>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "core/change_detection.h"
 #include "core/date_check.h"
-#include "core/notification_math.h"
-#include "core/notification_model.h"
 #include "core/notification_texts.h"
+#include "core/payment_warning.h"
 #include "core/service_store.h"
 #include "core/version.h"
 #include "platform/clock.h"
-#include "platform/datetime.h"
+#include "platform/log_watch.h"
 #include "platform/screen.h"
 #include "platform/services.h"
-#include "platform/sleeper.h"
 #include "ui/application.h"
 #include "ui/notification_window.h"
 
@@ -22,92 +22,178 @@ namespace ledgerix {
 
 namespace {
 
-constexpr int kPollMs = 100;
-constexpr int kShowMs = 3000;
-constexpr int kWarningMs = 3000;
-constexpr int kSlideStepMs = 100;
+// While a line may be half written or the counter waits for the hive, the log is looked at
+// again as often as the poll would, whatever the watch says.
+constexpr std::chrono::milliseconds kRecheck{100};
 
-// The payment-date warning, when it is due at the moment after the first pause: the panel
-// over the whole window for a while, then the window as it was, the panel back to the splash
-// text.
-void ShowPaymentWarningIfDue(Application& application, NotificationWindow& form,
-                             const ServiceState& state) {
-    if (!MakeNotification(state, get_current_date_stamp()).paymentWarningDue) return;
+}  // namespace
 
+NotificationCycle::NotificationCycle(Application& application, ServiceState& state)
+    : application_(application), state_(state) {
+    cycle_.phase = CyclePhase::Idle;  // the splash is the shell's, before the cycle
+    deadlineTimer_.setSingleShot(true);
+    deadlineTimer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % early
+    connect(&deadlineTimer_, &QTimer::timeout, this, &NotificationCycle::DeadlineReached);
+    lookTimer_.setSingleShot(true);
+    lookTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&lookTimer_, &QTimer::timeout, this, [this] {
+        if (watch_) watch_->Rearm();
+        ListenToWatch();
+        LookAtLog();
+    });
+}
+
+NotificationCycle::~NotificationCycle() {
+    if (window_ != nullptr) application_.Destroy(window_);
+}
+
+void NotificationCycle::Start() {
+    FollowLogPath();
+    // The first look comes one poll after the splash is gone, as it always has.
+    lookTimer_.start(LogWatch::kPollInterval);
+}
+
+std::chrono::milliseconds NotificationCycle::LookInterval() const {
+    const std::chrono::milliseconds interval =
+        watch_ ? watch_->Interval() : LogWatch::kPollInterval;
+    const bool waiting = state_.balance.tailLeft.has_value() || state_.owed.Any() ||
+                         !state_.counterTrouble.reason.empty();
+    return waiting ? std::min(interval, kRecheck) : interval;
+}
+
+void NotificationCycle::LookAtLog() {
+    const bool changed = CheckLogChanges(state_, TheClock().LocalTime());
+    if (const auto notice = TakeCounterStoreNotice(state_)) {
+        std::fprintf(stderr, "%s\n", notice->c_str());
+    }
+    // The settings may have been read only now (a busy hive at the start).
+    if (state_.settings.logPath != watchedPath_) FollowLogPath();
+    if (changed) ShowChange();
+    ArmLookTimer();
+}
+
+void NotificationCycle::ShowChange() {
+    Perform(CycleChange(cycle_, TheClock().MonotonicMs()));
+}
+
+void NotificationCycle::DeadlineReached() {
+    const CycleView view{TheScreen().Height(), window_ != nullptr ? window_->y() : 0,
+                         PaymentWarningDue(shown_.paymentText, get_current_date_stamp())};
+    Perform(CycleDeadline(cycle_, TheClock().MonotonicMs(), view));
+}
+
+void NotificationCycle::Perform(const CycleStep& step) {
+    for (const CycleAction& action : step.actions) {
+        switch (action.kind) {
+            case CycleActionKind::CreateWindow:
+                Create();
+                break;
+            case CycleActionKind::ShowWarning:
+                ShowWarning();
+                break;
+            case CycleActionKind::HideWarning:
+                HideWarning();
+                break;
+            case CycleActionKind::MoveTo:
+                if (window_ != nullptr) {
+                    window_->move(window_->x(), action.top);
+                    application_.Repaint(window_);
+                    application_.ProcessMessages();
+                }
+                break;
+            case CycleActionKind::DestroyWindow:
+                if (window_ != nullptr) application_.Destroy(window_);
+                window_ = nullptr;
+                break;
+            case CycleActionKind::ShowSplash:
+            case CycleActionKind::CloseSplash:
+                break;  // the shell's splash is over before the cycle starts
+        }
+    }
+    if (step.deadlineMs) {
+        const std::int64_t wait =
+            std::max<std::int64_t>(0, *step.deadlineMs - TheClock().MonotonicMs());
+        deadlineTimer_.start(static_cast<int>(std::min<std::int64_t>(wait, 24 * 3600 * 1000)));
+    } else {
+        deadlineTimer_.stop();
+    }
+}
+
+// A fresh window, filled from the model, placed by its creation handler, shown and painted.
+void NotificationCycle::Create() {
+    shown_ = TakeNotification(state_, get_current_date_stamp());
+    application_.CreateForm(window_);
+    NotificationWindow& form = *window_;
+    // The share of the day's budget that is left; the bar is shown in every case.
+    form.RubDayProgressBar->SetPosition(shown_.barPosition);
+    form.RubDayProgressBar->setVisible(true);
+    form.BalanceLabel->SetCaption(shown_.balanceCaption);
+    form.BalanceChangeInfoLabel->SetCaption(shown_.changeCaption);
+    form.DateLabel->SetCaption(shown_.dateCaption);
+    // Shown, painted, and back at once: the application is terminated since the splash.
+    application_.Run();
+}
+
+// The payment-date warning: the panel over the whole window.
+void NotificationCycle::ShowWarning() {
+    if (window_ == nullptr) return;
+    NotificationWindow& form = *window_;
     form.InfoPanel->SetCaption(kPaymentWarningText);
     form.RubDayProgressBar->setVisible(false);
     form.InfoPanel->setVisible(true);
     form.InfoPanel->FillParent();
     form.CloseButton->setVisible(false);
-    application.Repaint(&form);
-    application.ProcessMessages();
-    TheSleeper().Sleep(kWarningMs);
-    form.InfoPanel->setVisible(false);
-    form.RubDayProgressBar->setVisible(true);
-    form.InfoPanel->SetCaption(SplashText(kVersion));
+    application_.Repaint(&form);
+    application_.ProcessMessages();
 }
 
-// Down and off the screen in steps that grow as the window goes down; the screen height is
-// asked afresh at every test and step, and the window is never put at or below the bottom.
-// Gives the top the slide ended at.
-std::int32_t SlideOut(Application& application, NotificationWindow& form) {
-    std::int32_t top = form.y();
-    while (top < TheScreen().Height()) {
-        form.move(form.x(), top);
-        application.Repaint(&form);
-        application.ProcessMessages();
-        TheSleeper().Sleep(kSlideStepMs);
-        top = NextSlideTop(top, TheScreen().Height());
+// The window as it was, the panel back to the splash text.
+void NotificationCycle::HideWarning() {
+    if (window_ == nullptr) return;
+    window_->InfoPanel->setVisible(false);
+    window_->RubDayProgressBar->setVisible(true);
+    window_->InfoPanel->SetCaption(SplashText(kVersion));
+}
+
+void NotificationCycle::FollowLogPath() {
+    watchedPath_ = state_.settings.logPath;
+    if (watchedPath_.empty()) return;  // no log chosen, or the settings not read yet
+    if (watch_) {
+        watch_->Retarget(watchedPath_);
+    } else {
+        watch_ = LogWatch::Create(watchedPath_);
     }
-    return top;
+    ListenToWatch();
 }
 
-}  // namespace
-
-std::int32_t ShowNotification(Application& application, const ServiceState& state) {
-    const NotificationModel model = MakeNotification(state, get_current_date_stamp());
-
-    // A fresh window; being the only one, it becomes the main window.
-    NotificationWindow* window = nullptr;
-    application.CreateForm(window);
-    NotificationWindow& form = *window;
-
-    // The share of the day's budget that is left; the bar is shown in every case.
-    form.RubDayProgressBar->SetPosition(model.barPosition);
-    form.RubDayProgressBar->setVisible(true);
-
-    // The balance, the change and the payment date.
-    form.BalanceLabel->SetCaption(model.balanceCaption);
-    form.BalanceChangeInfoLabel->SetCaption(model.changeCaption);
-    form.DateLabel->SetCaption(model.dateCaption);
-
-    // Shown, painted, and back at once: the application is terminated since the splash.
-    application.Run();
-
-    // On screen for a while; nothing is dispatched meanwhile.
-    TheSleeper().Sleep(kShowMs);
-
-    ShowPaymentWarningIfDue(application, form, state);
-    const std::int32_t end = SlideOut(application, form);
-
-    application.Destroy(window);
-    return end;
-}
-
-void RunNotificationCycleWhile(Application& application, ServiceState& state,
-                               const std::function<bool()>& keepGoing) {
-    while (keepGoing()) {
-        TheSleeper().Sleep(kPollMs);
-        const bool changed = CheckLogChanges(state, TheClock().LocalTime());
-        if (const auto notice = TakeCounterStoreNotice(state)) {
-            std::fprintf(stderr, "%s\n", notice->c_str());
-        }
-        if (changed) ShowNotification(application, state);
+// The watch's descriptor, when it has one, wakes the loop when it may have news.
+void NotificationCycle::ListenToWatch() {
+    const int descriptor = watch_ ? watch_->Descriptor() : -1;
+    if (notifier_ != nullptr && (descriptor < 0 || notifier_->socket() != descriptor)) {
+        // Possibly from within its own signal: it goes once that is over.
+        notifier_->setEnabled(false);
+        notifier_->deleteLater();
+        notifier_ = nullptr;
     }
+    if (descriptor >= 0 && notifier_ == nullptr) {
+        notifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] {
+            const bool news = watch_->Drain();
+            ListenToWatch();
+            if (news) LookAtLog();
+        });
+    }
+}
+
+void NotificationCycle::ArmLookTimer() {
+    lookTimer_.start(LookInterval());
 }
 
 void RunNotificationCycle(Application& application, ServiceState& state) {
-    for (;;) RunNotificationCycleWhile(application, state, [] { return true; });
+    NotificationCycle cycle(application, state);
+    cycle.Start();
+    application.Exec();
+    application.EndProcess(0);
 }
 
 }  // namespace ledgerix

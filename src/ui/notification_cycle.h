@@ -1,27 +1,80 @@
 #pragma once
 
+#include <QObject>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
+#include "core/notification_model.h"
+#include "core/notification_schedule.h"
 #include "core/service_state.h"
+
+class QSocketNotifier;
 
 namespace ledgerix {
 
 class Application;
+class LogWatch;
+class NotificationWindow;
 
-// The notification cycle of service mode, for the rest of the process's life: poll the log
-// every 100 ms; for every balance change show a fresh notification window, warn when the
-// payment date is near, slide the window out and destroy it.
+// The notification cycle of service mode on Qt's event loop, after the splash. The log is
+// looked at when the watch says it may have changed (the kernel's word, or the 100 ms poll on
+// a file system whose changes the kernel does not see); a change worth showing brings up a
+// fresh notification window, which the schedule (core/notification_schedule) keeps on screen,
+// warns in and slides out by deadlines that one timer wakes the loop for. A change read while
+// a window is up is counted at once and shown, as the net change since the last notification,
+// when that window is gone. At idle in the kernel's mode nothing wakes the loop but the watch's
+// backstop.
+class NotificationCycle : public QObject {
+  public:
+    NotificationCycle(Application& application, ServiceState& state);
+    ~NotificationCycle() override;
+    NotificationCycle(const NotificationCycle&) = delete;
+    NotificationCycle& operator=(const NotificationCycle&) = delete;
+
+    // Watches the log, and looks at it one poll later.
+    void Start();
+
+    // What the loop's events call; tests call them directly, with the platform's fake clock.
+    void LookAtLog();        // the watch woke, or its interval ran out
+    void DeadlineReached();  // the schedule's deadline came
+    void ShowChange();       // a change worth showing was read
+
+    // The top the last slide ended at, at or below the screen's bottom edge.
+    std::int32_t SlideTop() const { return cycle_.top; }
+
+    // The schedule's next deadline (the platform clock's MonotonicMs), none when idle.
+    std::optional<std::int64_t> Deadline() const { return cycle_.deadlineMs; }
+    // When the log is looked at next without a word from the watch.
+    std::chrono::milliseconds LookInterval() const;
+    CyclePhase Phase() const { return cycle_.phase; }
+    NotificationWindow* Window() const { return window_; }
+
+  private:
+    void Perform(const CycleStep& step);
+    void Create();
+    void ShowWarning();
+    void HideWarning();
+    void FollowLogPath();
+    void ListenToWatch();
+    void ArmLookTimer();
+
+    Application& application_;
+    ServiceState& state_;
+    CycleState cycle_;
+    NotificationModel shown_;  // what the window in front shows
+    NotificationWindow* window_ = nullptr;
+    std::unique_ptr<LogWatch> watch_;
+    std::string watchedPath_;
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer deadlineTimer_;
+    QTimer lookTimer_;
+};
+
+// Starts the cycle and runs the event loop for the rest of the process's life.
 [[noreturn]] void RunNotificationCycle(Application& application, ServiceState& state);
-
-// The same cycle while keepGoing() holds; it is asked before every poll.
-void RunNotificationCycleWhile(Application& application, ServiceState& state,
-                               const std::function<bool()>& keepGoing);
-
-// One notification for the state as it stands: from the creation of the window to its
-// destruction; the state is only read. Needs the application terminated (after the splash),
-// so that running the message loop shows the window and returns at once. Gives the top the
-// slide ended at, at or below the screen's bottom edge.
-std::int32_t ShowNotification(Application& application, const ServiceState& state);
 
 }  // namespace ledgerix

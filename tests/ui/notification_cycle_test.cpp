@@ -9,6 +9,8 @@
 #include "core/service_state.h"
 #include "notification_view.h"
 #include "platform/datetime.h"
+#include "platform/services.h"
+#include "platform/sleeper.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
 #include "ui/notification_window.h"
@@ -36,15 +38,17 @@ class NotificationCycleTest : public UiTest {
 
     std::uintmax_t LogSize() const { return std::filesystem::file_size(log_); }
 
-    // Runs `polls` polls; before poll n (counted from 1) the dialer writes writes[n].
+    // Runs `polls` polls as the cycle makes them where the log is polled (a wait of 100 ms,
+    // a look at the log, and a notification's deadlines when it brought one); before poll n
+    // (counted from 1) the dialer writes writes[n].
     void RunPolls(int polls, const std::map<int, std::string>& writes) {
-        int poll = 0;
-        RunNotificationCycleWhile(app, state, [&] {
-            if (poll == polls) return false;
-            ++poll;
+        NotificationCycle cycle(app, state);
+        for (int poll = 1; poll <= polls; ++poll) {
             if (const auto it = writes.find(poll); it != writes.end()) Append(it->second);
-            return true;
-        });
+            TheSleeper().Sleep(100);
+            cycle.LookAtLog();
+            RunDeadlines(cycle);
+        }
     }
 
     TempHive hive_;

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "platform/clock.h"
+#include "platform/services.h"
+#include "platform/sleeper.h"
 #include "ui/notification_window.h"
 #include "ui_test_support.h"
 
@@ -67,6 +70,22 @@ std::vector<Frame> FrameRecorder::FramesOf(int ms) const {
         if (f.ms == ms) result.push_back(f);
     }
     return result;
+}
+
+void RunDeadlines(NotificationCycle& cycle) {
+    while (const auto deadline = cycle.Deadline()) {
+        const std::int64_t wait = *deadline - TheClock().MonotonicMs();
+        TheSleeper().Sleep(static_cast<int>(wait > 0 ? wait : 0));
+        cycle.DeadlineReached();
+    }
+}
+
+std::int32_t ShowNotification(Application& application, ServiceState& state) {
+    state.balance.shown = state.balance.current + state.balance.change;
+    NotificationCycle cycle(application, state);
+    cycle.ShowChange();
+    RunDeadlines(cycle);
+    return cycle.SlideTop();
 }
 
 }  // namespace ledgerix::testing

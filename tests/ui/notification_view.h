@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/service_state.h"
 #include "platform/fakes/fake_platform.h"
+#include "ui/notification_cycle.h"
 
 namespace ledgerix::testing {
 
@@ -43,5 +45,15 @@ class FrameRecorder : public QObject {
     int paints_ = 0;
     QObject* paintedWindow_ = nullptr;
 };
+
+// Drives the cycle's deadlines as its event loop would, until it is idle: each wait is one
+// sleep of the platform's sleeper (a fake one moves the fake clock and lets a FrameRecorder see
+// the screen), then the deadline's step.
+void RunDeadlines(NotificationCycle& cycle);
+
+// One notification for the reading as the state holds it (its change is the reading's), from
+// the window's creation to its destruction, on a cycle of its own; gives the top the slide
+// ended at.
+std::int32_t ShowNotification(Application& application, ServiceState& state);
 
 }  // namespace ledgerix::testing

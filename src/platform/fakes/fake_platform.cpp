@@ -45,6 +45,10 @@ void FakeClock::Set(DateTime newValue) {
     value = newValue;
 }
 
+std::int64_t FakeClock::MonotonicMs() const {
+    return ToMilliseconds(value) + sleptWhileStillMs;
+}
+
 void FakeClock::AdvanceMs(long long milliseconds) {
     value = FromMilliseconds(ToMilliseconds(value) + milliseconds);
 }
@@ -55,7 +59,11 @@ int FakeScreen::Height() const {
 
 void FakeSleeper::Sleep(int milliseconds) {
     sleeps.push_back(milliseconds);
-    if (clock != nullptr && milliseconds > 0) clock->AdvanceMs(milliseconds);
+    if (clock != nullptr && milliseconds > 0) {
+        clock->AdvanceMs(milliseconds);
+    } else if (steady != nullptr && milliseconds > 0) {
+        steady->sleptWhileStillMs += milliseconds;
+    }
     if (onSleep) onSleep(milliseconds);
 }
 
@@ -75,6 +83,7 @@ std::string CountingFileSystem::ExecutablePath() const {
 
 FakePlatform::FakePlatform() : files(*LinuxServices().files), saved_(Platform()) {
     sleeper.clock = &clock;
+    sleeper.steady = &clock;
     Services& services = Platform();
     services.clock = &clock;
     services.locale = &locale;

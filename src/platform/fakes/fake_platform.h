@@ -19,16 +19,20 @@ namespace ledgerix::fakes {
 // Test doubles of the device services, with values a test sets.
 
 class FakeClock : public Clock {
-public:
+  public:
     CalendarTime LocalTime() const override;
     void Set(const CalendarTime& t);
     void Set(DateTime value);
     void AdvanceMs(long long milliseconds);
+    // Follows the date-time, plus what was slept while the clock stood still: deadlines come
+    // even for a test that keeps the date-time where it is.
+    std::int64_t MonotonicMs() const override;
+    std::int64_t sleptWhileStillMs = 0;
     DateTime value = 0.0;  // the current date-time
 };
 
 class FakeLocale : public LocaleInfo {
-public:
+  public:
     char DecimalSeparator() const override { return decimal; }
     char ThousandSeparator() const override { return thousand; }
     char TimeSeparator() const override { return time; }
@@ -42,7 +46,7 @@ public:
 };
 
 class FakeScreen : public Screen {
-public:
+  public:
     int Width() const override { return width; }
     int Height() const override;
     int width = kFallbackScreenWidth;
@@ -53,16 +57,17 @@ public:
 
 // Returns at once; advances the clock when one is attached, then tells the observer.
 class FakeSleeper : public Sleeper {
-public:
+  public:
     void Sleep(int milliseconds) override;
     FakeClock* clock = nullptr;
+    FakeClock* steady = nullptr;  // its monotonic time moves on a sleep even without `clock`
     std::function<void(int)> onSleep;
     std::vector<int> sleeps;
 };
 
 // Real file services with a count of the stamp queries made.
 class CountingFileSystem : public FileSystem {
-public:
+  public:
     explicit CountingFileSystem(const FileSystem& real) : real_(real) {}
     bool IsRegularFile(const std::string& path) const override;
     std::optional<FileStamp> Stamp(const std::string& path) const override;
@@ -71,14 +76,14 @@ public:
     mutable int isRegularFileCalls = 0;
     std::optional<std::string> executablePath;  // overrides the real one when set
 
-private:
+  private:
     const FileSystem& real_;
 };
 
 // Installs the doubles (and the Linux code page and files) for the life of the object and
 // puts the previous services back afterwards.
 class FakePlatform {
-public:
+  public:
     FakePlatform();
     ~FakePlatform();
     FakePlatform(const FakePlatform&) = delete;
@@ -90,7 +95,7 @@ public:
     FakeSleeper sleeper;
     CountingFileSystem files;
 
-private:
+  private:
     Services saved_;
 };
 

@@ -22,4 +22,10 @@ CalendarTime LinuxClock::LocalTime() const {
     return t;
 }
 
+std::int64_t LinuxClock::MonotonicMs() const {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
 }  // namespace ledgerix

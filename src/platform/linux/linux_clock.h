@@ -8,6 +8,7 @@ namespace ledgerix {
 class LinuxClock : public Clock {
   public:
     CalendarTime LocalTime() const override;
+    std::int64_t MonotonicMs() const override;
 };
 
 }  // namespace ledgerix
