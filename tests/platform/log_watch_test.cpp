@@ -430,6 +430,19 @@ TEST_F(LogWatchTest, PollsWhenTheKernelRefusesTheDescriptor) {
     EXPECT_TRUE(watch.Drain());
 }
 
+// inotify needs read permission on the folder it watches; the stamp check only needs to search
+// it. A folder that may be searched but not read is polled, not watched from above.
+TEST_F(LogWatchTest, PollsAFolderThatMayBeSearchedButNotRead) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may read anything";
+    MakeFolder("logs");
+    Write("logs/log", "1\n");
+    ASSERT_EQ(::chmod(Path("logs").c_str(), 0300), 0);
+    InotifyLogWatch watch(Path("logs/log"), false);
+    const WatchMode mode = watch.Mode();
+    ::chmod(Path("logs").c_str(), 0700);
+    EXPECT_EQ(mode, WatchMode::Poll);
+}
+
 // A log path too long for one system call cannot be watched by its path: the poll, which
 // reaches such a log folder by folder.
 TEST_F(LogWatchTest, PollsALogWhosePathIsTooLong) {

@@ -36,6 +36,11 @@ bool NotThere(int error) {
     return error == ENOENT || error == ENOTDIR || error == EACCES || error == ELOOP;
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
 bool InotifyMissesWrites(long fileSystemType) {
@@ -139,8 +144,11 @@ void InotifyLogWatch::Arm() {
         const std::uint32_t events = depth == folders_.size() ? kFolderEvents : kAncestorEvents;
         const int watch = ::inotify_add_watch(descriptor_, folder.c_str(), events);
         if (watch < 0) {
-            if (NotThere(errno)) continue;
-            break;  // the watch limit, a name too long for one call, ...
+            const int error = errno;
+            if (NotThere(error) && !(error == EACCES && IsFolder(folder))) continue;
+            // The watch limit, a name too long for one call, a folder that may be searched but
+            // not read (inotify needs read permission), ...
+            break;
         }
         // The same folder gives the same watch back, with the events replaced.
         if (watch != watch_) Unwatch();

@@ -23,7 +23,8 @@ bool PollForced(const char* watchSetting);
 // Events for other names in the watched folder wake the caller but Drain() reports them as no
 // change. Poll mode when forced, on a file system of InotifyMissesWrites, when the log is a
 // symbolic link (writes to its target are made in another folder), or when the kernel refuses
-// the descriptor or the watch (limits, a path too long for one call).
+// the descriptor or the watch (limits, a path too long for one call, a folder that may be
+// searched but not read).
 class InotifyLogWatch : public LogWatch {
   public:
     InotifyLogWatch(const std::string& logPath, bool pollForced);
