@@ -13,7 +13,6 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/screen.h"
-#include "platform/services.h"
 #include "platform/sleeper.h"
 #include "ui/application.h"
 #include "ui/notification_window.h"
@@ -32,7 +31,8 @@ constexpr int kSlideStepMs = 100;
 // text.
 void ShowPaymentWarningIfDue(Application& application, NotificationWindow& form,
                              const ServiceState& state) {
-    if (!MakeNotification(state, get_current_date_stamp()).paymentWarningDue) return;
+    const Services& device = application.services();
+    if (!MakeNotification(state, get_current_date_stamp(*device.clock)).paymentWarningDue) return;
 
     form.InfoPanel->SetCaption(kPaymentWarningText);
     form.RubDayProgressBar->setVisible(false);
@@ -41,7 +41,7 @@ void ShowPaymentWarningIfDue(Application& application, NotificationWindow& form,
     form.CloseButton->setVisible(false);
     application.Repaint(&form);
     application.ProcessMessages();
-    TheSleeper().Sleep(kWarningMs);
+    device.sleeper->Sleep(kWarningMs);
     form.InfoPanel->setVisible(false);
     form.RubDayProgressBar->setVisible(true);
     form.InfoPanel->SetCaption(SplashText(kVersion));
@@ -51,13 +51,14 @@ void ShowPaymentWarningIfDue(Application& application, NotificationWindow& form,
 // asked afresh at every test and step, and the window is never put at or below the bottom.
 // Gives the top the slide ended at.
 std::int32_t SlideOut(Application& application, NotificationWindow& form) {
+    const Services& device = application.services();
     std::int32_t top = form.y();
-    while (top < TheScreen().Height()) {
+    while (top < device.screen->Height()) {
         form.move(form.x(), top);
         application.Repaint(&form);
         application.ProcessMessages();
-        TheSleeper().Sleep(kSlideStepMs);
-        top = NextSlideTop(top, TheScreen().Height());
+        device.sleeper->Sleep(kSlideStepMs);
+        top = NextSlideTop(top, device.screen->Height());
     }
     return top;
 }
@@ -65,7 +66,8 @@ std::int32_t SlideOut(Application& application, NotificationWindow& form) {
 }  // namespace
 
 std::int32_t ShowNotification(Application& application, const ServiceState& state) {
-    const NotificationModel model = MakeNotification(state, get_current_date_stamp());
+    const Services& device = application.services();
+    const NotificationModel model = MakeNotification(state, get_current_date_stamp(*device.clock));
 
     // A fresh window; being the only one, it becomes the main window.
     NotificationWindow* window = nullptr;
@@ -85,7 +87,7 @@ std::int32_t ShowNotification(Application& application, const ServiceState& stat
     application.Run();
 
     // On screen for a while; nothing is dispatched meanwhile.
-    TheSleeper().Sleep(kShowMs);
+    device.sleeper->Sleep(kShowMs);
 
     ShowPaymentWarningIfDue(application, form, state);
     const std::int32_t end = SlideOut(application, form);
@@ -96,9 +98,10 @@ std::int32_t ShowNotification(Application& application, const ServiceState& stat
 
 void RunNotificationCycleWhile(Application& application, ServiceState& state,
                                const std::function<bool()>& keepGoing) {
+    const Services& device = application.services();
     while (keepGoing()) {
-        TheSleeper().Sleep(kPollMs);
-        const bool changed = CheckLogChanges(state, TheClock().LocalTime());
+        device.sleeper->Sleep(kPollMs);
+        const bool changed = CheckLogChanges(state, device.clock->LocalTime());
         if (const auto notice = TakeCounterStoreNotice(state)) {
             std::fprintf(stderr, "%s\n", notice->c_str());
         }

@@ -23,6 +23,7 @@ class NotificationCycleTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
+        state.services = platform.services;
         TerminateApplication(app);
         platform.clock.Set(EncodeDateTime(CalendarTime{2011, 3, 1, 12, 0, 0, 0}));
         log_ = (hive_.folder() / "kam.log").string();

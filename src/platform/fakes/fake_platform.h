@@ -19,7 +19,7 @@ namespace ledgerix::fakes {
 // Test doubles of the device services, with values a test sets.
 
 class FakeClock : public Clock {
-public:
+  public:
     CalendarTime LocalTime() const override;
     void Set(const CalendarTime& t);
     void Set(DateTime value);
@@ -28,7 +28,7 @@ public:
 };
 
 class FakeLocale : public LocaleInfo {
-public:
+  public:
     char DecimalSeparator() const override { return decimal; }
     char ThousandSeparator() const override { return thousand; }
     char TimeSeparator() const override { return time; }
@@ -42,7 +42,7 @@ public:
 };
 
 class FakeScreen : public Screen {
-public:
+  public:
     int Width() const override { return width; }
     int Height() const override;
     int width = kFallbackScreenWidth;
@@ -53,7 +53,7 @@ public:
 
 // Returns at once; advances the clock when one is attached, then tells the observer.
 class FakeSleeper : public Sleeper {
-public:
+  public:
     void Sleep(int milliseconds) override;
     FakeClock* clock = nullptr;
     std::function<void(int)> onSleep;
@@ -62,7 +62,7 @@ public:
 
 // Real file services with a count of the stamp queries made.
 class CountingFileSystem : public FileSystem {
-public:
+  public:
     explicit CountingFileSystem(const FileSystem& real) : real_(real) {}
     bool IsRegularFile(const std::string& path) const override;
     std::optional<FileStamp> Stamp(const std::string& path) const override;
@@ -71,27 +71,28 @@ public:
     mutable int isRegularFileCalls = 0;
     std::optional<std::string> executablePath;  // overrides the real one when set
 
-private:
+  private:
     const FileSystem& real_;
 };
 
-// Installs the doubles (and the Linux code page and files) for the life of the object and
-// puts the previous services back afterwards.
+// The doubles, with the Linux code page and files (counted) behind them; `services` hands
+// them to the code under test.
 class FakePlatform {
-public:
+  public:
     FakePlatform();
-    ~FakePlatform();
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
+  private:
+    LinuxPlatform real_{LinuxPlatform::Locale::AsItIs};
+
+  public:
     FakeClock clock;
     FakeLocale locale;
     FakeScreen screen;
     FakeSleeper sleeper;
     CountingFileSystem files;
-
-private:
-    Services saved_;
+    Services services;
 };
 
 }  // namespace ledgerix::fakes
