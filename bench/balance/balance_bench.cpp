@@ -71,12 +71,13 @@ void BM_Stat(benchmark::State& state) {
 BENCHMARK(BM_Stat);
 
 void BM_IdlePoll(benchmark::State& state) {
-    ledgerix::InstallLinuxServices();
+    const ledgerix::LinuxPlatform platform;
     Scratch scratch;
     ledgerix::ServiceState service;
+    service.services = platform.services();
     service.settings.logPath = scratch.File("kam.log");
     WriteLog(service.settings.logPath, 4096);
-    const ledgerix::CalendarTime now = ledgerix::TheClock().LocalTime();
+    const ledgerix::CalendarTime now = service.services.clock->LocalTime();
     // The first poll reads and empties the log, the second reads the empty log; the rest
     // find nothing.
     ledgerix::CheckLogChanges(service, now);
@@ -89,8 +90,9 @@ void BM_IdlePoll(benchmark::State& state) {
 BENCHMARK(BM_IdlePoll);
 
 void BM_ReadLog(benchmark::State& state) {
-    ledgerix::InstallLinuxServices();
-    const ledgerix::Separators separators = ledgerix::CaptureSeparators();
+    const ledgerix::LinuxPlatform platform;
+    const ledgerix::Services services = platform.services();
+    const ledgerix::Separators separators = ledgerix::CaptureSeparators(*services.locale);
     Scratch scratch;
     const std::string log = scratch.File("kam.log");
     const std::string master = scratch.File("master.log");
@@ -102,7 +104,8 @@ void BM_ReadLog(benchmark::State& state) {
         std::filesystem::copy_file(master, log, std::filesystem::copy_options::overwrite_existing);
         ledgerix::BalanceState balance;
         state.ResumeTiming();
-        const ledgerix::LogReading reading = ledgerix::ReadBalanceLog(log, balance, separators);
+        const ledgerix::LogReading reading =
+            ledgerix::ReadBalanceLog(log, balance, separators, *services.locale);
         if (reading.outcome != ledgerix::LogReadOutcome::Completed || !reading.emptied) {
             state.SkipWithError("the reading did not take the log");
         }

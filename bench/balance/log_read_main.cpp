@@ -18,14 +18,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ledgerix-log-read LOG [START_BALANCE]\n");
         return 2;
     }
-    ledgerix::InstallLinuxServices();
-    const ledgerix::Separators separators = ledgerix::CaptureSeparators();
+    const ledgerix::LinuxPlatform platform;
+    const ledgerix::Services services = platform.services();
+    const ledgerix::Separators separators = ledgerix::CaptureSeparators(*services.locale);
     ledgerix::BalanceState state;
     if (argc == 3) {
         const char* text = argv[2];
         std::from_chars(text, text + std::strlen(text), state.current);
     }
-    const ledgerix::LogReading reading = ledgerix::ReadBalanceLog(argv[1], state, separators);
+    const ledgerix::LogReading reading =
+        ledgerix::ReadBalanceLog(argv[1], state, separators, *services.locale);
     if (reading.outcome != ledgerix::LogReadOutcome::Completed) {
         std::fprintf(stderr, "ledgerix-log-read: the log was not read\n");
         return 1;

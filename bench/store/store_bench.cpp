@@ -16,6 +16,7 @@
 
 #include "core/counter_store.h"
 #include "core/settings_store.h"
+#include "platform/codepage.h"
 #include "platform/services.h"
 
 namespace ledgerix {
@@ -25,7 +26,6 @@ namespace {
 class BenchHive {
   public:
     explicit BenchHive(bool inMemory) {
-        InstallLinuxServices();
         std::string base = "/dev/shm";
         if (!inMemory || access(base.c_str(), W_OK) != 0) {
             const char* tmp = std::getenv("TMPDIR");
@@ -67,8 +67,10 @@ void BM_LoadAtStart(benchmark::State& state) {
     BenchHive hive(false);
     StoreCountMinus(12.5);
     StoreCountDate(45000.5);
+    const LinuxPlatform platform;
+    const CodePage& codePage = *platform.services().codePage;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(GetLogPath());
+        benchmark::DoNotOptimize(GetLogPath(codePage));
         benchmark::DoNotOptimize(GetRubDay());
         benchmark::DoNotOptimize(GetLastCountMinus());
         benchmark::DoNotOptimize(GetLastCountDate(0.0));

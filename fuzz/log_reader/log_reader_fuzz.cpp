@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::string> lines;
         ledgerix::LogReading reading;
         reading =
-            ledgerix::ReadBalanceLog(LogPath(), balance, separators, {},
+            ledgerix::ReadBalanceLog(LogPath(), balance, separators, platform->locale, {},
                                      [&](std::string_view line) { lines.emplace_back(line); });
         Check(reading.outcome == ledgerix::LogReadOutcome::Completed,
               "the reading did not complete");

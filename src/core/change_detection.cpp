@@ -2,7 +2,6 @@
 
 #include "core/service_store.h"
 #include "platform/file_system.h"
-#include "platform/services.h"
 
 namespace ledgerix {
 
@@ -49,7 +48,7 @@ bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreW
     if (!SettleServiceStore(state, EncodeDateTime(now), wait)) return false;
 
     // One stat-family call: a missing path, a directory or anything but a file has no stamp.
-    const std::optional<FileStamp> stamp = TheFiles().Stamp(state.settings.logPath);
+    const std::optional<FileStamp> stamp = state.services.files->Stamp(state.settings.logPath);
     if (!stamp) return false;
     // An unchanged log is not read again, unless the last reading left a last line without
     // a line end to be looked at once more.
@@ -59,7 +58,7 @@ bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreW
     // The counter is stored while the log is still locked and before the lines read leave
     // it; a counter that cannot be stored leaves them there.
     const LogReading reading = ReadBalanceLog(
-        state.settings.logPath, state.balance, state.separators,
+        state.settings.logPath, state.balance, state.separators, *state.services.locale,
         [&](const LogReading& read) { return CountReading(state, read, now, wait); }, observer);
     // Not read (gone, locked by the dialer, a read error) or not kept (the counter not
     // stored): state.logStampSeen stays, so the next poll reads again.

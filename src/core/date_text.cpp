@@ -4,9 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/clock.h"
 #include "platform/locale_info.h"
-#include "platform/services.h"
 
 namespace ledgerix {
 
@@ -243,12 +241,7 @@ class TimeReader {
 
 }  // namespace
 
-DateTextSettings DeviceDateTextSettings() {
-    return DateTextSettingsAt(TheClock().LocalTime());
-}
-
-DateTextSettings DateTextSettingsAt(const CalendarTime& now) {
-    const LocaleInfo& locale = TheLocale();
+DateTextSettings DateTextSettingsAt(const LocaleInfo& locale, const CalendarTime& now) {
     DateTextSettings settings;
     settings.timeSeparator = locale.TimeSeparator();
     settings.decimalSeparator = locale.DecimalSeparator();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/datetime.h"
+#include "platform/locale_info.h"
 
 namespace ledgerix {
 
@@ -18,12 +19,9 @@ struct DateTextSettings {
     int currentMonth = 0;  // for a date without a month
 };
 
-// The settings of this device at `now`: its locale's separators and markers, and the year
-// and month of `now`.
-DateTextSettings DateTextSettingsAt(const CalendarTime& now);
-
-// The same at the clock's moment now.
-DateTextSettings DeviceDateTextSettings();
+// The settings of a device with `locale` at `now`: the locale's separators and markers, and
+// the year and month of `now`.
+DateTextSettings DateTextSettingsAt(const LocaleInfo& locale, const CalendarTime& now);
 
 // Reads a date "dd.mm.yyyy" (the month and the year may be left out), a time of day
 // "hh:mm:ss.zzz" (minutes, seconds and milliseconds may be left out, an AM/PM marker may

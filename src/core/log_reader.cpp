@@ -16,7 +16,6 @@
 #include "core/log_scan.h"
 #include "core/service_state.h"
 #include "platform/locale_info.h"
-#include "platform/services.h"
 
 namespace ledgerix {
 
@@ -177,9 +176,10 @@ void ShortenLogLine(std::string& line) {
 }
 
 LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separators separators,
-                          const LogReadingKeeper& keep, const LogLineObserver& observer) {
+                          const LocaleInfo& locale, const LogReadingKeeper& keep,
+                          const LogLineObserver& observer) {
     // The separator of the user's locale is asked once per reading, before the log is opened.
-    const char decimal = TheLocale().DecimalSeparator();
+    const char decimal = locale.DecimalSeparator();
 
     LogFile file;
     if (!file.Open(path)) return {LogReadOutcome::Unavailable};

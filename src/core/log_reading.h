@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/service_state.h"
+#include "platform/locale_info.h"
 
 namespace ledgerix {
 
@@ -42,7 +43,7 @@ using LogLineObserver = std::function<void(std::string_view line)>;
 // file and it still begins with the bytes read then (balance.readTo). A last line that neither
 // a line end nor a 0x1A ends is taken only when the last reading left it the same
 // (balance.tailLeft); else it stays in the log for the next reading. Walking the lines whose
-// balance converts (with the locale's decimal separator now, or `separators`), from the
+// balance converts (with `locale`'s decimal separator now, or `separators`), from the
 // balance held when the reading began: `current` and `paymentDateText` come from the last of
 // them, `previous` is the held balance, `change` = previous - current (the net change),
 // `debits` sums every fall and `moved` tells whether any line changed the balance before it.
@@ -52,7 +53,8 @@ using LogLineObserver = std::function<void(std::string_view line)>;
 // (when given) sees every line taken. Only a completed reading changes `balance`; any other
 // outcome leaves it and the log as they were, with no file left open.
 LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separators separators,
-                          const LogReadingKeeper& keep = {}, const LogLineObserver& observer = {});
+                          const LocaleInfo& locale, const LogReadingKeeper& keep = {},
+                          const LogLineObserver& observer = {});
 
 // A log line longer than kLongLogLine is kept only as far as the columns can use it: the
 // first bytes of the first two columns, the balance column up to one byte past the longest

@@ -10,14 +10,15 @@ namespace ledgerix {
 NotificationModel MakeNotification(const ServiceState& state, DateTime now) {
     const BalanceState& balance = state.balance;
     const char decimal = state.separators.decimal;
+    const LocaleInfo& locale = *state.services.locale;
     NotificationModel model;
-    model.paymentText =
-        verify_date(balance.paymentDateText, now) ? balance.paymentDateText : std::string(kNoData);
+    model.paymentText = verify_date(balance.paymentDateText, now, locale) ? balance.paymentDateText
+                                                                          : std::string(kNoData);
     model.balanceCaption = BalanceLine(balance.current, kCurrencySuffix, decimal);
     model.changeCaption = BalanceChangeLine(balance.change, kCurrencySuffix, decimal);
     model.dateCaption = PaymentDateLine(model.paymentText);
     model.barPosition = BudgetBarPosition(state.counter.countMinus, state.settings.rubDay);
-    model.paymentWarningDue = PaymentWarningDue(model.paymentText, now);
+    model.paymentWarningDue = PaymentWarningDue(model.paymentText, now, locale);
     return model;
 }
 

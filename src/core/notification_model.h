@@ -20,7 +20,8 @@ struct NotificationModel {
     std::string paymentText;
 };
 
-// The notification for `state` at the moment `now`; the state is left as it is.
+// The notification for `state` at the moment `now`, the payment date read with the state's
+// locale service; the state is left as it is.
 NotificationModel MakeNotification(const ServiceState& state, DateTime now);
 
 // The notification for a window about to be shown: as MakeNotification, but its change is the

@@ -4,9 +4,9 @@
 
 namespace ledgerix {
 
-bool PaymentWarningDue(std::string_view paymentText, DateTime now) {
-    if (!verify_date(paymentText, now)) return false;
-    return get_date_stamp(paymentText, now) - now < 1.0;
+bool PaymentWarningDue(std::string_view paymentText, DateTime now, const LocaleInfo& locale) {
+    if (!verify_date(paymentText, now, locale)) return false;
+    return get_date_stamp(paymentText, now, locale) - now < 1.0;
 }
 
 }  // namespace ledgerix

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "platform/codepage.h"
-#include "platform/services.h"
 
 namespace ledgerix {
 
@@ -16,7 +15,7 @@ std::string ServiceShortcutLine(std::string_view executable) {
     return line;
 }
 
-StartUpValue ReadStartUpValue(const registry::Hive& hive) {
+StartUpValue ReadStartUpValue(const registry::Hive& hive, const CodePage& codePage) {
     StartUpValue result;
     const std::optional<registry::KeyId> key = hive.OpenKey(kShellFoldersKey);
     if (!key) return result;
@@ -32,7 +31,7 @@ StartUpValue ReadStartUpValue(const registry::Hive& hive) {
         return result;
     }
     result.kind = StartUpValue::Kind::Text;
-    result.folder = TheCodePage().FromUtf16(*text);
+    result.folder = codePage.FromUtf16(*text);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/codepage.h"
 #include "registry/hive.h"
 
 namespace ledgerix {
@@ -24,7 +25,7 @@ struct StartUpValue {
     Kind kind = Kind::Absent;
     std::string folder;  // when kind is Text
 };
-StartUpValue ReadStartUpValue(const registry::Hive& hive);
+StartUpValue ReadStartUpValue(const registry::Hive& hive, const CodePage& codePage);
 
 // A folder the shortcut may be put in or read from: a full path without a NUL inside (a NUL
 // would cut the path short at the system call, and a relative path would land wherever the

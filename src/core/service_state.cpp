@@ -1,12 +1,10 @@
 #include "core/service_state.h"
 
 #include "platform/locale_info.h"
-#include "platform/services.h"
 
 namespace ledgerix {
 
-Separators CaptureSeparators() {
-    const LocaleInfo& locale = TheLocale();
+Separators CaptureSeparators(const LocaleInfo& locale) {
     return {locale.DecimalSeparator(), locale.ThousandSeparator()};
 }
 

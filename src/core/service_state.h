@@ -6,6 +6,7 @@
 
 #include "platform/datetime.h"
 #include "platform/file_system.h"
+#include "platform/services.h"
 
 namespace ledgerix {
 
@@ -89,9 +90,12 @@ struct ServiceState {
     ServiceStoreOwed owed;
     CounterStoreTrouble counterTrouble;
     Separators separators;
+    // The device services the operations use: the program shell's, or a test's doubles. Not
+    // remembered, only handed on.
+    Services services;
 };
 
-// The separators of the platform's locale service as they stand now.
-Separators CaptureSeparators();
+// The separators of the locale service as they stand now.
+Separators CaptureSeparators(const LocaleInfo& locale);
 
 }  // namespace ledgerix

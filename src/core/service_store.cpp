@@ -12,10 +12,10 @@ using store::StoreStatus;
 using store::StoreWait;
 
 // Both settings; false when the hive was busy (what was read before is kept).
-bool ReadSettings(Settings& settings, StoreWait wait) {
+bool ReadSettings(Settings& settings, const CodePage& codePage, StoreWait wait) {
     std::string path;
     std::int32_t rubDay = 0;
-    if (ReadLogPath(path, wait) == StoreStatus::Busy) return false;
+    if (ReadLogPath(path, codePage, wait) == StoreStatus::Busy) return false;
     settings.logPath = std::move(path);
     if (ReadRubDay(rubDay, wait) == StoreStatus::Busy) return false;
     settings.rubDay = rubDay;
@@ -76,7 +76,7 @@ std::optional<std::string> TakeCounterStoreNotice(ServiceState& state) {
 bool SettleServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
     if (!state.owed.Any()) return true;
     if (state.owed.settings) {
-        if (!ReadSettings(state.settings, wait)) return false;
+        if (!ReadSettings(state.settings, *state.services.codePage, wait)) return false;
         state.owed.settings = false;
     }
     if (state.owed.counter) {

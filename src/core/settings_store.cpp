@@ -1,11 +1,11 @@
 #include "core/settings_store.h"
 
 #include "platform/codepage.h"
-#include "platform/services.h"
 
 namespace ledgerix {
 
-store::StoreStatus ReadLogPath(std::string& value, store::StoreWait wait) {
+store::StoreStatus ReadLogPath(std::string& value, const CodePage& codePage,
+                               store::StoreWait wait) {
     value.clear();
     try {
         store::StoreStatus status = store::StoreStatus::Default;
@@ -15,7 +15,7 @@ store::StoreStatus ReadLogPath(std::string& value, store::StoreWait wait) {
         // An absent value reads as empty text; a busy hive may have hidden one.
         if (key->Busy()) return store::StoreStatus::Busy;
         if (!text) return store::StoreStatus::Default;
-        value = TheCodePage().FromUtf16(*text);
+        value = codePage.FromUtf16(*text);
         return store::StoreStatus::Done;
     } catch (...) {
         value.clear();
@@ -38,9 +38,9 @@ store::StoreStatus ReadRubDay(std::int32_t& value, store::StoreWait wait) {
     }
 }
 
-std::string GetLogPath() {
+std::string GetLogPath(const CodePage& codePage) {
     std::string path;
-    ReadLogPath(path);
+    ReadLogPath(path, codePage);
     return path;
 }
 
@@ -50,12 +50,13 @@ std::int32_t GetRubDay() {
     return days;
 }
 
-store::StoreStatus WriteLogPath(const std::string& path, store::StoreWait wait) {
+store::StoreStatus WriteLogPath(const std::string& path, const CodePage& codePage,
+                                store::StoreWait wait) {
     try {
         store::StoreStatus status = store::StoreStatus::Default;
         auto key = store::StoreKey::CreateAndOpen(&status, nullptr, wait);
         if (!key) return status;
-        return key->StatusOf(key->WriteText(store::kLogPath, TheCodePage().ToUtf16(path)));
+        return key->StatusOf(key->WriteText(store::kLogPath, codePage.ToUtf16(path)));
     } catch (...) {
         return store::StoreStatus::Default;
     }

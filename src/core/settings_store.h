@@ -5,24 +5,28 @@
 
 #include "core/store_key.h"
 #include "core/store_status.h"
+#include "platform/codepage.h"
 
 namespace ledgerix {
 
-// The two settings in the hive: the dialer log's path and the daily budget. Every call opens
+// The two settings in the hive: the dialer log's path (converted with `codePage` between the
+// file system's bytes and the hive's UTF-16) and the daily budget. Every call opens
 // the hive for itself and closes it before returning, waiting at most `wait` for another
 // process's lock; none throws.
 
 // The settings as stored: `value` is what was read, else the default (empty, 0); Busy when
 // another process held the hive.
-store::StoreStatus ReadLogPath(std::string& value, store::StoreWait wait = {});
+store::StoreStatus ReadLogPath(std::string& value, const CodePage& codePage,
+                               store::StoreWait wait = {});
 store::StoreStatus ReadRubDay(std::int32_t& value, store::StoreWait wait = {});
 // The same, the default for anything that cannot be read.
-std::string GetLogPath();
+std::string GetLogPath(const CodePage& codePage);
 std::int32_t GetRubDay();
 
 // Store a setting: Done, Busy when another process held the hive (nothing was written, try
 // again), Default when the hive refused it.
-store::StoreStatus WriteLogPath(const std::string& path, store::StoreWait wait = {});
+store::StoreStatus WriteLogPath(const std::string& path, const CodePage& codePage,
+                                store::StoreWait wait = {});
 store::StoreStatus WriteRubDay(std::int32_t rubDay, store::StoreWait wait = {});
 
 }  // namespace ledgerix

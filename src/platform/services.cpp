@@ -15,14 +15,16 @@ namespace ledgerix {
 
 namespace {
 
-// The screen in use until the display's own is installed.
+// The screen in use until the display's own is put in.
 class FallbackScreen : public Screen {
   public:
     int Width() const override { return kFallbackScreenWidth; }
     int Height() const override { return kFallbackScreenHeight; }
 };
 
-struct LinuxSet {
+}  // namespace
+
+struct LinuxPlatform::Set {
     LinuxClock clock;
     LinuxLocale locale;
     LinuxCodePage codePage;
@@ -31,65 +33,19 @@ struct LinuxSet {
     LinuxSleeper sleeper;
 };
 
-LinuxSet& Linux() {
-    static LinuxSet set;
-    return set;
+LinuxPlatform::LinuxPlatform(Locale locale) : set_(std::make_unique<Set>()) {
+    if (locale != Locale::FromEnvironment) return;
+    std::setlocale(LC_ALL, "");
+    set_->locale.Load();
+    const char* charset = nl_langinfo(CODESET);
+    set_->codePage.SetCharset(charset != nullptr ? charset : "");
 }
 
-}  // namespace
+LinuxPlatform::~LinuxPlatform() = default;
 
-Services LinuxServices() {
-    LinuxSet& set = Linux();
+Services LinuxPlatform::services() const {
+    Set& set = *set_;
     return Services{&set.clock, &set.locale, &set.codePage, &set.files, &set.screen, &set.sleeper};
-}
-
-Services& Platform() {
-    static Services services = LinuxServices();
-    return services;
-}
-
-void InstallLinuxServices() {
-    static const bool loaded = [] {
-        std::setlocale(LC_ALL, "");
-        LinuxSet& set = Linux();
-        set.locale.Load();
-        const char* charset = nl_langinfo(CODESET);
-        set.codePage.SetCharset(charset != nullptr ? charset : "");
-        return true;
-    }();
-    (void)loaded;
-    Services& services = Platform();
-    const Services real = LinuxServices();
-    services.clock = real.clock;
-    services.locale = real.locale;
-    services.codePage = real.codePage;
-    services.files = real.files;
-    services.sleeper = real.sleeper;
-    if (services.screen == nullptr) services.screen = real.screen;
-}
-
-Clock& TheClock() {
-    return *Platform().clock;
-}
-
-LocaleInfo& TheLocale() {
-    return *Platform().locale;
-}
-
-CodePage& TheCodePage() {
-    return *Platform().codePage;
-}
-
-FileSystem& TheFiles() {
-    return *Platform().files;
-}
-
-Screen& TheScreen() {
-    return *Platform().screen;
-}
-
-Sleeper& TheSleeper() {
-    return *Platform().sleeper;
 }
 
 }  // namespace ledgerix

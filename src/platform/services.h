@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace ledgerix {
 
 class Clock;
@@ -9,8 +11,9 @@ class FileSystem;
 class Screen;
 class Sleeper;
 
-// The device services in use. The program installs the Linux implementations at start
-// (InstallLinuxServices, and the Qt screen once a display is open); tests install doubles.
+// The device services the program uses. Nothing holds them for the process: the program
+// shell makes the Linux implementations (LinuxPlatform) and hands them to what needs them;
+// tests hand in doubles (platform/fakes).
 struct Services {
     Clock* clock = nullptr;
     LocaleInfo* locale = nullptr;
@@ -20,21 +23,26 @@ struct Services {
     Sleeper* sleeper = nullptr;
 };
 
-Services& Platform();
+// The Linux implementations of the device services, owned by the object: the clock, the
+// locale and the code page of the C library's locale, the file system, sleep, and a fallback
+// screen of 480 x 640 until the display's is put in (platform/qt/qt_screen.h). Made from the
+// environment (as the programs do at start) it first sets the C library's locale from it
+// (setlocale(LC_ALL, "")) and reads the locale's separators, markers and character set; made
+// as it is, the locale is the C library's default and the code page UTF-8.
+class LinuxPlatform {
+  public:
+    enum class Locale { FromEnvironment, AsItIs };
+    explicit LinuxPlatform(Locale locale = Locale::FromEnvironment);
+    ~LinuxPlatform();
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
-// The Linux implementations (with the fallback screen until the display's is installed),
-// whatever is installed now; test doubles use them to reach the real files and code page.
-Services LinuxServices();
+    // The services, the fallback screen among them.
+    Services services() const;
 
-// Installs the Linux clock, locale (after setlocale(LC_ALL, "")), code page, file system and
-// sleep. The screen stays as it is: it needs the display (see platform/qt/qt_screen.h).
-void InstallLinuxServices();
-
-Clock& TheClock();
-LocaleInfo& TheLocale();
-CodePage& TheCodePage();
-FileSystem& TheFiles();
-Screen& TheScreen();
-Sleeper& TheSleeper();
+  private:
+    struct Set;
+    std::unique_ptr<Set> set_;
+};
 
 }  // namespace ledgerix

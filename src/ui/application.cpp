@@ -83,7 +83,7 @@ void ShowAtFront(QWidget* window) {
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) {
+Application::Application(int& argc, char** argv, const Services& services) : services_(services) {
     if (QApplication::instance() == nullptr) {
         PrepareToolkitEnvironment();
         // Qt sees only the program name: the command line belongs to the program, and Qt

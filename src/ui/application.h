@@ -6,13 +6,16 @@
 #include <functional>
 #include <type_traits>
 
+#include "platform/services.h"
+
 namespace ledgerix {
 
 // The toolkit operations the program relies on, over Qt Widgets. The program shell owns one
 // Application for the process and hands it to the windows it makes. This is the only place
 // that knows their rules:
 // - construction: prepares Qt (once per process: Qt's application object lives as long as
-//   the process); a new Application is not terminated and has no main window;
+//   the process); a new Application is not terminated and has no main window, and keeps the
+//   device services its windows and the notification cycle use (the caller's, by reference);
 // - CreateForm: always a new window, made with this Application when its constructor takes
 //   one; the caller's reference is set before the window's FormCreate runs; the first window
 //   created while there is no main window becomes it;
@@ -27,7 +30,7 @@ namespace ledgerix {
 //   install a hook that leaves by throwing instead.
 class Application {
   public:
-    Application(int& argc, char** argv);
+    Application(int& argc, char** argv, const Services& services);
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
@@ -56,6 +59,7 @@ class Application {
 
     bool Terminated() const { return terminated_; }
     QWidget* MainWindow() const { return mainWindow_.data(); }
+    const Services& services() const { return services_; }
 
     [[noreturn]] void EndProcess(int status);
     void SetEndProcessHook(std::function<void(int)> hook);  // empty: the real exit
@@ -63,6 +67,7 @@ class Application {
   private:
     void Adopt(QWidget* window);  // becomes the main window when there is none
 
+    const Services& services_;
     bool terminated_ = false;
     QPointer<QWidget> mainWindow_;
     QEventLoop* loop_ = nullptr;  // the waiting loop of Run, while it runs

@@ -43,6 +43,10 @@ NotificationCycle::NotificationCycle(Application& application, ServiceState& sta
     });
 }
 
+const Services& NotificationCycle::Device() const {
+    return application_.services();
+}
+
 NotificationCycle::~NotificationCycle() {
     if (window_ != nullptr) application_.Destroy(window_);
 }
@@ -62,7 +66,7 @@ std::chrono::milliseconds NotificationCycle::LookInterval() const {
 }
 
 void NotificationCycle::LookAtLog() {
-    const bool changed = CheckLogChanges(state_, TheClock().LocalTime());
+    const bool changed = CheckLogChanges(state_, Device().clock->LocalTime());
     if (const auto notice = TakeCounterStoreNotice(state_)) {
         std::fprintf(stderr, "%s\n", notice->c_str());
     }
@@ -73,13 +77,14 @@ void NotificationCycle::LookAtLog() {
 }
 
 void NotificationCycle::ShowChange() {
-    Perform(CycleChange(cycle_, TheClock().MonotonicMs()));
+    Perform(CycleChange(cycle_, Device().clock->MonotonicMs()));
 }
 
 void NotificationCycle::DeadlineReached() {
-    const CycleView view{TheScreen().Height(), window_ != nullptr ? window_->y() : 0,
-                         PaymentWarningDue(shown_.paymentText, get_current_date_stamp())};
-    Perform(CycleDeadline(cycle_, TheClock().MonotonicMs(), view));
+    const CycleView view{
+        Device().screen->Height(), window_ != nullptr ? window_->y() : 0,
+        PaymentWarningDue(shown_.paymentText, get_current_date_stamp(*Device().clock))};
+    Perform(CycleDeadline(cycle_, Device().clock->MonotonicMs(), view));
 }
 
 void NotificationCycle::Perform(const CycleStep& step) {
@@ -112,7 +117,7 @@ void NotificationCycle::Perform(const CycleStep& step) {
     }
     if (step.deadlineMs) {
         const std::int64_t wait =
-            std::max<std::int64_t>(0, *step.deadlineMs - TheClock().MonotonicMs());
+            std::max<std::int64_t>(0, *step.deadlineMs - Device().clock->MonotonicMs());
         deadlineTimer_.start(static_cast<int>(std::min<std::int64_t>(wait, 24 * 3600 * 1000)));
     } else {
         deadlineTimer_.stop();
@@ -121,7 +126,7 @@ void NotificationCycle::Perform(const CycleStep& step) {
 
 // A fresh window, filled from the model, placed by its creation handler, shown and painted.
 void NotificationCycle::Create() {
-    shown_ = TakeNotification(state_, get_current_date_stamp());
+    shown_ = TakeNotification(state_, get_current_date_stamp(*Device().clock));
     application_.CreateForm(window_);
     NotificationWindow& form = *window_;
     // The share of the day's budget that is left; the bar is shown in every case.

@@ -19,6 +19,7 @@ namespace ledgerix {
 class Application;
 class LogWatch;
 class NotificationWindow;
+struct Services;
 
 // The notification cycle of service mode on Qt's event loop, after the splash. The log is
 // looked at when the watch says it may have changed (the kernel's word, or the 100 ms poll on
@@ -54,6 +55,7 @@ class NotificationCycle : public QObject {
     NotificationWindow* Window() const { return window_; }
 
   private:
+    const Services& Device() const;
     void Perform(const CycleStep& step);
     void Create();
     void ShowWarning();

@@ -1,7 +1,6 @@
 #include "ui/notification_window.h"
 
 #include "platform/screen.h"
-#include "platform/services.h"
 #include "ui/application.h"
 
 namespace ledgerix {
@@ -54,10 +53,11 @@ NotificationWindow::~NotificationWindow() = default;
 void NotificationWindow::FormCreate() {
     setWindowTitle(QString());
     move(0, y());
-    const int screenHeight = TheScreen().Height();
+    const Screen& screen = *application_.services().screen;
+    const int screenHeight = screen.Height();
     move(x(), screenHeight - screenHeight / 3);
-    resize(TheScreen().Width(), height());
-    resize(width(), TheScreen().Height() / 3);
+    resize(screen.Width(), height());
+    resize(width(), screen.Height() / 3);
 }
 
 void NotificationWindow::StartInitTimerTimer() {

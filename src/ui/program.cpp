@@ -19,10 +19,15 @@ int ProgramMain(int argc, char** argv) {
             stderr);
         return 1;
     }
-    Application application(argc, argv);
-    InstallLinuxServices();
-    InstallQtScreen();
-    const Separators separators = CaptureSeparators();
+    // The device services for the rest of the process, filled once Qt is up: Linux's (the
+    // user's locale taken from the environment), and the display's screen.
+    Services services;
+    Application application(argc, argv, services);
+    const LinuxPlatform platform;
+    QtScreen screen;
+    services = platform.services();
+    services.screen = &screen;
+    const Separators separators = CaptureSeparators(*services.locale);
 
     if (SelectMode(argc, argv) == Mode::Service) RunServiceMode(application, separators);
     RunSetupMode(application);

@@ -6,7 +6,6 @@
 #include "core/service_store.h"
 #include "core/version.h"
 #include "platform/clock.h"
-#include "platform/services.h"
 #include "registry/hive.h"
 #include "registry/service_lock.h"
 #include "ui/application.h"
@@ -21,7 +20,7 @@ void StartService(Application& application, ServiceState& state) {
     // at later polls), the balance state from zero.
     state.balance = {};
     state.logStampSeen.reset();
-    LoadServiceStore(state, TheClock().Now());
+    LoadServiceStore(state, state.services.clock->Now());
 
     // The splash: the notification window (placed by its creation handler) with the panel
     // over it all, showing name and version, and the timer that ends it.
@@ -70,6 +69,7 @@ void RunServiceMode(Application& application, Separators separators) {
     // All that the service remembers, for the rest of the process's life.
     ServiceState state;
     state.separators = separators;
+    state.services = application.services();
     StartService(application, state);
     RunNotificationCycle(application, state);
 }

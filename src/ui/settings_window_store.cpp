@@ -55,7 +55,8 @@ void SettingsWindow::TryReading() {
     bool busy = false;
     if (!logPathKnown_) {
         std::string path;
-        busy = ReadLogPath(path, kBriefWait) == StoreStatus::Busy;
+        busy =
+            ReadLogPath(path, *application_.services().codePage, kBriefWait) == StoreStatus::Busy;
         if (!busy) {
             logPathKnown_ = true;
             // Shown as stored, whether or not the file is still there.
@@ -105,7 +106,7 @@ void SettingsWindow::SaveButtonClick() {
 void SettingsWindow::TrySaving() {
     StoreStatus status = StoreStatus::Done;
     if (saveLogPath_) {
-        status = WriteLogPath(LogPathEditText(), kBriefWait);
+        status = WriteLogPath(LogPathEditText(), *application_.services().codePage, kBriefWait);
         saveLogPath_ = status != StoreStatus::Done;
     }
     if (status == StoreStatus::Done && saveRubDay_) {
@@ -113,7 +114,7 @@ void SettingsWindow::TrySaving() {
         saveRubDay_ = status != StoreStatus::Done;
     }
     if (status == StoreStatus::Done && saveAutoStart_) {
-        saveAutoStart_ = WriteAutoStart(kBriefWait) == StoreStatus::Busy;
+        saveAutoStart_ = WriteAutoStart(application_.services(), kBriefWait) == StoreStatus::Busy;
         if (saveAutoStart_) status = StoreStatus::Busy;
     }
     if (status == StoreStatus::Busy) {

@@ -29,6 +29,7 @@ constexpr CalendarTime kCountingDayBegan{2026, 3, 10, 8, 0, 0, 0};
 class BusyHive : public ::testing::Test {
   protected:
     void SetUp() override {
+        state.services = platform.services;
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
         auto key = store::StoreKey::CreateAndOpen();
         ASSERT_TRUE(key);

@@ -45,6 +45,7 @@ void SetModified(const std::string& path, std::int64_t seconds, std::int64_t nan
 class ChangeDetection : public ::testing::Test {
   protected:
     void SetUp() override {
+        state.services = platform.services;
         state.settings.logPath = dir.Path("kam.log");
         state.balance.current = 100.0;
         state.counter.countMinus = kCounted;
@@ -235,6 +236,7 @@ TEST_F(ChangeDetection, TheMomentPassedInDecidesTheCountingDay) {
     // given.
     const testing::ScopedEnv empty{"LEDGERIX_REGISTRY", dir.Path("empty.db")};
     ServiceState loaded;
+    loaded.services = platform.services;
     LoadServiceStore(loaded, 45000.5);
     EXPECT_FALSE(loaded.owed.Any());
     EXPECT_EQ(loaded.counter.countMinus, 0.0);

@@ -125,6 +125,7 @@ Outcome RunWriters(fakes::FakePlatform& platform, ServiceState& state,
 class DialerConcurrency : public ::testing::Test {
   protected:
     void SetUp() override {
+        state.services = platform.services;
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
         state.counter.countDate = platform.clock.Now();
         state.settings.logPath = dir.Path("kam.log");

@@ -22,8 +22,8 @@ namespace {
 class RussianLocale : public ::testing::Test {
   protected:
     void SetUp() override {
-        InstallLinuxServices();
-        state.separators = CaptureSeparators();
+        state.services = platform.services();
+        state.separators = CaptureSeparators(*state.services.locale);
         const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
         if (numeric == nullptr || std::string(numeric).rfind("ru_RU", 0) != 0) {
             GTEST_SKIP() << "the ru_RU.UTF-8 locale is not in effect (LC_ALL=ru_RU.UTF-8, "
@@ -31,11 +31,12 @@ class RussianLocale : public ::testing::Test {
         }
     }
 
+    const LinuxPlatform platform;
     ServiceState state;
 };
 
 TEST_F(RussianLocale, ConvertsBalanceTextsWithEitherMark) {
-    ASSERT_EQ(TheLocale().DecimalSeparator(), ',');
+    ASSERT_EQ(state.services.locale->DecimalSeparator(), ',');
     ASSERT_EQ(state.separators.decimal, ',');
     ASSERT_NE(state.separators.thousand, ',');
     // The C library reads "12.50" as 12 here; the conversion must not rely on it.
@@ -50,7 +51,7 @@ TEST_F(RussianLocale, ConvertsBalanceTextsWithEitherMark) {
         {"12.5.0", std::nullopt}, {"12a", std::nullopt},   {"", std::nullopt},
         {"1 000", std::nullopt},  {"1e999", std::nullopt},
     };
-    const char decimal = TheLocale().DecimalSeparator();
+    const char decimal = state.services.locale->DecimalSeparator();
     for (const auto& c : cases) {
         EXPECT_EQ(ParseBalanceText(c.text, decimal, state.separators), c.expected) << c.text;
     }
@@ -60,10 +61,11 @@ TEST_F(RussianLocale, ReadsALogWrittenWithDots) {
     testing::TempDir dir;
     const std::string log = dir.Path("kam.log");
     testing::WriteFile(log, testing::Line("1234.56") + "\n" + testing::Line("1200.06") + "\n");
-    state = {};
-    state.separators = CaptureSeparators();
+    state.balance = {};
+    state.separators = CaptureSeparators(*state.services.locale);
 
-    const LogReading reading = ReadBalanceLog(log, state.balance, state.separators);
+    const LogReading reading =
+        ReadBalanceLog(log, state.balance, state.separators, *state.services.locale);
     ASSERT_EQ(reading.outcome, LogReadOutcome::Completed);
 
     EXPECT_EQ(state.balance.current, 1200.06);

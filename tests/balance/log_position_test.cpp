@@ -52,10 +52,11 @@ class LogUnderTest {
     }
 
     // One reading; false when the reader's user could not be taken on.
-    bool Read(LogReading& reading, BalanceState& balance, const LogLineObserver& observer) {
+    bool Read(LogReading& reading, BalanceState& balance, const LocaleInfo& locale,
+              const LogLineObserver& observer) {
         const bool asOther = readOnly_ && ::geteuid() == 0;
         if (asOther && ::seteuid(65534) != 0) return false;
-        reading = ReadBalanceLog(path_, balance, Separators{}, {}, observer);
+        reading = ReadBalanceLog(path_, balance, Separators{}, locale, {}, observer);
         return !asOther || ::seteuid(0) == 0;
     }
 
@@ -82,7 +83,8 @@ class LogPosition : public ::testing::Test {
             if (!line.empty()) taken.emplace_back(line);
         };
         LogReading reading;
-        EXPECT_TRUE(file.Read(reading, state.balance, observer)) << "cannot read as another user";
+        EXPECT_TRUE(file.Read(reading, state.balance, platform.locale, observer))
+            << "cannot read as another user";
         EXPECT_EQ(reading.outcome, LogReadOutcome::Completed);
         debits += reading.debits;
         return taken;

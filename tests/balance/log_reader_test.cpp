@@ -26,7 +26,9 @@ using testing::WriteFile;
 
 class LogReader : public ::testing::Test {
   protected:
-    LogReading Read() { return ReadBalanceLog(log, state.balance, state.separators, {}, observer); }
+    LogReading Read() {
+        return ReadBalanceLog(log, state.balance, state.separators, platform.locale, {}, observer);
+    }
 
     fakes::FakePlatform platform;
     ServiceState state;
@@ -324,7 +326,7 @@ TEST_F(UnreadableLog, MissingDirectoryOrFifo) {
     const std::string fifo = dir.Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {dir.Path("missing"), dir.Path(""), fifo, std::string()}) {
-        EXPECT_EQ(ReadBalanceLog(path, state.balance, state.separators).outcome,
+        EXPECT_EQ(ReadBalanceLog(path, state.balance, state.separators, platform.locale).outcome,
                   LogReadOutcome::Unavailable)
             << path;
     }
@@ -440,7 +442,7 @@ TEST_F(LogReader, OpensAPathLongerThanPathMax) {
     tree.Write("kam.log", Line("42") + "\n");
 
     const LogReading reading =
-        ReadBalanceLog(tree.Path("kam.log"), state.balance, state.separators);
+        ReadBalanceLog(tree.Path("kam.log"), state.balance, state.separators, platform.locale);
 
     EXPECT_EQ(reading.outcome, LogReadOutcome::Completed);
     EXPECT_EQ(state.balance.current, 42.0);

@@ -96,6 +96,7 @@ void PrintTo(const RefusalCase& c, std::ostream* out) {
 class RefusedStore : public ::testing::TestWithParam<RefusalCase> {
   protected:
     void SetUp() override {
+        state.services = platform.services;
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
         if (GetParam().kind == Kind::FullDisk) {
             // A file system of its own to fill: a small tmpfs, where this test may mount one.

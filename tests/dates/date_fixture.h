@@ -16,11 +16,12 @@ class DateCheckTest : public ::testing::Test {
   protected:
     DateCheckTest() { platform.clock.Set(CalendarTime{2011, 7, 15, 10, 20, 30, 400}); }
 
-    // The date-time a text converts to, or a test failure when it is rejected.
-    static DateTime Stamp(const std::string& text) {
-        EXPECT_TRUE(verify_date(text)) << '"' << text << '"';
+    // The date-time a text converts to at the clock's moment, or a test failure when it is
+    // rejected.
+    DateTime Stamp(const std::string& text) const {
+        EXPECT_TRUE(verify_date(text, platform.clock.Now(), platform.locale)) << '"' << text << '"';
         try {
-            return get_date_stamp(text);
+            return get_date_stamp(text, platform.clock.Now(), platform.locale);
         } catch (const DateConversionError&) {
             ADD_FAILURE() << '"' << text << "\" was rejected";
             return -1e9;
@@ -28,9 +29,12 @@ class DateCheckTest : public ::testing::Test {
     }
 
     // Checks that both operations reject a text.
-    static void ExpectRejected(const std::string& text) {
-        EXPECT_FALSE(verify_date(text)) << '"' << text << '"';
-        EXPECT_THROW(get_date_stamp(text), DateConversionError) << '"' << text << '"';
+    void ExpectRejected(const std::string& text) const {
+        EXPECT_FALSE(verify_date(text, platform.clock.Now(), platform.locale))
+            << '"' << text << '"';
+        EXPECT_THROW(get_date_stamp(text, platform.clock.Now(), platform.locale),
+                     DateConversionError)
+            << '"' << text << '"';
     }
 
     static double Days(int year, int month, int day) {

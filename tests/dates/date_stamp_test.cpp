@@ -7,17 +7,18 @@
 #include "core/payment_warning.h"
 #include "core/service_state.h"
 #include "date_fixture.h"
-#include "platform/services.h"
 
 namespace ledgerix::testing {
 namespace {
 
-using DateStamps = DateCheckTest;
-
-// The notification cycle's question, at the moment the device clock shows.
-bool CycleWarns(const std::string& paymentText) {
-    return PaymentWarningDue(paymentText, get_current_date_stamp());
-}
+class DateStamps : public DateCheckTest {
+  protected:
+    // The notification cycle's question, at the moment the device clock shows.
+    bool CycleWarns(const std::string& paymentText) const {
+        return PaymentWarningDue(paymentText, get_current_date_stamp(platform.clock),
+                                 platform.locale);
+    }
+};
 
 TEST_F(DateStamps, PaymentWarningOverTheDay) {
     struct Moment {
@@ -42,23 +43,26 @@ TEST_F(DateStamps, PaymentWarningOverTheDay) {
 
 TEST_F(DateStamps, NoWarningAtTheMidnightExactlyOneDayBefore) {
     platform.clock.Set(CalendarTime{2011, 7, 15, 0, 0, 0, 0});
-    EXPECT_EQ(get_date_stamp("16.07.2011") - get_current_date_stamp(), 1.0);
+    EXPECT_EQ(get_date_stamp("16.07.2011", platform.clock.Now(), platform.locale) -
+                  get_current_date_stamp(platform.clock),
+              1.0);
     EXPECT_FALSE(CycleWarns("16.07.2011"));
     platform.clock.AdvanceMs(1);
     EXPECT_TRUE(CycleWarns("16.07.2011"));
 }
 
 TEST_F(DateStamps, WarningTakesTheMomentGiven) {
-    // The clock only tells the year of a text without one; the moment compared is the one
-    // passed in.
+    // The moment passed in is the one compared, and gives the year of a text without one.
     platform.clock.Set(CalendarTime{2011, 7, 15, 10, 0, 0, 0});
     const DateTime tomorrow = Days(2011, 7, 16);
-    EXPECT_FALSE(PaymentWarningDue("16.07.2011", tomorrow - 1.0));
-    EXPECT_TRUE(PaymentWarningDue("16.07.2011", tomorrow - 1.0 + 1e-6));
-    EXPECT_FALSE(PaymentWarningDue("16.07.2011", Days(2011, 7, 1)));
-    EXPECT_TRUE(PaymentWarningDue("16.07.2011", Days(2012, 1, 1)));
-    EXPECT_FALSE(PaymentWarningDue("16.7", tomorrow - 2.0)) << "the current year's 16 July";
-    EXPECT_FALSE(PaymentWarningDue("31.04.2011", Days(2011, 5, 1))) << "not a date";
+    EXPECT_FALSE(PaymentWarningDue("16.07.2011", tomorrow - 1.0, platform.locale));
+    EXPECT_TRUE(PaymentWarningDue("16.07.2011", tomorrow - 1.0 + 1e-6, platform.locale));
+    EXPECT_FALSE(PaymentWarningDue("16.07.2011", Days(2011, 7, 1), platform.locale));
+    EXPECT_TRUE(PaymentWarningDue("16.07.2011", Days(2012, 1, 1), platform.locale));
+    EXPECT_FALSE(PaymentWarningDue("16.7", tomorrow - 2.0, platform.locale))
+        << "the current year's 16 July";
+    EXPECT_FALSE(PaymentWarningDue("31.04.2011", Days(2011, 5, 1), platform.locale))
+        << "not a date";
 }
 
 TEST_F(DateStamps, WarningAcrossMonthAndYearEnds) {
@@ -70,23 +74,23 @@ TEST_F(DateStamps, WarningAcrossMonthAndYearEnds) {
 
 TEST_F(DateStamps, CurrentStampCarriesTheTimeOfDay) {
     platform.clock.Set(CalendarTime{2011, 7, 15, 8, 0, 0, 0});
-    const DateTime first = get_current_date_stamp();
+    const DateTime first = get_current_date_stamp(platform.clock);
     EXPECT_EQ(first, Days(2011, 7, 15) + TimeFraction(8, 0, 0, 0));
 
     platform.clock.AdvanceMs(1);
-    const DateTime second = get_current_date_stamp();
+    const DateTime second = get_current_date_stamp(platform.clock);
     EXPECT_EQ(std::floor(second), std::floor(first));
     EXPECT_GT(second, first);
 
     platform.clock.AdvanceMs(15 * 3600 * 1000);
-    const DateTime third = get_current_date_stamp();
+    const DateTime third = get_current_date_stamp(platform.clock);
     EXPECT_EQ(std::floor(third), std::floor(first));
     EXPECT_GT(third, second);
 }
 
 TEST_F(DateStamps, RejectionCarriesTheText) {
     try {
-        get_date_stamp("31.04.2011");
+        get_date_stamp("31.04.2011", platform.clock.Now(), platform.locale);
         FAIL() << "no error";
     } catch (const DateConversionError& error) {
         EXPECT_NE(std::string(error.what()).find("31.04.2011"), std::string::npos);
@@ -100,10 +104,9 @@ class FailingLocale : public fakes::FakeLocale {
 };
 
 TEST_F(DateStamps, VerifyDateNeverFails) {
-    FailingLocale failing;
-    Platform().locale = &failing;  // put back by the fake platform
-    EXPECT_FALSE(verify_date("25.03.2011"));
-    EXPECT_THROW(get_date_stamp("25.03.2011"), std::runtime_error);
+    const FailingLocale failing;
+    EXPECT_FALSE(verify_date("25.03.2011", platform.clock.Now(), failing));
+    EXPECT_THROW(get_date_stamp("25.03.2011", platform.clock.Now(), failing), std::runtime_error);
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ DateTime At(int y, int mo, int d, int h = 0) {
 
 // The state a reading leaves: 87.5 roubles after a debit of 12.5, 12.5 of a 50 rouble day
 // spent, the separators of a locale that writes a decimal comma.
-ServiceState ReadState(const std::string& paymentText) {
+ServiceState ReadState(const std::string& paymentText, const Services& services) {
     ServiceState state;
+    state.services = services;
     state.settings.rubDay = 50;
     state.counter.countMinus = 12.5;
     state.balance.current = 87.5;
@@ -30,7 +31,8 @@ ServiceState ReadState(const std::string& paymentText) {
 
 TEST(NotificationModel, ShowsTheStateWithTheSeparatorsCapturedAtStart) {
     fakes::FakePlatform platform;
-    const NotificationModel model = MakeNotification(ReadState("25.03.2011"), At(2011, 3, 1));
+    const NotificationModel model =
+        MakeNotification(ReadState("25.03.2011", platform.services), At(2011, 3, 1));
     EXPECT_EQ(model.balanceCaption, "Баланс: 87,5 руб");
     EXPECT_EQ(model.changeCaption, "Списано: 12,5 руб");
     EXPECT_EQ(model.dateCaption, "Дата действия платежа: 25.03.2011");
@@ -60,7 +62,7 @@ TEST(NotificationModel, DecidesThePaymentTextAndTheWarningAtTheMomentGiven) {
     fakes::FakePlatform platform;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ServiceState state = ReadState(c.payment);
+        const ServiceState state = ReadState(c.payment, platform.services);
         const NotificationModel model = MakeNotification(state, c.now);
         EXPECT_EQ(model.paymentText, c.shown);
         EXPECT_EQ(model.dateCaption, std::string("Дата действия платежа: ") + c.shown);
@@ -85,7 +87,8 @@ TEST(NotificationModel, ReadsADateWithoutItsYearInTheYearOfTheMomentGiven) {
         SCOPED_TRACE(c.shown);
         fakes::FakePlatform platform;
         platform.clock.Set(c.clock);
-        const NotificationModel model = MakeNotification(ReadState("29.02"), c.now);
+        const NotificationModel model =
+            MakeNotification(ReadState("29.02", platform.services), c.now);
         EXPECT_EQ(model.paymentText, c.shown);
         EXPECT_EQ(model.paymentWarningDue, c.warns);
     }

@@ -83,53 +83,45 @@ TEST(FakeScreen, HeightSourceIsAskedAtEveryCall) {
     EXPECT_EQ(screen.Height(), 320);
 }
 
-TEST(FakePlatform, InstallsItsDoublesAndPutsThePreviousServicesBack) {
-    const Services before = Platform();
-    {
-        FakePlatform fake;
-        EXPECT_EQ(&TheClock(), &fake.clock);
-        EXPECT_EQ(&TheLocale(), &fake.locale);
-        EXPECT_EQ(&TheScreen(), &fake.screen);
-        EXPECT_EQ(&TheSleeper(), &fake.sleeper);
-        EXPECT_EQ(&TheFiles(), &fake.files);
-        EXPECT_EQ(&TheCodePage(), LinuxServices().codePage);
+TEST(FakePlatform, HandsOutItsDoublesWithTheRealFilesAndCodePage) {
+    FakePlatform fake;
+    const Services& services = fake.services;
+    EXPECT_EQ(services.clock, &fake.clock);
+    EXPECT_EQ(services.locale, &fake.locale);
+    EXPECT_EQ(services.screen, &fake.screen);
+    EXPECT_EQ(services.sleeper, &fake.sleeper);
+    EXPECT_EQ(services.files, &fake.files);
+    ASSERT_NE(services.codePage, nullptr);
 
-        fake.clock.Set(CalendarTime{2024, 6, 1, 0, 0, 0, 0});
-        TheSleeper().Sleep(250);
-        EXPECT_EQ(TheClock().LocalTime().millisecond, 250) << "the sleeper drives the clock";
+    fake.clock.Set(CalendarTime{2024, 6, 1, 0, 0, 0, 0});
+    services.sleeper->Sleep(250);
+    EXPECT_EQ(services.clock->LocalTime().millisecond, 250) << "the sleeper drives the clock";
 
-        fake.locale.decimal = ',';
-        EXPECT_EQ(TheLocale().DecimalSeparator(), ',');
+    fake.locale.decimal = ',';
+    EXPECT_EQ(services.locale->DecimalSeparator(), ',');
 
-        EXPECT_FALSE(TheFiles().Stamp("/nonexistent/ledgerix").has_value());
-        EXPECT_FALSE(TheFiles().IsRegularFile("/nonexistent/ledgerix"));
-        EXPECT_EQ(fake.files.stampCalls, 1);
-        EXPECT_EQ(fake.files.isRegularFileCalls, 1);
-        EXPECT_EQ(TheFiles().ExecutablePath(), LinuxServices().files->ExecutablePath());
-        fake.files.executablePath = "/opt/ledgerix/ledgerix";
-        EXPECT_EQ(TheFiles().ExecutablePath(), "/opt/ledgerix/ledgerix");
-        EXPECT_EQ(TheCodePage().FromUtf16(u"руб"), "руб");
-    }
-    const Services after = Platform();
-    EXPECT_EQ(after.clock, before.clock);
-    EXPECT_EQ(after.locale, before.locale);
-    EXPECT_EQ(after.codePage, before.codePage);
-    EXPECT_EQ(after.files, before.files);
-    EXPECT_EQ(after.screen, before.screen);
-    EXPECT_EQ(after.sleeper, before.sleeper);
+    const LinuxPlatform real(LinuxPlatform::Locale::AsItIs);
+    EXPECT_FALSE(services.files->Stamp("/nonexistent/ledgerix").has_value());
+    EXPECT_FALSE(services.files->IsRegularFile("/nonexistent/ledgerix"));
+    EXPECT_EQ(fake.files.stampCalls, 1);
+    EXPECT_EQ(fake.files.isRegularFileCalls, 1);
+    EXPECT_EQ(services.files->ExecutablePath(), real.services().files->ExecutablePath());
+    fake.files.executablePath = "/opt/ledgerix/ledgerix";
+    EXPECT_EQ(services.files->ExecutablePath(), "/opt/ledgerix/ledgerix");
+    EXPECT_EQ(services.codePage->FromUtf16(u"руб"), "руб");
 }
 
-TEST(FakePlatform, NestedFakesRestoreInOrder) {
-    const Services before = Platform();
-    {
-        FakePlatform outer;
-        {
-            FakePlatform inner;
-            EXPECT_EQ(&TheClock(), &inner.clock);
-        }
-        EXPECT_EQ(&TheClock(), &outer.clock);
-    }
-    EXPECT_EQ(Platform().clock, before.clock);
+TEST(FakePlatform, TwoFakesKeepTheirOwnDoubles) {
+    FakePlatform first;
+    FakePlatform second;
+    first.clock.Set(CalendarTime{2024, 6, 1, 0, 0, 0, 0});
+    second.clock.Set(CalendarTime{2025, 1, 2, 0, 0, 0, 0});
+    first.services.sleeper->Sleep(100);
+    EXPECT_EQ(first.services.clock->LocalTime().millisecond, 100);
+    EXPECT_EQ(second.services.clock->LocalTime().year, 2025);
+    EXPECT_EQ(second.services.clock->LocalTime().millisecond, 0);
+    EXPECT_EQ(second.sleeper.sleeps.size(), 0u);
+    EXPECT_NE(first.services.files, second.services.files);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <QScreen>
 
 #include "platform/screen.h"
-#include "platform/services.h"
 
 namespace ledgerix {
 namespace {
@@ -17,7 +16,7 @@ TEST(QtScreen, WithoutAnApplicationReportsTheFallback) {
     EXPECT_EQ(screen.Height(), 640);
 }
 
-TEST(QtScreen, InstalledScreenMatchesThePrimaryScreen) {
+TEST(QtScreen, MatchesThePrimaryScreen) {
     int argc = 1;
     char name[] = "ledgerix_qt_screen_tests";
     char* argv[] = {name, nullptr};
@@ -26,10 +25,10 @@ TEST(QtScreen, InstalledScreenMatchesThePrimaryScreen) {
     ASSERT_NE(primary, nullptr);
     const QSize size = primary->geometry().size() * primary->devicePixelRatio();
 
-    InstallQtScreen();
-    EXPECT_EQ(TheScreen().Width(), size.width());
-    EXPECT_EQ(TheScreen().Height(), size.height());
-    EXPECT_GT(TheScreen().Width(), 0);
+    const QtScreen screen;
+    EXPECT_EQ(screen.Width(), size.width());
+    EXPECT_EQ(screen.Height(), size.height());
+    EXPECT_GT(screen.Width(), 0);
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ class AutoStartTest : public ::testing::Test {
         scratch_.SetText(kShellFoldersKey, "StartUp", Utf16(folder), type);
     }
     std::string Shortcut() const { return startUp_ + "/ledgerixservice.lnk"; }
-    static std::u16string Utf16(const std::string& text) {
-        return LinuxServices().codePage->ToUtf16(text);
+    std::u16string Utf16(const std::string& text) const {
+        return platform_.services.codePage->ToUtf16(text);
     }
 
     const fs::path workingFolder_ = fs::current_path();
@@ -67,7 +67,7 @@ TEST_P(AutoStartWriteTest, ReplacesTheWholeFileWithTheServiceLine) {
     scratch_.WriteFile("Windows/StartUp/ledgerixservice.lnk", c.oldContent);
     PointStartUpAt(startUp_);
 
-    WriteAutoStart();
+    WriteAutoStart(platform_.services);
 
     EXPECT_EQ(ReadFile(Shortcut()), c.expected);
     EXPECT_EQ(scratch_.OpenDescriptors(), std::vector<std::string>{});
@@ -97,7 +97,7 @@ TEST_F(AutoStartTest, TheExampleLineIsFortyFiveBytes) {
     scratch_.WriteFile("Windows/StartUp/ledgerixservice.lnk", "");
     PointStartUpAt(startUp_);
 
-    WriteAutoStart();
+    WriteAutoStart(platform_.services);
 
     const std::optional<std::string> content = ReadFile(Shortcut());
     ASSERT_TRUE(content.has_value());
@@ -112,7 +112,7 @@ TEST_F(AutoStartTest, ExpandableFolderIsUsedAsStored) {
     scratch_.WriteFile("$HOME/ledgerixservice.lnk", "old");
     PointStartUpAt(literal, ValueType::ExpandSz);
 
-    WriteAutoStart();
+    WriteAutoStart(platform_.services);
 
     EXPECT_EQ(ReadFile(literal + "/ledgerixservice.lnk"),
               "0#\"/Program Files/Monitor/app.exe\" /service\r\n");
@@ -123,7 +123,7 @@ TEST_F(AutoStartTest, ALinkToAShortcutRewritesItsTarget) {
     fs::create_symlink(target, Shortcut());
     PointStartUpAt(startUp_);
 
-    WriteAutoStart();
+    WriteAutoStart(platform_.services);
 
     EXPECT_TRUE(fs::is_symlink(Shortcut()));
     EXPECT_EQ(ReadFile(target), "0#\"/Program Files/Monitor/app.exe\" /service\r\n");
@@ -136,7 +136,7 @@ TEST_F(AutoStartTest, KeepsTheFilesModeAndIdentity) {
     ASSERT_EQ(::stat(shortcut.c_str(), &before), 0);
     PointStartUpAt(startUp_);
 
-    WriteAutoStart();
+    WriteAutoStart(platform_.services);
 
     struct stat after {};
     ASSERT_EQ(::stat(shortcut.c_str(), &after), 0);
@@ -172,7 +172,7 @@ TEST_P(AutoStartRefusalTest, LeavesEveryFileAndTheHiveAsTheyWere) {
     const auto before = scratch_.Picture();
     const bool keyBefore = scratch_.KeyExists(kShellFoldersKey);
 
-    WriteAutoStart();
+    WriteAutoStart(platform_.services);
 
     EXPECT_EQ(scratch_.Picture(), before);
     EXPECT_EQ(scratch_.KeyExists(kShellFoldersKey), keyBefore);

@@ -118,7 +118,7 @@ class SetupBusyHiveTest : public ::testing::Test {
     static inline char name_[] = "ledgerix_setup_form_tests";
     static inline char* argv_[] = {name_, nullptr};
     static inline int argc_ = 1;
-    Application application_{argc_, argv_};
+    Application application_{argc_, argv_, platform_.services};
 };
 
 // The user's hand on the budget field while the settings could not be read.

@@ -133,7 +133,7 @@ class SetupFormTest : public ::testing::Test {
     static inline char name_[] = "ledgerix_setup_form_tests";
     static inline char* argv_[] = {name_, nullptr};
     static inline int argc_ = 1;
-    Application application_{argc_, argv_};
+    Application application_{argc_, argv_, platform_.services};
 };
 
 // --- What the window shows ----------------------------------------------------------------

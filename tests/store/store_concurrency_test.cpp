@@ -17,7 +17,7 @@ class StoreConcurrency : public testing::StoreTest {};
 TEST_F(StoreConcurrency, TwoProgramsStoringAtOnceLoseNoWrite) {
     constexpr int kRounds = 150;  // two writes and two reads each
     testing::Children children;
-    children.Start([]() -> std::string {
+    children.Start([this]() -> std::string {
         std::string found;
         for (int i = 1; i <= kRounds && found.size() < 200; ++i) {
             StoreCountMinus(i + 0.25);
@@ -31,13 +31,13 @@ TEST_F(StoreConcurrency, TwoProgramsStoringAtOnceLoseNoWrite) {
         }
         return found;
     });
-    children.Start([]() -> std::string {
+    children.Start([this]() -> std::string {
         std::string found;
         for (int i = 1; i <= kRounds && found.size() < 200; ++i) {
             const std::string path = "/var/log/kam/" + std::to_string(i) + ".log";
-            WriteLogPath(path);
+            WriteLogPath(path, codePage());
             WriteRubDay(i);
-            if (GetLogPath() != path) {
+            if (GetLogPath(codePage()) != path) {
                 found += "logpath " + std::to_string(i) + " lost; ";
             }
             if (GetRubDay() != i) found += "rubday " + std::to_string(i) + " lost; ";
@@ -48,7 +48,7 @@ TEST_F(StoreConcurrency, TwoProgramsStoringAtOnceLoseNoWrite) {
         EXPECT_TRUE(report.finished);
         EXPECT_EQ(report.text, "");
     }
-    EXPECT_EQ(GetLogPath(), "/var/log/kam/" + std::to_string(kRounds) + ".log");
+    EXPECT_EQ(GetLogPath(codePage()), "/var/log/kam/" + std::to_string(kRounds) + ".log");
     EXPECT_EQ(GetRubDay(), kRounds);
     EXPECT_EQ(GetLastCountMinus(), kRounds + 0.25);
     EXPECT_EQ(GetLastCountDate(0.0), 45000 + kRounds / 1024.0);

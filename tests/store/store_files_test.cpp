@@ -19,7 +19,8 @@ class StoreFiles : public testing::StoreTest {
   protected:
     // Every reader; their results as text, for comparing.
     std::string ReadAll() {
-        return ::testing::PrintToString(std::tuple{GetLogPath(), GetRubDay(), GetLastCountMinus(),
+        return ::testing::PrintToString(std::tuple{GetLogPath(codePage()), GetRubDay(),
+                                                   GetLastCountMinus(),
                                                    GetLastCountDate(platform.clock.Now())});
     }
     std::string Defaults() {
@@ -28,7 +29,7 @@ class StoreFiles : public testing::StoreTest {
     }
     // Every writer, with values unlike the defaults.
     void WriteAll() {
-        WriteLogPath("/home/u/kam.log");
+        WriteLogPath("/home/u/kam.log", codePage());
         WriteRubDay(150);
         StoreCountMinus(42.5);
         StoreCountDate(45001.75);
@@ -57,7 +58,7 @@ TEST_F(StoreFiles, WithoutTheKeyReadersDoNotCreateIt) {
 }
 
 TEST_F(StoreFiles, TheFirstWriteMakesTheFolderTheFileAndAllThreeLevels) {
-    WriteLogPath("/a");
+    WriteLogPath("/a", codePage());
     EXPECT_EQ(Mode(temp / "config"), 0700u);
     EXPECT_EQ(Mode(temp / "config/ledgerix"), 0700u);
     EXPECT_EQ(Mode(hivePath), 0600u);
@@ -144,7 +145,7 @@ TEST_F(StoreFiles, AReadOnlyHiveIsReadButNeverChanged) {
         [&]() -> std::string {
             std::string found;
             if (ReadAll() != stored) found += "stored values not read: " + ReadAll() + "; ";
-            WriteLogPath("/other.log");
+            WriteLogPath("/other.log", codePage());
             WriteRubDay(1);
             StoreCountMinus(1);
             StoreCountDate(1);

@@ -36,6 +36,9 @@ class StoreTest : public ::testing::Test {
         return key ? hive->QueryValue(*key, name) : std::nullopt;
     }
 
+    // The code page the settings' texts are converted with.
+    const CodePage& codePage() const { return *platform.services.codePage; }
+
     TempFolder temp;
     std::string hivePath = temp / "config/ledgerix/registry.db";
     fakes::FakePlatform platform;

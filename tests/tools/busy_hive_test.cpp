@@ -68,7 +68,7 @@ TEST(BusyHive, TheHiveToolSaysTheHiveIsBusyAndChangesNothing) {
 // value that could not be read is not taken for a first run. The wait is short here; at
 // login it is kLoginBusyTimeoutMs.
 TEST(BusyHive, TheStartupRunnerSaysTheHiveIsBusyAndSetsNothingUp) {
-    InstallLinuxServices();
+    const LinuxPlatform platform;
     struct Case {
         const char* what;
         bool hasStartUp;
@@ -81,6 +81,7 @@ TEST(BusyHive, TheStartupRunnerSaysTheHiveIsBusyAndSetsNothingUp) {
         setup.defaultFolder = dir / "StartUp";
         setup.program = "/bin/true";
         setup.busyTimeoutMs = 200;
+        setup.services = platform.services();
         if (c.hasStartUp) {
             const auto hive = Hive::Open(setup.hivePath, Hive::Mode::Write);
             ASSERT_TRUE(hive && hive->CreateKey(kShellFoldersKey));

@@ -61,7 +61,7 @@ TEST_F(ApplicationTest, ANewApplicationIsNotTerminatedAndHasNoMainWindow) {
     TerminateApplication(app);
     ASSERT_TRUE(app.Terminated());
     ProbeForm* main = app.CreateForm(ProbeForm::reference);
-    const Application fresh(TestArgc(), TestArgv());
+    const Application fresh(TestArgc(), TestArgv(), platform.services);
     EXPECT_FALSE(fresh.Terminated());
     EXPECT_EQ(fresh.MainWindow(), nullptr);
     app.Destroy(main);

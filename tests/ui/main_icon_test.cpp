@@ -26,7 +26,8 @@ bool ReadsSvg() {
 
 class MainIcon : public ::testing::Test {
   protected:
-    const Application app{testing::TestArgc(), testing::TestArgv()};
+    const Services none;
+    const Application app{testing::TestArgc(), testing::TestArgv(), none};
 };
 
 TEST_F(MainIcon, IsTheScalablePictureWhereQtReadsSvg) {

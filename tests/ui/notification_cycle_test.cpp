@@ -25,6 +25,7 @@ class NotificationCycleTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
+        state.services = platform.services;
         TerminateApplication(app);
         platform.clock.Set(EncodeDateTime(CalendarTime{2011, 3, 1, 12, 0, 0, 0}));
         log_ = (hive_.folder() / "kam.log").string();
@@ -45,9 +46,9 @@ class NotificationCycleTest : public UiTest {
         NotificationCycle cycle(app, state);
         for (int poll = 1; poll <= polls; ++poll) {
             if (const auto it = writes.find(poll); it != writes.end()) Append(it->second);
-            TheSleeper().Sleep(100);
+            app.services().sleeper->Sleep(100);
             cycle.LookAtLog();
-            RunDeadlines(cycle);
+            RunDeadlines(app.services(), cycle);
         }
     }
 

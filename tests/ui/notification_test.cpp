@@ -25,6 +25,7 @@ class NotificationTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
+        state.services = platform.services;
         TerminateApplication(app);
         platform.sleeper.clock = nullptr;
         platform.clock.Set(At(2011, 1, 10, 12));

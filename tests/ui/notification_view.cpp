@@ -72,10 +72,10 @@ std::vector<Frame> FrameRecorder::FramesOf(int ms) const {
     return result;
 }
 
-void RunDeadlines(NotificationCycle& cycle) {
+void RunDeadlines(const Services& device, NotificationCycle& cycle) {
     while (const auto deadline = cycle.Deadline()) {
-        const std::int64_t wait = *deadline - TheClock().MonotonicMs();
-        TheSleeper().Sleep(static_cast<int>(wait > 0 ? wait : 0));
+        const std::int64_t wait = *deadline - device.clock->MonotonicMs();
+        device.sleeper->Sleep(static_cast<int>(wait > 0 ? wait : 0));
         cycle.DeadlineReached();
     }
 }
@@ -84,7 +84,7 @@ std::int32_t ShowNotification(Application& application, ServiceState& state) {
     state.balance.shown = state.balance.current + state.balance.change;
     NotificationCycle cycle(application, state);
     cycle.ShowChange();
-    RunDeadlines(cycle);
+    RunDeadlines(application.services(), cycle);
     return cycle.SlideTop();
 }
 

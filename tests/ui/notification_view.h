@@ -49,7 +49,7 @@ class FrameRecorder : public QObject {
 // Drives the cycle's deadlines as its event loop would, until it is idle: each wait is one
 // sleep of the platform's sleeper (a fake one moves the fake clock and lets a FrameRecorder see
 // the screen), then the deadline's step.
-void RunDeadlines(NotificationCycle& cycle);
+void RunDeadlines(const Services& device, NotificationCycle& cycle);
 
 // One notification for the reading as the state holds it (its change is the reading's), from
 // the window's creation to its destruction, on a cycle of its own; gives the top the slide

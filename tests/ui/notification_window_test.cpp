@@ -138,7 +138,7 @@ TEST_F(NotificationWindowTest, TimerAndCloseButtonCloseTheWindow) {
     EXPECT_EQ(app.MainWindow(), window);  // closed, not destroyed
     app.Destroy(window);
 
-    Application another(TestArgc(), TestArgv());
+    Application another(TestArgc(), TestArgv(), platform.services);
     another.CreateForm(window);
     window->InfoPanel->setVisible(true);
     window->InfoPanel->FillParent();

@@ -31,6 +31,8 @@ struct SplashView {
 
 class ServiceStartTest : public UiTest {
   protected:
+    ServiceStartTest() { state.services = platform.services; }
+
     // Looks at the splash once its loop runs, then closes it as `close` says.
     void WatchSplash(std::function<void()> close) {
         QTimer::singleShot(0, &context_, [this, close] {

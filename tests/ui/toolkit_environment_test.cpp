@@ -115,7 +115,8 @@ TEST(ToolkitEnvironmentTest, TurnsEveryKindOfScalingOff) {
 
 // The application of the tests is made with QT_SCALE_FACTOR=2 (ui_test_support.cpp).
 TEST(ToolkitEnvironmentTest, WindowsAreLaidOutInDevicePixelsOnAScaledDesktop) {
-    const Application app(TestArgc(), TestArgv());
+    const Services none;
+    const Application app(TestArgc(), TestArgv(), none);
     QWidget window;
     window.resize(100, 50);
     window.show();

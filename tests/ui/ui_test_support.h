@@ -68,7 +68,7 @@ class UiTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
     fakes::FakePlatform platform;
-    Application app{TestArgc(), TestArgv()};
+    Application app{TestArgc(), TestArgv(), platform.services};
 };
 
 }  // namespace ledgerix::testing

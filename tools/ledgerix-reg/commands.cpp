@@ -43,8 +43,8 @@ std::string ValueNotFound(const std::string& name, const std::string& path) {
                         : "value \"" + name + "\" not found in " + FullKeyName(path);
 }
 
-bool HiveExists(const std::string& hivePath) {
-    return TheFiles().IsRegularFile(hivePath);
+bool HiveExists(const std::string& hivePath, const Services& services) {
+    return services.files->IsRegularFile(hivePath);
 }
 
 ToolError BusyHive(const std::string& hivePath) {
@@ -53,8 +53,9 @@ ToolError BusyHive(const std::string& hivePath) {
                      " s; try again when it is done");
 }
 
-std::unique_ptr<Hive> OpenHive(const std::string& hivePath, Hive::Mode mode) {
-    if (mode == Hive::Mode::Read && !HiveExists(hivePath)) {
+std::unique_ptr<Hive> OpenHive(const std::string& hivePath, Hive::Mode mode,
+                               const Services& services) {
+    if (mode == Hive::Mode::Read && !HiveExists(hivePath, services)) {
         throw ToolError("no hive at " + hivePath);
     }
     Hive::OpenStatus status = Hive::OpenStatus::Ok;
@@ -111,9 +112,10 @@ class Transaction {
     bool done_ = false;
 };
 
-void PrintValue(std::ostream& out, const std::string& name, const Value& value) {
+void PrintValue(std::ostream& out, const std::string& name, const Value& value,
+                const CodePage& codePage) {
     out << "    " << ShownName(name) << "    " << TypeName(value.type) << "    "
-        << FormatForQuery(value, TheCodePage()) << '\n';
+        << FormatForQuery(value, codePage) << '\n';
 }
 
 // Visits the key and every key below it once, each before its subkeys and those in the
@@ -151,27 +153,29 @@ RegSection CollectSection(const Hive& hive, KeyId key, const std::string& path) 
     return section;
 }
 
-void PrintKeyAndValues(const Hive& hive, KeyId key, const std::string& path, std::ostream& out) {
+void PrintKeyAndValues(const Hive& hive, KeyId key, const std::string& path, std::ostream& out,
+                       const CodePage& codePage) {
     out << '\n' << FullKeyName(path) << '\n';
-    for (const auto& [name, value] : hive.Values(key)) PrintValue(out, name, value);
+    for (const auto& [name, value] : hive.Values(key)) PrintValue(out, name, value, codePage);
 }
 
 void QueryKey(const Hive& hive, KeyId key, const std::string& path, bool recursive,
-              std::ostream& out) {
+              std::ostream& out, const CodePage& codePage) {
     if (recursive) {
         WalkTree(hive, key, path, [&](KeyId at, const std::string& atPath) {
-            PrintKeyAndValues(hive, at, atPath, out);
+            PrintKeyAndValues(hive, at, atPath, out, codePage);
         });
         return;
     }
-    PrintKeyAndValues(hive, key, path, out);
+    PrintKeyAndValues(hive, key, path, out, codePage);
     const auto subKeys = hive.SubKeys(key);
     if (!subKeys.empty()) out << '\n';
     for (const auto& sub : subKeys) out << FullKeyName(JoinKeyPath(path, sub)) << '\n';
 }
 
-void Query(const Command& command, const std::string& hivePath, std::ostream& out) {
-    const auto hive = OpenHive(hivePath, Hive::Mode::Read);
+void Query(const Command& command, const std::string& hivePath, std::ostream& out,
+           const Services& services) {
+    const auto hive = OpenHive(hivePath, Hive::Mode::Read, services);
     std::ostringstream text;
     WithHive(*hive, hivePath, true, [&] {
         const KeyId key = OpenExistingKey(*hive, command.key);
@@ -179,19 +183,19 @@ void Query(const Command& command, const std::string& hivePath, std::ostream& ou
             const auto value = hive->QueryValue(key, *command.valueName);
             if (!value) throw ToolError(ValueNotFound(*command.valueName, command.key));
             text << '\n' << FullKeyName(command.key) << '\n';
-            PrintValue(text, *command.valueName, *value);
+            PrintValue(text, *command.valueName, *value, *services.codePage);
             text << '\n';
             return;
         }
-        QueryKey(*hive, key, command.key, command.recursive, text);
+        QueryKey(*hive, key, command.key, command.recursive, text, *services.codePage);
     });
     out << text.view();
 }
 
-void Add(const Command& command, const std::string& hivePath) {
+void Add(const Command& command, const std::string& hivePath, const Services& services) {
     std::optional<Value> value;
-    if (command.valueName) value = ValueToAdd(command, TheCodePage());
-    const auto hive = OpenHive(hivePath, Hive::Mode::Write);
+    if (command.valueName) value = ValueToAdd(command, *services.codePage);
+    const auto hive = OpenHive(hivePath, Hive::Mode::Write, services);
     WithHive(*hive, hivePath, false, [&] {
         Transaction transaction(*hive);
         if (!hive->CreateKey(command.key)) {
@@ -239,12 +243,12 @@ void DeleteIn(Hive& hive, const Command& command) {
     transaction.Commit();
 }
 
-void Delete(const Command& command, const std::string& hivePath) {
+void Delete(const Command& command, const std::string& hivePath, const Services& services) {
     if (!command.valueName && command.key.empty()) {
         throw ToolError("the root key HKEY_LOCAL_MACHINE cannot be deleted");
     }
-    if (!HiveExists(hivePath)) throw ToolError("no hive at " + hivePath);
-    const auto hive = OpenHive(hivePath, Hive::Mode::Write);
+    if (!HiveExists(hivePath, services)) throw ToolError("no hive at " + hivePath);
+    const auto hive = OpenHive(hivePath, Hive::Mode::Write, services);
     WithHive(*hive, hivePath, false, [&] { DeleteIn(*hive, command); });
 }
 
@@ -271,10 +275,11 @@ void WriteFileWhole(const std::string& path, const std::string& text, bool overw
     }
 }
 
-void Export(const Command& command, const std::string& hivePath, std::ostream& out) {
+void Export(const Command& command, const std::string& hivePath, std::ostream& out,
+            const Services& services) {
     std::string text;
     {
-        const auto hive = OpenHive(hivePath, Hive::Mode::Read);
+        const auto hive = OpenHive(hivePath, Hive::Mode::Read, services);
         WithHive(*hive, hivePath, true, [&] {
             const KeyId key = OpenExistingKey(*hive, command.key);
             // Written key by key as the walk goes, so that only the text is held.
@@ -365,10 +370,11 @@ void Apply(Hive& hive, const RegSection& section) {
     }
 }
 
-void Import(const Command& command, const std::string& hivePath, std::istream& in) {
+void Import(const Command& command, const std::string& hivePath, std::istream& in,
+            const Services& services) {
     const std::string content = ReadWhole(command.file, in);
     const auto sections = ParseRegFile(content, command.file == "-" ? "<stdin>" : command.file);
-    const auto hive = OpenHive(hivePath, Hive::Mode::Write);
+    const auto hive = OpenHive(hivePath, Hive::Mode::Write, services);
     WithHive(*hive, hivePath, false, [&] {
         Transaction transaction(*hive);
         for (const auto& section : sections) Apply(*hive, section);
@@ -387,38 +393,38 @@ std::vector<RegSection> CollectSections(const Hive& hive, KeyId key, const std::
 }
 
 void Execute(const Command& command, const std::string& hivePath, std::istream& in,
-             std::ostream& out) {
+             std::ostream& out, const Services& services) {
     switch (command.operation) {
         case Operation::Help:
             out << UsageText();
             return;
         case Operation::Query:
-            Query(command, hivePath, out);
+            Query(command, hivePath, out, services);
             return;
         case Operation::Add:
-            Add(command, hivePath);
+            Add(command, hivePath, services);
             return;
         case Operation::Delete:
-            Delete(command, hivePath);
+            Delete(command, hivePath, services);
             return;
         case Operation::Export:
-            Export(command, hivePath, out);
+            Export(command, hivePath, out, services);
             return;
         case Operation::Import:
-            Import(command, hivePath, in);
+            Import(command, hivePath, in, services);
             return;
     }
 }
 
 int RunTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-            std::ostream& err) {
+            std::ostream& err, const Services& services) {
     try {
         const Command command = ParseCommandLine(args);
         const std::string hivePath = registry::HivePath();
         if (hivePath.empty() && command.operation != Operation::Help) {
             throw ToolError("no place for the hive: set LEDGERIX_REGISTRY or HOME");
         }
-        Execute(command, hivePath, in, out);
+        Execute(command, hivePath, in, out, services);
         out.flush();
         return 0;
     } catch (const ToolError& error) {

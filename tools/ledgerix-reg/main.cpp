@@ -7,7 +7,7 @@
 #include "platform/services.h"
 
 int main(int argc, char** argv) {
-    ledgerix::InstallLinuxServices();
+    const ledgerix::LinuxPlatform platform;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return ledgerix::regtool::RunTool(args, std::cin, std::cout, std::cerr);
+    return ledgerix::regtool::RunTool(args, std::cin, std::cout, std::cerr, platform.services());
 }

@@ -6,8 +6,9 @@
 #include "runner.h"
 
 int main(int argc, char** argv) {
-    ledgerix::InstallLinuxServices();
-    const int status = ledgerix::startup::RunRunner(argc, argv, std::cout, std::cerr);
+    const ledgerix::LinuxPlatform platform;
+    const int status =
+        ledgerix::startup::RunRunner(argc, argv, std::cout, std::cerr, platform.services());
     std::cout.flush();
     return status;
 }

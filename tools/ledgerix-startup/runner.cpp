@@ -162,7 +162,8 @@ bool RunStartupFolder(const std::string& folder, const RunOptions& options, std:
     return allStarted;
 }
 
-int RunRunner(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int RunRunner(int argc, char** argv, std::ostream& out, std::ostream& err,
+              const Services& services) {
     RunOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -177,9 +178,10 @@ int RunRunner(int argc, char** argv, std::ostream& out, std::ostream& err) {
         }
     }
     FolderSetup setup;
+    setup.services = services;
     setup.hivePath = registry::HivePath();
     setup.defaultFolder = DefaultStartupFolder();
-    std::string self = TheFiles().ExecutablePath();
+    std::string self = services.files->ExecutablePath();
     setup.program = self.substr(0, self.rfind('/') + 1) + "ledgerix";
     setup.dryRun = options.dryRun;
     const auto folder = ResolveStartupFolder(setup, out, err);

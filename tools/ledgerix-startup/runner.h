@@ -3,6 +3,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/services.h"
+
 namespace ledgerix::startup {
 
 struct RunOptions {
@@ -19,6 +21,7 @@ bool RunStartupFolder(const std::string& folder, const RunOptions& options, std:
 
 // The whole runner: options, the folder from the hive (with the first-run set-up), the
 // shortcuts. Returns the exit status: 0 when everything went, 1 otherwise.
-int RunRunner(int argc, char** argv, std::ostream& out, std::ostream& err);
+int RunRunner(int argc, char** argv, std::ostream& out, std::ostream& err,
+              const Services& services);
 
 }  // namespace ledgerix::startup

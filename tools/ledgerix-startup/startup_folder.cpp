@@ -30,9 +30,9 @@ struct StoredFolder {
     std::string problem;
 };
 
-StoredFolder ReadStoredFolder(const Hive& hive) {
+StoredFolder ReadStoredFolder(const Hive& hive, const CodePage& codePage) {
     StoredFolder result;
-    StartUpValue value = ReadStartUpValue(hive);
+    StartUpValue value = ReadStartUpValue(hive, codePage);
     switch (value.kind) {
         case StartUpValue::Kind::Absent:
             return result;
@@ -104,8 +104,8 @@ std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
             << " cannot be written into a shortcut; nothing is set up\n";
         return std::nullopt;
     }
-    const bool haveProgram =
-        ::access(setup.program.c_str(), X_OK) == 0 && TheFiles().IsRegularFile(setup.program);
+    const bool haveProgram = ::access(setup.program.c_str(), X_OK) == 0 &&
+                             setup.services.files->IsRegularFile(setup.program);
     if (!haveProgram) {
         err << "ledgerix-startup: no ledgerix at " << OneLine(setup.program)
             << " to start; the StartUp folder is not set up\n";
@@ -133,7 +133,7 @@ std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
         return std::nullopt;
     }
     // Another runner may have got here first.
-    const StoredFolder stored = ReadStoredFolder(*hive);
+    const StoredFolder stored = ReadStoredFolder(*hive, *setup.services.codePage);
     if (stored.lookup != Lookup::Absent || hive->WasBusy()) {
         hive->Rollback();
         if (hive->WasBusy()) {
@@ -146,7 +146,7 @@ std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
     if (!MakeFolders(folder)) {
         error = "cannot make the folder " + folder + ": " + std::strerror(errno);
     } else if (PlaceShortcut(shortcut, line, error)) {
-        const auto wide = registry::EncodeSz(TheCodePage().ToUtf16(folder));
+        const auto wide = registry::EncodeSz(setup.services.codePage->ToUtf16(folder));
         std::optional<registry::KeyId> key;
         if (hive->CreateKey(kShellFoldersKey)) key = hive->OpenKey(kShellFoldersKey);
         if (key && hive->SetValue(*key, kStartUpValue, registry::ValueType::Sz, wide) &&
@@ -181,7 +181,7 @@ std::optional<std::string> ResolveStartupFolder(const FolderSetup& setup, std::o
                "folder); nothing is started\n";
         return std::nullopt;
     }
-    if (TheFiles().IsRegularFile(setup.hivePath)) {
+    if (setup.services.files->IsRegularFile(setup.hivePath)) {
         Hive::OpenStatus status = Hive::OpenStatus::Ok;
         const auto hive =
             Hive::Open(setup.hivePath, Hive::Mode::Read, &status, setup.busyTimeoutMs);
@@ -196,7 +196,7 @@ std::optional<std::string> ResolveStartupFolder(const FolderSetup& setup, std::o
             return std::nullopt;
         }
         if (hive) {
-            const StoredFolder stored = ReadStoredFolder(*hive);
+            const StoredFolder stored = ReadStoredFolder(*hive, *setup.services.codePage);
             // A value that could not be read for the lock is not an absent one.
             if (hive->WasBusy()) {
                 SayBusy(setup, err);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/service_shortcut.h"
+#include "platform/services.h"
 
 namespace ledgerix::startup {
 
@@ -25,6 +26,9 @@ struct FolderSetup {
     // How long to wait for a hive that another program holds locked. At login the settings
     // window or a hive tool may be writing it; giving up early would start nothing.
     int busyTimeoutMs = kLoginBusyTimeoutMs;
+    // The device services: the file system that looks at the hive and the program, the code
+    // page that converts the folder's name.
+    Services services;
 };
 
 // $XDG_CONFIG_HOME/ledgerix/StartUp, or ~/.config/ledgerix/StartUp; "" without a home.

@@ -93,7 +93,8 @@ std::optional<std::string> ShortcutLine(const std::vector<std::string>& words, s
     return line;
 }
 
-int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
+                     const Services& services) {
     std::string error;
     const std::optional<std::string> line = ShortcutLine(words, error);
     if (!line) {
@@ -101,6 +102,7 @@ int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, s
         return 1;
     }
     startup::FolderSetup setup;
+    setup.services = services;
     setup.hivePath = registry::HivePath();
     setup.defaultFolder = startup::DefaultStartupFolder();
     const std::string& self = words.front();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "options.h"
+#include "platform/services.h"
 
 namespace ledgerix::ussd {
 
@@ -28,6 +29,7 @@ std::optional<std::string> ShortcutLine(const std::vector<std::string>& words, s
 // Puts the shortcut for the command into the StartUp folder that the hive names (setting
 // the folder up first, as the runner's first run does, when there is none yet), replacing
 // an earlier one whole. Returns the exit status; one line on out or err.
-int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
+                     const Services& services);
 
 }  // namespace ledgerix::ussd

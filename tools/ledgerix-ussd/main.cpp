@@ -85,14 +85,15 @@ enum class Taken { Written, Failed, Stopped };
 
 class Asker {
   public:
-    Asker(const Options& options, std::optional<QRegularExpression> pattern)
-        : options_(options), pattern_(std::move(pattern)) {}
+    Asker(const Options& options, std::optional<QRegularExpression> pattern,
+          const Services& services)
+        : options_(options), services_(services), pattern_(std::move(pattern)) {}
 
     // Starts a request unless one is still under way. Whatever can be checked is checked
     // first, since a request may cost money: the log. The outcome is handled by Take.
     void Ask() {
         if (busy_ || stopping_) return;
-        log_ = options_.log.empty() ? GetLogPath() : options_.log;
+        log_ = options_.log.empty() ? GetLogPath(*services_.codePage) : options_.log;
         if (log_.empty()) {
             Say("no log to write to: pass --log, or choose the log in Ledgerix's settings");
             if (after_) after_(false);
@@ -164,7 +165,7 @@ class Asker {
                 QStringLiteral("; nothing is written: ") + OneLine(*text));
             return Taken::Failed;
         }
-        const CalendarTime now = TheClock().LocalTime();
+        const CalendarTime now = services_.clock->LocalTime();
         std::string date;
         if (options_.payday != 0) {
             date = PaydayDate(now, options_.payday);
@@ -189,6 +190,7 @@ class Asker {
     }
 
     const Options& options_;
+    const Services& services_;
     std::optional<QRegularExpression> pattern_;
     std::unique_ptr<ModemRequest> request_;
     std::function<void(bool)> after_;
@@ -206,7 +208,8 @@ int Run(int argc, char** argv) {
         return 1;
     }
     QCoreApplication app(argc, argv);
-    InstallLinuxServices();
+    const LinuxPlatform platform;
+    const Services services = platform.services();
     RegisterDBusTypes();
 
     std::string error;
@@ -237,16 +240,16 @@ int Run(int argc, char** argv) {
     }
 
     if (options.installAutostart) {
-        const std::string self = TheFiles().ExecutablePath();
+        const std::string self = services.files->ExecutablePath();
         if (self.empty()) {
             Say("cannot tell where this program is; autostart is not set up");
             return 1;
         }
         return InstallAutostart(AutostartCommand(self, options, QDir::currentPath().toStdString()),
-                                std::cout, std::cerr);
+                                std::cout, std::cerr, services);
     }
 
-    Asker asker(options, std::move(pattern));
+    Asker asker(options, std::move(pattern), services);
     QSocketNotifier stop(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&stop, &QSocketNotifier::activated, &app, [&] {
         const bool atLock = asker.Stop();

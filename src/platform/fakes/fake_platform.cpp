@@ -81,20 +81,11 @@ std::string CountingFileSystem::ExecutablePath() const {
     return executablePath ? *executablePath : real_.ExecutablePath();
 }
 
-FakePlatform::FakePlatform() : files(*LinuxServices().files), saved_(Platform()) {
+FakePlatform::FakePlatform()
+    : files(*real_.services().files), services{&clock, &locale, real_.services().codePage,
+                                               &files, &screen, &sleeper} {
     sleeper.clock = &clock;
     sleeper.steady = &clock;
-    Services& services = Platform();
-    services.clock = &clock;
-    services.locale = &locale;
-    services.codePage = LinuxServices().codePage;
-    services.files = &files;
-    services.screen = &screen;
-    services.sleeper = &sleeper;
-}
-
-FakePlatform::~FakePlatform() {
-    Platform() = saved_;
 }
 
 }  // namespace ledgerix::fakes

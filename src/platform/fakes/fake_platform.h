@@ -80,23 +80,24 @@ class CountingFileSystem : public FileSystem {
     const FileSystem& real_;
 };
 
-// Installs the doubles (and the Linux code page and files) for the life of the object and
-// puts the previous services back afterwards.
+// The doubles, with the Linux code page and files (counted) behind them; `services` hands
+// them to the code under test.
 class FakePlatform {
   public:
     FakePlatform();
-    ~FakePlatform();
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
+  private:
+    LinuxPlatform real_{LinuxPlatform::Locale::AsItIs};
+
+  public:
     FakeClock clock;
     FakeLocale locale;
     FakeScreen screen;
     FakeSleeper sleeper;
     CountingFileSystem files;
-
-  private:
-    Services saved_;
+    Services services;
 };
 
 }  // namespace ledgerix::fakes

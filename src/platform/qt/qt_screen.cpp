@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "platform/screen.h"
-#include "platform/services.h"
 
 namespace ledgerix {
 
@@ -34,11 +33,6 @@ int QtScreen::Height() const {
     QScreen* screen = Primary();
     if (screen == nullptr) return kFallbackScreenHeight;
     return DevicePixels(screen->geometry().height(), screen->devicePixelRatio());
-}
-
-void InstallQtScreen() {
-    static QtScreen screen;
-    Platform().screen = &screen;
 }
 
 }  // namespace ledgerix

@@ -12,7 +12,4 @@ class QtScreen : public Screen {
     int Height() const override;
 };
 
-// Puts the Qt screen into Platform(); call once the application object exists.
-void InstallQtScreen();
-
 }  // namespace ledgerix
