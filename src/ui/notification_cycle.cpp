@@ -83,7 +83,8 @@ void NotificationCycle::ShowChange() {
 void NotificationCycle::DeadlineReached() {
     const CycleView view{
         Device().screen->Height(), window_ != nullptr ? window_->y() : 0,
-        PaymentWarningDue(shown_.paymentText, get_current_date_stamp(*Device().clock))};
+        PaymentWarningDue(shown_.paymentText, get_current_date_stamp(*Device().clock),
+                          *Device().locale)};
     Perform(CycleDeadline(cycle_, Device().clock->MonotonicMs(), view));
 }
 

@@ -103,5 +103,74 @@ TEST_F(NotificationCycleTest, EveryChangeGetsAFreshWindowAndTheCycleGoesOn) {
     EXPECT_FALSE(recorder.frames.back().window);
 }
 
+// Lines that arrive while a window is up are read and counted at once; the window in front
+// keeps its full time and its texts, and when it is gone one more notification shows the net
+// change since it, whichever phase the lines came in.
+TEST_F(NotificationCycleTest, LinesDuringAWindowAreCountedAtOnceAndShownAsOneAfterIt) {
+    const struct {
+        const char* phase;
+        int after;  // ms after the window came, when the lines come
+        CyclePhase in;
+    } cases[] = {{"shown", 1000, CyclePhase::Shown},
+                 {"warning", 4000, CyclePhase::Warning},
+                 {"sliding", 3150, CyclePhase::Sliding}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        const Services services = state.services;
+        state = ServiceState{};
+        state.services = services;
+        state.settings.logPath = log_;
+        state.settings.rubDay = 50;
+        state.counter.countDate = platform.clock.value;
+        const Services& device = app.services();
+        NotificationCycle cycle(app, state);
+        Append("12:00:00 s1 100.00 03.03.2011");  // a payment date two days ahead: no warning
+        if (std::string(c.phase) == "warning") Append("12:00:01 s1 100.00 02.03.2011");
+        cycle.LookAtLog();
+        NotificationWindow* front = CurrentNotificationWindow();
+        ASSERT_NE(front, nullptr);
+        const std::string frontChange = front->BalanceChangeInfoLabel->Caption();
+        const std::int64_t came = device.clock->MonotonicMs();
+
+        // Walk the deadlines up to the moment the lines come, then read them.
+        while (cycle.Deadline() && *cycle.Deadline() - came <= c.after) {
+            device.sleeper->Sleep(
+                static_cast<int>(*cycle.Deadline() - device.clock->MonotonicMs()));
+            cycle.DeadlineReached();
+        }
+        device.sleeper->Sleep(static_cast<int>(came + c.after - device.clock->MonotonicMs()));
+        const auto deadline = cycle.Deadline();
+        const CyclePhase phase = cycle.Phase();
+        ASSERT_EQ(phase, c.in);
+        Append("12:00:02 s1 90.00 25.03.2011");
+        Append("12:00:03 s1 95.00 25.03.2011");
+        Append("12:00:04 s1 85.00 25.03.2011");
+        cycle.LookAtLog();
+        EXPECT_EQ(LogSize(), 0u) << "read at once";
+        EXPECT_EQ(state.counter.countMinus, 20.0) << "counted at once";
+        EXPECT_EQ(CurrentNotificationWindow(), front);
+        EXPECT_EQ(front->BalanceChangeInfoLabel->Caption(), frontChange);
+        EXPECT_EQ(cycle.Deadline(), deadline) << "the window in front keeps its time";
+        EXPECT_EQ(cycle.Phase(), phase);
+
+        // The window in front goes its way; the next one comes at once, with the net change.
+        NotificationWindow* next = nullptr;
+        while (cycle.Deadline() && next == nullptr) {
+            device.sleeper->Sleep(
+                static_cast<int>(*cycle.Deadline() - device.clock->MonotonicMs()));
+            cycle.DeadlineReached();
+            if (CurrentNotificationWindow() != nullptr && CurrentNotificationWindow() != front) {
+                next = CurrentNotificationWindow();
+            }
+        }
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->BalanceChangeInfoLabel->Caption(), "Списано: 15 руб");
+        EXPECT_EQ(next->BalanceLabel->Caption(), "Баланс: 85 руб");
+        RunDeadlines(device, cycle);
+        EXPECT_EQ(CurrentNotificationWindow(), nullptr);
+        EXPECT_EQ(cycle.Phase(), CyclePhase::Idle);
+    }
+}
+
 }  // namespace
 }  // namespace ledgerix::testing
