@@ -12,6 +12,7 @@
 #include "core/service_store.h"
 #include "core/version.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/log_watch.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -60,7 +61,7 @@ void NotificationCycle::Start() {
 std::chrono::milliseconds NotificationCycle::LookInterval() const {
     const std::chrono::milliseconds interval =
         watch_ ? watch_->Interval() : LogWatch::kPollInterval;
-    const bool waiting = state_.balance.tailLeft.has_value() || state_.owed.Any() ||
+    const bool waiting = unread_ || state_.balance.tailLeft.has_value() || state_.owed.Any() ||
                          !state_.counterTrouble.reason.empty();
     return waiting ? std::min(interval, kRecheck) : interval;
 }
@@ -73,6 +74,14 @@ void NotificationCycle::LookAtLog() {
     // The settings may have been read only now (a busy hive at the start).
     if (state_.settings.logPath != watchedPath_) FollowLogPath();
     if (changed) ShowChange();
+    // A change this look could not take (the dialer held the log's lock) is looked at again
+    // soon, for the kernel may say nothing more about it. Where the log is polled anyway, the
+    // next poll does that.
+    unread_ = false;
+    if (watch_ && watch_->Interval() > kRecheck && !watchedPath_.empty()) {
+        const std::optional<FileStamp> stamp = Device().files->Stamp(watchedPath_);
+        unread_ = stamp.has_value() && stamp != state_.logStampSeen;
+    }
     ArmLookTimer();
 }
 

@@ -71,6 +71,7 @@ class NotificationCycle : public QObject {
     NotificationWindow* window_ = nullptr;
     std::unique_ptr<LogWatch> watch_;
     std::string watchedPath_;
+    bool unread_ = false;  // the log's stamp moved past what the last look read
     QSocketNotifier* notifier_ = nullptr;
     QTimer deadlineTimer_;
     QTimer lookTimer_;

@@ -1,4 +1,11 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -170,6 +177,36 @@ TEST_F(NotificationCycleTest, LinesDuringAWindowAreCountedAtOnceAndShownAsOneAft
         EXPECT_EQ(CurrentNotificationWindow(), nullptr);
         EXPECT_EQ(cycle.Phase(), CyclePhase::Idle);
     }
+}
+
+// Watched by the kernel, the cycle looks at the log only when told, and every 10 s at idle;
+// a change it could not take (the dialer held the log's lock) is looked at again after
+// 100 ms, for the kernel may say nothing more about it.
+TEST_F(NotificationCycleTest, WatchedByTheKernelItLooksAgainSoonOnlyForWhatItCouldNotTake) {
+    if (const char* watch = std::getenv("LEDGERIX_WATCH"); watch != nullptr) {
+        GTEST_SKIP() << "LEDGERIX_WATCH is set";
+    }
+    Append("12:00:00 s1 100.00 25.03.2011");
+    NotificationCycle cycle(app, state);
+    cycle.Start();
+    app.services().sleeper->Sleep(100);
+    cycle.LookAtLog();
+    RunDeadlines(app.services(), cycle);
+    cycle.LookAtLog();  // the emptied log, read once more
+    EXPECT_EQ(cycle.LookInterval(), std::chrono::milliseconds(10'000));
+
+    const int dialer = ::open(log_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(dialer, 0);
+    ASSERT_EQ(::flock(dialer, LOCK_EX), 0);
+    Append("12:01:00 s1 90.00 25.03.2011");
+    cycle.LookAtLog();
+    EXPECT_EQ(CurrentNotificationWindow(), nullptr);
+    EXPECT_EQ(cycle.LookInterval(), std::chrono::milliseconds(100));
+    ::close(dialer);
+    cycle.LookAtLog();
+    EXPECT_NE(CurrentNotificationWindow(), nullptr);
+    EXPECT_EQ(state.counter.countMinus, 10.0);
+    RunDeadlines(app.services(), cycle);
 }
 
 }  // namespace
