@@ -11,7 +11,8 @@ Idle: once both splashes are gone, `strace -f -c` is attached to each service fo
 (60 by default, at the same time) and the system calls per second are printed, with the
 calls that make them up. Goal: at most 1 per second for the default watch.
 
-Latency: N appends (20 by default), taking turns between the two services. For each, the
+Latency: N appends (20 by default), taking turns between the two services, each at a random
+phase of the poll. For each, the
 time from just before the dialer's append to the MapNotify of the notification window on the
 root window (`xev -root -event substructure`): the window is mapped when it is shown, and its
 first frame follows at once. The median and the spread are printed. Goal: the default's median
@@ -22,6 +23,7 @@ Needs Xvfb, xev (x11-utils) and strace; the release build with dialer-sim and le
 
 import argparse
 import os
+import random
 import re
 import shutil
 import signal
@@ -202,7 +204,8 @@ def main():
                 # Until the window is gone: 3 s on screen and the slide.
                 unmapped = watcher.counts()[1]
                 wait_for(lambda: watcher.counts()[1] > unmapped, 15)
-                time.sleep(0.3)
+                # At a random phase of the poll: the window's steps keep time with the looks.
+                time.sleep(0.3 + random.uniform(0, 0.2))
         print(f"\nfrom an append to the window mapped, ms ({args.appends} appends each, in turns):")
         for name, values in times.items():
             if values:
