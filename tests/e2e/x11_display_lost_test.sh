@@ -15,39 +15,20 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$work/app.out" 2>/dev/null; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-x_pid=$!
-for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=:$(head -n 1 "$work/display")
-for _ in $(seq 200); do xwininfo -display "$display" -root >/dev/null 2>&1 && break; sleep 0.05; done
-
+. "$(dirname "$0")/x11_session.sh"
+start_xvfb
 mkdir "$work/hive"
-export LEDGERIX_REGISTRY=$work/hive/registry.db
-reg=$(dirname "$app")/../tools/ledgerix-reg/ledgerix-reg
-"$reg" add 'HKLM\software\tornvale\ledgerix' /v logpath /d "$work/kam.log" >/dev/null
-"$reg" add 'HKLM\software\tornvale\ledgerix' /v rubday /t REG_DWORD /d 50 >/dev/null
+make_hive "$work/kam.log" "$work/hive/registry.db"
 "$dialer" --log "$work/kam.log" --balances 100 --date 25.12.2099 >/dev/null
-
-window_up() { xwininfo -display "$display" -root -children | grep -q ' 480x213+0+427 '; }
-wait_for() {
-    for _ in $(seq 400); do
-        if [ "$1" = up ] && window_up; then return 0; fi
-        if [ "$1" = down ] && ! window_up; then return 0; fi
-        sleep 0.05
-    done
-    fail "the window did not come $1"
-}
 
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" "$app" /service >"$work/app.out" 2>&1 &
 app_pid=$!
 wait_for up    # the splash
-wait_for down
-wait_for up    # the first balance
-wait_for down
+# The first balance is read after the splash, and its window goes after its 3 s and the slide.
+for _ in $(seq 400); do [ -s "$work/kam.log" ] || break; sleep 0.05; done
 [ ! -s "$work/kam.log" ] || fail "the first balance was not read"
+sleep 4
+wait_for down
 
 # The display goes: the idle service ends within a few seconds (a deadline, not a measure;
 # an idle service that never looks at its display stays for ever).

@@ -16,33 +16,10 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$work/app.out" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/x11_session.sh"
+start_xvfb
+make_hive "$work/kam.log"
 
-# Xvfb takes a free display number itself and writes it to fd 3 once it accepts clients.
-Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-x_pid=$!
-for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=:$(head -n 1 "$work/display")
-for _ in $(seq 200); do xwininfo -display "$display" -root >/dev/null 2>&1 && break; sleep 0.05; done
-xwininfo -display "$display" -root >/dev/null 2>&1 || fail "Xvfb on $display does not answer"
-
-# A hive of its own with the log path and a budget, written with the hive tool.
-export LEDGERIX_REGISTRY=$work/registry.db
-reg=$(dirname "$app")/../tools/ledgerix-reg/ledgerix-reg
-[ -x "$reg" ] || fail "no ledgerix-reg next to the program ($reg)"
-"$reg" add 'HKLM\software\tornvale\ledgerix' /v logpath /d "$work/kam.log" >/dev/null
-"$reg" add 'HKLM\software\tornvale\ledgerix' /v rubday /t REG_DWORD /d 50 >/dev/null
-
-window_up() { xwininfo -display "$display" -root -children | grep -q ' 480x213+0+427 '; }
-wait_for() {
-    for _ in $(seq 400); do
-        if [ "$1" = up ] && window_up; then return 0; fi
-        if [ "$1" = down ] && ! window_up; then return 0; fi
-        sleep 0.05
-    done
-    fail "the window did not come $1"
-}
 # Distinct colours in the bottom third: a blank window has one, text and bar many.
 colours() {
     import -display "$display" -window root -crop 480x213+0+427 +repage png:- |
