@@ -127,6 +127,10 @@ void Application::Run() {
     loop_ = nullptr;
 }
 
+void Application::Show(QWidget* window) {
+    if (window != nullptr) ShowAtFront(window);
+}
+
 void Application::Exec() {
     QCoreApplication::exec();
 }

@@ -50,6 +50,8 @@ class Application {
     }
 
     void Run();
+    // Shows a window at the front and returns: the loop that runs paints it.
+    void Show(QWidget* window);
     void ProcessMessages();
     // Dispatches and waits for ever: the service's loop after the splash.
     void Exec();

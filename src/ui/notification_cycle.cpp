@@ -50,6 +50,12 @@ const Services& NotificationCycle::Device() const {
 
 NotificationCycle::~NotificationCycle() {
     if (window_ != nullptr) application_.Destroy(window_);
+    if (splash_ != nullptr) application_.Destroy(splash_);
+}
+
+void NotificationCycle::StartWithSplash() {
+    cycle_ = {};
+    Perform(CycleStart(cycle_, Device().clock->MonotonicMs()));
 }
 
 void NotificationCycle::Start() {
@@ -121,17 +127,56 @@ void NotificationCycle::Perform(const CycleStep& step) {
                 window_ = nullptr;
                 break;
             case CycleActionKind::ShowSplash:
+                ShowSplash();
+                break;
             case CycleActionKind::CloseSplash:
-                break;  // the shell's splash is over before the cycle starts
+                CloseSplash();
+                break;
         }
     }
-    if (step.deadlineMs) {
+    // The splash's own timer is its deadline's.
+    if (step.deadlineMs && cycle_.phase != CyclePhase::Splash) {
         const std::int64_t wait =
             std::max<std::int64_t>(0, *step.deadlineMs - Device().clock->MonotonicMs());
         deadlineTimer_.start(static_cast<int>(std::min<std::int64_t>(wait, 24 * 3600 * 1000)));
     } else {
         deadlineTimer_.stop();
     }
+}
+
+// The notification window (placed by its creation handler) with the panel over it all,
+// showing name and version, and the timer that ends it. The log is not looked at before the
+// splash is gone. The splash's timer and "Закрыть" close it by their own handlers (the
+// application is terminated then, so that later windows are shown without a loop of their
+// own) and then tell the schedule, once their signal is over, since the window goes.
+void NotificationCycle::ShowSplash() {
+    application_.CreateForm(splash_);
+    NotificationWindow& splash = *splash_;
+    splash.InfoPanel->SetCaption(SplashText(kVersion));
+    splash.InfoPanel->setVisible(true);
+    splash.InfoPanel->FillParent();
+    connect(splash.StartInitTimer, &QTimer::timeout, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            // Its timer is the deadline, to the millisecond the clock may not yet show.
+            const std::int64_t now =
+                std::max(Device().clock->MonotonicMs(), cycle_.deadlineMs.value_or(0));
+            Perform(CycleDeadline(cycle_, now, CycleView{}));
+        });
+    });
+    connect(splash.CloseButton, &QPushButton::clicked, this, [this] {
+        QTimer::singleShot(
+            0, this, [this] { Perform(CycleCloseTapped(cycle_, Device().clock->MonotonicMs())); });
+    });
+    splash.StartInitTimer->start();
+    application_.Show(&splash);
+}
+
+void NotificationCycle::CloseSplash() {
+    if (splash_ == nullptr) return;
+    application_.Close(splash_);
+    application_.Destroy(splash_);
+    splash_ = nullptr;
+    Start();
 }
 
 // A fresh window, filled from the model, placed by its creation handler, shown and painted.
@@ -206,7 +251,7 @@ void NotificationCycle::ArmLookTimer() {
 
 void RunNotificationCycle(Application& application, ServiceState& state) {
     NotificationCycle cycle(application, state);
-    cycle.Start();
+    cycle.StartWithSplash();
     application.Exec();
     application.EndProcess(0);
 }

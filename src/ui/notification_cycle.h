@@ -36,6 +36,8 @@ class NotificationCycle : public QObject {
     NotificationCycle(const NotificationCycle&) = delete;
     NotificationCycle& operator=(const NotificationCycle&) = delete;
 
+    // The splash (closed by its 3000 ms timer or "Закрыть"), then Start.
+    void StartWithSplash();
     // Watches the log, and looks at it one poll later.
     void Start();
 
@@ -58,6 +60,8 @@ class NotificationCycle : public QObject {
     const Services& Device() const;
     void Perform(const CycleStep& step);
     void Create();
+    void ShowSplash();
+    void CloseSplash();
     void ShowWarning();
     void HideWarning();
     void FollowLogPath();
@@ -69,6 +73,7 @@ class NotificationCycle : public QObject {
     CycleState cycle_;
     NotificationModel shown_;  // what the window in front shows
     NotificationWindow* window_ = nullptr;
+    NotificationWindow* splash_ = nullptr;
     std::unique_ptr<LogWatch> watch_;
     std::string watchedPath_;
     bool unread_ = false;  // the log's stamp moved past what the last look read

@@ -13,12 +13,12 @@ int ProgramMain(int argc, char** argv);
 // Setup mode: the settings window in the application's message loop.
 void RunSetupMode(Application& application);
 
-// Service mode up to the notification cycle: the settings and the counter from the store,
-// the balance state zeroed, and the splash until it closes and is destroyed.
-void StartService(Application& application, ServiceState& state);
+// Service mode before its event loop: the settings and the counter from the store, the
+// balance state zeroed.
+void StartService(ServiceState& state);
 
 // Service mode: the service's state with the separators captured at start, StartService,
-// then the notification cycle, for good.
+// then the notification cycle, splash first, for good.
 [[noreturn]] void RunServiceMode(Application& application, Separators separators);
 
 }  // namespace ledgerix

@@ -15,26 +15,12 @@
 
 namespace ledgerix {
 
-void StartService(Application& application, ServiceState& state) {
+void StartService(ServiceState& state) {
     // Settings and the daily counter from the store (what a busy hive keeps back is read
     // at later polls), the balance state from zero.
     state.balance = {};
     state.logStampSeen.reset();
     LoadServiceStore(state, state.services.clock->Now());
-
-    // The splash: the notification window (placed by its creation handler) with the panel
-    // over it all, showing name and version, and the timer that ends it.
-    NotificationWindow* splash = nullptr;
-    application.CreateForm(splash);
-    splash->InfoPanel->SetCaption(SplashText(kVersion));
-    splash->InfoPanel->setVisible(true);
-    splash->InfoPanel->FillParent();
-    splash->StartInitTimer->start();
-
-    // A real, waiting message loop until the timer or "Закрыть" closes the splash. The log
-    // is not looked at before the splash is gone.
-    application.Run();
-    application.Destroy(splash);
 }
 
 namespace {
@@ -70,7 +56,7 @@ void RunServiceMode(Application& application, Separators separators) {
     ServiceState state;
     state.separators = separators;
     state.services = application.services();
-    StartService(application, state);
+    StartService(state);
     RunNotificationCycle(application, state);
 }
 

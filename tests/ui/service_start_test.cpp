@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -8,6 +10,7 @@
 #include "core/service_state.h"
 #include "core/version.h"
 #include "ui/application.h"
+#include "ui/notification_cycle.h"
 #include "ui/notification_window.h"
 #include "ui/program.h"
 #include "ui_test_support.h"
@@ -32,6 +35,16 @@ struct SplashView {
 class ServiceStartTest : public UiTest {
   protected:
     ServiceStartTest() { state.services = platform.services; }
+
+    // StartService, then the cycle's splash on the event loop until it is gone.
+    void RunSplash() {
+        StartService(state);
+        NotificationCycle cycle(app, state);
+        cycle.StartWithSplash();
+        while (cycle.Phase() == CyclePhase::Splash) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
 
     // Looks at the splash once its loop runs, then closes it as `close` says.
     void WatchSplash(std::function<void()> close) {
@@ -66,7 +79,7 @@ TEST_F(ServiceStartTest, SplashShowsNameAndVersionAndATapEndsItAtOnce) {
     WatchSplash(
         [] { QTest::mouseClick(CurrentNotificationWindow()->CloseButton, Qt::LeftButton); });
 
-    StartService(app, state);
+    RunSplash();
 
     ASSERT_TRUE(view_.seen);
     EXPECT_TRUE(view_.visible);
@@ -88,7 +101,7 @@ TEST_F(ServiceStartTest, SplashShowsNameAndVersionAndATapEndsItAtOnce) {
 // The one test that waits for the real 3000 ms timer.
 TEST_F(ServiceStartTest, SplashEndsByItsTimer) {
     WatchSplash({});
-    StartService(app, state);
+    RunSplash();
     ASSERT_TRUE(view_.seen);
     ASSERT_TRUE(timeouts_);
     EXPECT_EQ(timeouts_->count(), 1);
@@ -108,7 +121,7 @@ TEST_F(ServiceStartTest, AnEmptyHiveGivesTheDefaultsAndTheBalanceStateStartsAtZe
     WatchSplash(
         [] { QTest::mouseClick(CurrentNotificationWindow()->CloseButton, Qt::LeftButton); });
 
-    StartService(app, state);
+    RunSplash();
 
     EXPECT_EQ(state.settings.logPath, "");
     EXPECT_EQ(state.settings.rubDay, 0);
@@ -130,7 +143,7 @@ TEST_F(ServiceStartTest, LoadsTheStoredSettingsAndCounterAndLeavesTheLogAlone) {
     WatchSplash(
         [] { QTest::mouseClick(CurrentNotificationWindow()->CloseButton, Qt::LeftButton); });
 
-    StartService(app, state);
+    RunSplash();
 
     EXPECT_EQ(state.settings.logPath, log);
     EXPECT_EQ(state.settings.rubDay, 50);
