@@ -12,6 +12,9 @@ std::string HomeFolder();
 // not valid and counts as unset), else ~/.config; "" without a home folder.
 std::string ConfigFolder();
 
+// The folder part of a file path: "." for a bare name, "/" for a name in the root.
+std::string ParentOf(const std::string& path);
+
 // Makes the folder and every missing folder above it, each 0700 (less the umask), like
 // `mkdir -p`. True when the path is a folder afterwards, made now or there before (also when
 // another process made it meanwhile); false with errno set when it cannot be made or a name on

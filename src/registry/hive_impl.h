@@ -89,9 +89,6 @@ struct Hive::Impl {
     ~Impl();
 };
 
-// The folder part of a file path ("." for a bare name).
-std::string ParentOf(const std::string& path);
-
 // The format marks of a Ledgerix hive.
 inline constexpr std::int64_t kApplicationId = 0x4C444758;  // 'LDGX'
 inline constexpr std::int64_t kUserVersion = 1;

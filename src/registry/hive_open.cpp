@@ -100,20 +100,14 @@ Connection Connect(const std::string& file, int flags, BusyWait& wait,
 
 }  // namespace
 
-std::string ParentOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 namespace {
 
 // Makes the hive's folder and an empty hive file (0600) where they are missing; says why
 // not in `reason`.
 bool MakeFile(const std::string& file, std::string& reason) {
-    if (!MakeFolders(ParentOf(file))) {
-        reason = "cannot make the folder " + ParentOf(file);
+    const std::string folder = ParentOf(file);
+    if (!MakeFolders(folder)) {
+        reason = "cannot make the folder " + folder;
         return false;
     }
     const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

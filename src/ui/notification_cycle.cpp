@@ -216,8 +216,9 @@ void NotificationCycle::HideWarning() {
 }
 
 void NotificationCycle::FollowLogPath() {
+    // No log chosen (or the settings not read yet) is the watch's business too: it then
+    // wakes nobody but for its backstop.
     watchedPath_ = state_.settings.logPath;
-    if (watchedPath_.empty()) return;  // no log chosen, or the settings not read yet
     if (watch_) {
         watch_->Retarget(watchedPath_);
     } else {

@@ -20,11 +20,11 @@
 namespace ledgerix {
 namespace {
 
+using testing::kCountingDayBegan;
 using testing::Line;
 using testing::ReadFile;
+using testing::StoredDouble;
 using testing::WriteFile;
-
-constexpr CalendarTime kCountingDayBegan{2026, 3, 10, 8, 0, 0, 0};
 
 class BusyHive : public ::testing::Test {
   protected:
@@ -37,10 +37,6 @@ class BusyHive : public ::testing::Test {
         ASSERT_TRUE(key->WriteInt32(store::kRubDay, 100));
         ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, 50.0));
         ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, EncodeDateTime(kCountingDayBegan)));
-    }
-    static std::optional<double> Stored() {
-        const auto key = store::StoreKey::OpenExisting();
-        return key ? key->ReadDouble(store::kLastCountMinus) : std::nullopt;
     }
 
     // Polls, with the store's calls waiting only briefly for a busy hive.
@@ -75,7 +71,7 @@ TEST_F(BusyHive, AtTheStartTheSettingsAndTheCounterAreReadLater) {
     EXPECT_EQ(state.settings.logPath, log);
     EXPECT_EQ(state.settings.rubDay, 100);
     EXPECT_EQ(state.counter.countMinus, 70.0);
-    EXPECT_EQ(Stored(), 70.0);
+    EXPECT_EQ(StoredDouble(store::kLastCountMinus), 70.0);
     EXPECT_EQ(ReadFile(log), "");
     EXPECT_FALSE(state.owed.Any());
 }
@@ -95,10 +91,10 @@ TEST_F(BusyHive, ACounterNotReadIsNeverWrittenOver) {
     EXPECT_EQ(ReadFile(log), Line("90") + "\n");
 
     holder.reset();
-    EXPECT_EQ(Stored(), 50.0);
+    EXPECT_EQ(StoredDouble(store::kLastCountMinus), 50.0);
     EXPECT_TRUE(Poll());
     EXPECT_EQ(state.counter.countMinus, 60.0);
-    EXPECT_EQ(Stored(), 60.0);
+    EXPECT_EQ(StoredDouble(store::kLastCountMinus), 60.0);
 }
 
 // The hive is taken between the reading and the counter's write: the lines stay in the log,
@@ -124,7 +120,7 @@ TEST_F(BusyHive, LinesStayInTheLogUntilTheirCounterIsStored) {
     holder.reset();
     EXPECT_TRUE(Poll());
     EXPECT_EQ(state.counter.countMinus, 70.0);
-    EXPECT_EQ(Stored(), 70.0);
+    EXPECT_EQ(StoredDouble(store::kLastCountMinus), 70.0);
     EXPECT_EQ(ReadFile(log), "");
     EXPECT_FALSE(state.owed.Any());
 }

@@ -25,17 +25,13 @@
 namespace ledgerix {
 namespace {
 
+using testing::kCountingDayBegan;
 using testing::Line;
 using testing::ReadFile;
+using testing::StoredDouble;
 using testing::WriteFile;
 
-constexpr CalendarTime kCountingDayBegan{2026, 3, 10, 8, 0, 0, 0};
 constexpr double kCounted = 40.0;
-
-std::optional<double> Stored(std::string_view name) {
-    const auto key = store::StoreKey::OpenExisting();
-    return key ? key->ReadDouble(name) : std::nullopt;
-}
 
 void SetModified(const std::string& path, std::int64_t seconds, std::int64_t nanoseconds) {
     const timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
@@ -63,8 +59,8 @@ class ChangeDetection : public ::testing::Test {
     }
 
     void ExpectNothingStored() {
-        EXPECT_FALSE(Stored(store::kLastCountMinus));
-        EXPECT_FALSE(Stored(store::kLastCountDate));
+        EXPECT_FALSE(StoredDouble(store::kLastCountMinus));
+        EXPECT_FALSE(StoredDouble(store::kLastCountDate));
     }
 
     fakes::FakePlatform platform;
@@ -163,8 +159,8 @@ TEST_P(CountingDay, RestartsOnAnotherCalendarDateAndAddsDebits) {
     const DateTime date = c.restarted ? EncodeDateTime(c.now) : EncodeDateTime(kCountingDayBegan);
     EXPECT_EQ(state.counter.countDate, date);
     if (c.stored) {
-        EXPECT_EQ(Stored(store::kLastCountMinus), c.counter);
-        EXPECT_EQ(Stored(store::kLastCountDate), date);
+        EXPECT_EQ(StoredDouble(store::kLastCountMinus), c.counter);
+        EXPECT_EQ(StoredDouble(store::kLastCountDate), date);
     } else {
         ExpectNothingStored();
     }
@@ -305,7 +301,7 @@ TEST_F(ChangeDetection, EveryDebitOfAReadingIsCounted) {
         EXPECT_TRUE(Poll());
         EXPECT_EQ(state.balance.change, reading.change);
         EXPECT_EQ(state.counter.countMinus, reading.counted);
-        EXPECT_EQ(Stored(store::kLastCountMinus), reading.counted);
+        EXPECT_EQ(StoredDouble(store::kLastCountMinus), reading.counted);
         EXPECT_EQ(ReadFile(state.settings.logPath), "");
     }
 }
@@ -342,7 +338,7 @@ TEST_F(ChangeDetection, ReadsOncePerCallAndOnceMoreAfterAnEmptying) {
     EXPECT_FALSE(Poll());
     EXPECT_EQ(linesRead, 1);  // the one empty line of an empty file
     EXPECT_EQ(state.logStampSeen, platform.files.Stamp(state.settings.logPath));
-    EXPECT_EQ(Stored(store::kLastCountMinus), kCounted + 15.0);
+    EXPECT_EQ(StoredDouble(store::kLastCountMinus), kCounted + 15.0);
 
     EXPECT_FALSE(Poll());
     EXPECT_EQ(linesRead, 0);

@@ -28,11 +28,12 @@
 namespace ledgerix {
 namespace {
 
+using testing::kCountingDayBegan;
 using testing::Line;
 using testing::ReadFile;
+using testing::StoredDouble;
 using testing::WriteFile;
 
-constexpr CalendarTime kCountingDayBegan{2026, 3, 10, 8, 0, 0, 0};
 constexpr double kCounted = 50.0;
 
 // Keeps the hive from taking writes until Lift.
@@ -141,11 +142,6 @@ class RefusedStore : public ::testing::TestWithParam<RefusalCase> {
         }
     }
 
-    static std::optional<double> Stored() {
-        const auto key = store::StoreKey::OpenExisting();
-        return key ? key->ReadDouble(store::kLastCountMinus) : std::nullopt;
-    }
-
     // Polls, with the store's calls waiting only briefly for a busy hive.
     bool Poll() { return CheckLogChanges(state, platform.clock.LocalTime(), store::StoreWait{50}); }
 
@@ -187,7 +183,7 @@ TEST_P(RefusedStore, DebitsWaitInTheLogAndAreCountedOnceTheHiveTakesWrites) {
     EXPECT_TRUE(Poll());
     EXPECT_EQ(state.balance.change, 15.0);
     EXPECT_EQ(state.counter.countMinus, kCounted + 15.0);
-    EXPECT_EQ(Stored(), kCounted + 15.0);
+    EXPECT_EQ(StoredDouble(store::kLastCountMinus), kCounted + 15.0);
     EXPECT_EQ(ReadFile(state.settings.logPath), "");
     EXPECT_EQ(TakeCounterStoreNotice(state),
               "ledgerix: the day's counter is stored again in " + registry::HivePath());

@@ -11,7 +11,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/store_key.h"
+#include "platform/datetime.h"
 
 namespace ledgerix::testing {
 
@@ -52,6 +56,15 @@ inline void AppendFile(const std::string& path, const std::string& bytes) {
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// When the counting day the hive tests start from began.
+inline constexpr CalendarTime kCountingDayBegan{2026, 3, 10, 8, 0, 0, 0};
+
+// A double the store's key holds now (the day's counter); none when it is not there.
+inline std::optional<double> StoredDouble(std::string_view name) {
+    const auto key = store::StoreKey::OpenExisting();
+    return key ? key->ReadDouble(name) : std::nullopt;
 }
 
 // A dialer line with the given balance text and payment date.

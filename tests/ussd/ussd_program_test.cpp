@@ -78,6 +78,23 @@ void ExpectOneErrorLine(const std::string& output, const std::string& says) {
     EXPECT_NE(output.find(says), std::string::npos) << output;
 }
 
+// What one request did to a log that held kEarlierLine: wrote `line` (without its time) after
+// it and said nothing, or, when `line` is empty, ended with 1 and one error line that says
+// `message`, the log untouched.
+void ExpectOneLineOrOneError(int status, const std::string& output, const std::string& log,
+                             const std::string& line, const std::string& message) {
+    if (line.empty()) {
+        EXPECT_EQ(status, 1);
+        ExpectOneErrorLine(output, message);
+        EXPECT_EQ(log, kEarlierLine);
+    } else {
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(output, "");
+        ASSERT_TRUE(log.starts_with(kEarlierLine)) << log;
+        EXPECT_EQ(WithoutTime(log.substr(std::string(kEarlierLine).size())), line) << log;
+    }
+}
+
 TEST_F(UssdProgram, EachReplyBecomesALineOrOneErrorLineWithTheLogUntouched) {
     const QString ucs2 = QStringLiteral("Баланс 42,10 р. Оплатите до 05.03.27");
     const struct {
@@ -137,17 +154,7 @@ TEST_F(UssdProgram, EachReplyBecomesALineOrOneErrorLineWithTheLogUntouched) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto start = std::chrono::steady_clock::now();
         const Result run = Ussd(args);
-        if (c.line.empty()) {
-            EXPECT_EQ(run.status, 1);
-            ExpectOneErrorLine(run.output, c.message);
-            EXPECT_EQ(Log(), kEarlierLine);
-        } else {
-            EXPECT_EQ(run.status, 0) << run.output;
-            EXPECT_EQ(run.output, "");
-            const std::string log = Log();
-            ASSERT_TRUE(log.starts_with(kEarlierLine)) << log;
-            EXPECT_EQ(WithoutTime(log.substr(std::string(kEarlierLine).size())), c.line) << log;
-        }
+        ExpectOneLineOrOneError(run.status, run.output, Log(), c.line, c.message);
         // A reply that never comes is given up on at the timeout, not at the stand-in's pace.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 7s);
     }
@@ -177,14 +184,7 @@ TEST_F(UssdProgram, AReplyInHexIsDecodedOrRefusedButItsDigitsAreNeverABalance) {
         ASSERT_TRUE(standIn_.Serve(std::string(R"({"replies": [")") + c.reply + "\"]}"));
         Write(LogPath(), kEarlierLine);
         const Result run = Ussd({"--code", "*100#", "--log", LogPath().string()});
-        if (c.line.empty()) {
-            EXPECT_EQ(run.status, 1);
-            ExpectOneErrorLine(run.output, c.message);
-            EXPECT_EQ(Log(), kEarlierLine);
-        } else {
-            EXPECT_EQ(run.status, 0) << run.output;
-            EXPECT_EQ(WithoutTime(Log().substr(std::string(kEarlierLine).size())), c.line) << Log();
-        }
+        ExpectOneLineOrOneError(run.status, run.output, Log(), c.line, c.message);
     }
 }
 

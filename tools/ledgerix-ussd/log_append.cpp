@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/paths.h"
+
 namespace ledgerix::ussd {
 
 namespace {
@@ -146,10 +148,7 @@ std::optional<std::string> CheckLog(const std::string& path) {
     }
     if (errno != ENOENT) return problem;
     // Missing: AppendLine makes it, when its folder lets us.
-    const std::size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    if (::faccessat(AT_FDCWD, ParentOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         return Why("cannot open it");
     }
     return std::nullopt;

@@ -46,6 +46,13 @@ std::string ConfigFolder() {
     return home + "/.config";
 }
 
+std::string ParentOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
 bool MakeFolders(const std::string& path) {
     if (path.empty()) {
         errno = ENOENT;
