@@ -104,6 +104,7 @@ class Hive {
     const std::string& LastError() const;
 
   private:
+    friend struct HiveAccess;
     struct Impl;
     explicit Hive(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

@@ -26,6 +26,7 @@ class Statement {
     bool ok() const { return stmt_ != nullptr && rc_ == SQLITE_OK; }
 
     Statement& Bind(int index, std::int64_t value);
+    Statement& Bind(int index, double value);
     Statement& Bind(int index, std::string_view text);
     Statement& BindBlob(int index, std::span<const std::uint8_t> data);
 
@@ -35,6 +36,7 @@ class Statement {
     bool Run();
 
     std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    double Double(int column) const { return sqlite3_column_double(stmt_, column); }
     int ColumnType(int column) const { return sqlite3_column_type(stmt_, column); }
     std::string_view Text(int column) const;
     std::span<const std::uint8_t> Blob(int column) const;
@@ -87,6 +89,12 @@ struct Hive::Impl {
     // Keeps SQLite's text for a failure that just happened; gives `ok` back.
     bool Noted(bool ok);
     ~Impl();
+};
+
+// The connection under a hive, for the tables the hive file keeps beside its keys.
+struct HiveAccess {
+    static sqlite3* Db(Hive& hive) { return hive.impl_->db; }
+    static Hive::Impl& Of(Hive& hive) { return *hive.impl_; }
 };
 
 // The format marks of a Ledgerix hive.

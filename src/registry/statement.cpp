@@ -22,6 +22,11 @@ Statement& Statement::Bind(int index, std::int64_t value) {
     return *this;
 }
 
+Statement& Statement::Bind(int index, double value) {
+    if (ok()) rc_ = sqlite3_bind_double(stmt_, index, value);
+    return *this;
+}
+
 Statement& Statement::Bind(int index, std::string_view text) {
     // A null pointer would bind NULL, not empty text.
     const char* data = text.data() != nullptr ? text.data() : "";

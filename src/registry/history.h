@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "registry/hive.h"
+
+namespace ledgerix::registry {
+
+// The history of readings lives in the hive's file, in tables of its own beside the keys
+// (so the hive tool, which shows keys, never shows it). Its own format number lets an older
+// Ledgerix leave a newer history alone while the keys go on working.
+inline constexpr std::int64_t kHistoryVersion = 1;
+
+// One reading that took a good line, as the history keeps it.
+struct HistoryRow {
+    std::int64_t seq = 0;     // the order the readings were taken in; never reused
+    std::int64_t timeMs = 0;  // the moment of the reading, ms since 1970-01-01 UTC
+    std::string day;          // the local date it counted for, "YYYY-MM-DD"
+    double balance = 0.0;     // the balance after it
+    double change = 0.0;      // the net change: balance - the balance before it (< 0 spent)
+    double debits = 0.0;      // the sum of every fall, line by line (>= 0)
+    double topups = 0.0;      // the sum of every rise, line by line (>= 0)
+    std::string paymentDate;  // the last good line's date text, as the log had it
+    bool operator==(const HistoryRow&) const = default;
+};
+
+// One local day of the history, summed in SQL.
+struct HistoryDay {
+    std::string day;  // "YYYY-MM-DD"
+    double debits = 0.0;
+    double topups = 0.0;
+    double endBalance = 0.0;  // the balance of the day's last reading (by seq)
+    double minBalance = 0.0;
+    double maxBalance = 0.0;
+    std::int64_t readings = 0;
+    bool operator==(const HistoryDay&) const = default;
+};
+
+// One point of the balance plot: the last reading of a stretch of time.
+struct HistoryPoint {
+    std::int64_t timeMs = 0;  // of that last reading
+    double balance = 0.0;
+    double topups = 0.0;  // the top-ups of the whole stretch (> 0 marks one)
+    bool operator==(const HistoryPoint&) const = default;
+};
+
+// How far the log was read by the reading last kept, and what it read there: its length and
+// the hash of its first and last 4 KiB (as a read-only log is known again). Committed with
+// the reading, so that a start finding the same bytes still at the head of the log skips them.
+struct LogMark {
+    std::int64_t offset = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const LogMark&) const = default;
+};
+
+// What the history in a hive is like.
+enum class HistoryFormat {
+    Missing,  // no history made yet
+    Ours,     // this version's
+    Newer,    // a newer version's: neither read nor written
+    Damaged,  // tables or columns missing or of the wrong kind: neither read nor written
+};
+
+// The history of one open hive. Every call runs on the hive's connection and waits as the
+// hive does for another connection's lock; none throws. Reads of a history that is not
+// Ours give nothing.
+class History {
+  public:
+    explicit History(Hive& hive) : hive_(hive) {}
+
+    // What the history is like, and why it cannot be used (`reason`, a few words, English).
+    HistoryFormat Format(std::string* reason = nullptr);
+
+    // Inside the caller's transaction: makes the tables when there are none; true when the
+    // history is Ours afterwards.
+    bool Prepare();
+    // Inside the caller's transaction, after Prepare: one more row (its seq is given here).
+    bool Append(const HistoryRow& row);
+    bool WriteMark(const LogMark& mark);
+    std::optional<LogMark> ReadMark();
+
+    // The reading taken last (highest seq).
+    std::optional<HistoryRow> Last();
+    // The days from `fromDay` to `toDay`, both "YYYY-MM-DD" and inclusive (empty: no limit),
+    // in order.
+    std::vector<HistoryDay> Days(std::string_view fromDay, std::string_view toDay);
+    // The balance over the same days, in at most `maxPoints` points of equal stretches of
+    // time (every reading when there are no more), in order of time.
+    std::vector<HistoryPoint> Points(std::string_view fromDay, std::string_view toDay,
+                                     int maxPoints);
+    // Every row of those days in the order taken, until `each` says false; false when the
+    // rows could not all be read.
+    bool ForEach(std::string_view fromDay, std::string_view toDay,
+                 const std::function<bool(const HistoryRow&)>& each);
+    // Deletes the rows of the days before `beforeDay`; how many, or none on a failure.
+    std::optional<std::int64_t> Forget(std::string_view beforeDay);
+    // A number that changes whenever rows are added or deleted (for a window that follows).
+    std::optional<std::int64_t> Revision();
+
+  private:
+    Hive& hive_;
+};
+
+}  // namespace ledgerix::registry
