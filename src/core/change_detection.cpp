@@ -1,6 +1,9 @@
 #include "core/change_detection.h"
 
+#include <cstdio>
+
 #include "core/service_store.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace ledgerix {
@@ -18,25 +21,45 @@ bool NewCountingDay(DateTime counted, const CalendarTime& now) {
     return now.day > day.day;
 }
 
-// The daily counter after a reading that takes lines: stored before the log lets go of
-// them. False keeps the lines in the log and the counter as it was, for a later poll.
+// "YYYY-MM-DD" of a date-time's day.
+std::string DayText(DateTime value) {
+    const CalendarTime t = DecodeDateTime(value);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
+    return text;
+}
+
+// The daily counter and the history after a reading that takes a good line: stored in one
+// transaction, with how far the reading took the log, before the log lets go of its lines.
+// False keeps the lines in the log and the counter as it was, for a later poll.
 bool CountReading(ServiceState& state, const LogReading& reading, const CalendarTime& now,
                   store::StoreWait wait) {
-    if (!reading.moved) return true;
+    // A reading of a 0x1A alone took nothing to count or to record.
+    if (!reading.tookGoodLine) return true;
+    ReadingRecord record;
     double counted = state.counter.countMinus;
     DateTime began = state.counter.countDate;
-    bool store = false;
     if (NewCountingDay(began, now)) {
         counted = 0.0;
         began = EncodeDateTime(now);
-        store = true;
+        record.counterChanged = true;
     }
     // Every fall of the balance is money spent, whatever came after it.
     if (reading.debits > 0.0) {
         counted += reading.debits;
-        store = true;
+        record.counterChanged = true;
     }
-    return !store || StoreServiceCounter(state, counted, began, wait);
+    // The row counts for the day the counter counts, so that a day's rows add up to it even
+    // when the clock was set back into a day already counted.
+    record.row.timeMs = state.services.clock->UtcMs();
+    record.row.day = DayText(began);
+    record.row.balance = reading.balance;
+    record.row.change = reading.balance - state.balance.current;
+    record.row.debits = reading.debits;
+    record.row.topups = reading.topups;
+    record.row.paymentDate = reading.paymentDateText;
+    record.mark = {reading.taken.offset, reading.taken.readHash};
+    return StoreServiceReading(state, counted, began, record, wait);
 }
 
 }  // namespace

@@ -73,6 +73,85 @@ store::StoreStatus StoreCounter(double countMinus, DateTime countDate, std::stri
     }
 }
 
+store::StoreStatus StoreReading(double countMinus, DateTime countDate, const ReadingRecord& record,
+                                std::string* reason, std::string* historyTrouble,
+                                store::StoreWait wait) {
+    if (historyTrouble != nullptr) historyTrouble->clear();
+    try {
+        store::StoreStatus status = store::StoreStatus::Default;
+        auto key = store::StoreKey::CreateAndOpen(&status, reason, wait);
+        if (!key) return status;
+        registry::History history(key->Hive());
+        const auto withHistory = [&] {
+            std::string why;
+            switch (history.Format(&why)) {
+                case registry::HistoryFormat::Missing:
+                case registry::HistoryFormat::Ours:
+                    return history.Prepare() && history.Append(record.row) &&
+                           history.WriteMark(record.mark);
+                case registry::HistoryFormat::Newer:
+                case registry::HistoryFormat::Damaged:
+                    // The notifier goes on without it: the counter alone.
+                    if (historyTrouble != nullptr) *historyTrouble = why;
+                    return true;
+            }
+            return false;
+        };
+        const bool stored =
+            key->Begin() &&
+            (!record.counterChanged || (key->WriteDouble(store::kLastCountMinus, countMinus) &&
+                                        key->WriteDouble(store::kLastCountDate, countDate))) &&
+            withHistory() && key->Commit();
+        if (!stored) {
+            key->Hive().Rollback();
+            if (reason != nullptr) {
+                *reason = key->Busy()                ? "another program holds the hive"
+                          : key->LastError().empty() ? "the hive cannot be written"
+                                                     : key->LastError();
+            }
+        }
+        return key->StatusOf(stored);
+    } catch (...) {
+        if (reason != nullptr) *reason = "out of memory";
+        return store::StoreStatus::Default;
+    }
+}
+
+store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTrouble,
+                                   store::StoreWait wait) {
+    stored = {};
+    if (historyTrouble != nullptr) historyTrouble->clear();
+    try {
+        registry::Hive::OpenStatus open = registry::Hive::OpenStatus::Unusable;
+        auto hive =
+            registry::Hive::Open(registry::HivePath(), registry::Hive::Mode::Read, &open, wait.ms);
+        if (!hive) {
+            if (open == registry::Hive::OpenStatus::Busy) return store::StoreStatus::Busy;
+            return open == registry::Hive::OpenStatus::Missing ? store::StoreStatus::Done
+                                                               : store::StoreStatus::Default;
+        }
+        registry::History history(*hive);
+        std::string why;
+        const registry::HistoryFormat format = history.Format(&why);
+        if (hive->WasBusy()) return store::StoreStatus::Busy;
+        if (format == registry::HistoryFormat::Missing) return store::StoreStatus::Done;
+        if (format != registry::HistoryFormat::Ours) {
+            if (historyTrouble != nullptr) *historyTrouble = why;
+            return store::StoreStatus::Default;
+        }
+        stored.last = history.Last();
+        stored.mark = history.ReadMark();
+        if (hive->WasBusy()) {
+            stored = {};
+            return store::StoreStatus::Busy;
+        }
+        return store::StoreStatus::Done;
+    } catch (...) {
+        stored = {};
+        return store::StoreStatus::Default;
+    }
+}
+
 double GetLastCountMinus() {
     double value = 0.0;
     ReadCountMinus(value);

@@ -5,6 +5,7 @@
 #include "core/store_key.h"
 #include "core/store_status.h"
 #include "platform/datetime.h"
+#include "registry/history.h"
 
 namespace ledgerix {
 
@@ -27,5 +28,30 @@ store::StoreStatus StoreCountDate(DateTime countDate, store::StoreWait wait = {}
 // says why not.
 store::StoreStatus StoreCounter(double countMinus, DateTime countDate,
                                 std::string* reason = nullptr, store::StoreWait wait = {});
+
+// What one reading that took a good line adds to the history, and how far it took the log.
+struct ReadingRecord {
+    registry::HistoryRow row;
+    registry::LogMark mark;
+    bool counterChanged = false;  // false: the counter is as stored, and is not written again
+};
+
+// The counter (when it changed), the reading's history row and the log's mark in one
+// transaction: all are stored, or none. A history that this version may not write (a newer one, a damaged one)
+// leaves the row and the mark out and the counter is stored alone; `historyTrouble` then says
+// why (else it is emptied).
+store::StoreStatus StoreReading(double countMinus, DateTime countDate, const ReadingRecord& record,
+                                std::string* reason, std::string* historyTrouble,
+                                store::StoreWait wait = {});
+
+// The last reading the history holds and the log's mark stored with it: Done (either may
+// be none: a hive with no history), Busy, or Default when the hive cannot be read, or its
+// history (then `historyTrouble` says why).
+struct StoredReading {
+    std::optional<registry::HistoryRow> last;
+    std::optional<registry::LogMark> mark;
+};
+store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTrouble,
+                                   store::StoreWait wait = {});
 
 }  // namespace ledgerix

@@ -154,6 +154,13 @@ std::optional<std::uint64_t> ReadPartHash(const LogFile& file, std::int64_t leng
                        ContentHash(std::string_view(bytes + head, static_cast<std::size_t>(last))));
 }
 
+// A reading that ended with `outcome`, having taken nothing.
+LogReading Ended(LogReadOutcome outcome) {
+    LogReading reading;
+    reading.outcome = outcome;
+    return reading;
+}
+
 }  // namespace
 
 void ShortenLogLine(std::string& line) {
@@ -182,10 +189,10 @@ LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separa
     const char decimal = locale.DecimalSeparator();
 
     LogFile file;
-    if (!file.Open(path)) return {LogReadOutcome::Unavailable};
-    if (file.TryLock() == LogFile::Lock::Busy) return {LogReadOutcome::Busy};
+    if (!file.Open(path)) return Ended(LogReadOutcome::Unavailable);
+    if (file.TryLock() == LogFile::Lock::Busy) return Ended(LogReadOutcome::Busy);
     LogFile::Identity identity;
-    if (!file.Identify(identity)) return {LogReadOutcome::ReadError};
+    if (!file.Identify(identity)) return Ended(LogReadOutcome::ReadError);
 
     // A log that could not be emptied last time is read on from where that reading stopped,
     // while it still begins with the bytes read then: a file with the old lines and new ones
@@ -193,10 +200,10 @@ LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separa
     std::int64_t start = 0;
     if (balance.readTo && balance.readTo->offset <= identity.size) {
         const std::optional<std::uint64_t> hash = ReadPartHash(file, balance.readTo->offset);
-        if (!hash) return {LogReadOutcome::ReadError};
+        if (!hash) return Ended(LogReadOutcome::ReadError);
         if (*hash == balance.readTo->readHash) {
             start = balance.readTo->offset;
-            if (!file.SkipTo(start)) return {LogReadOutcome::ReadError};
+            if (!file.SkipTo(start)) return Ended(LogReadOutcome::ReadError);
         }
     }
 
@@ -211,7 +218,7 @@ LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separa
     // The text ends at the first 0x1A; what follows it is left for the next reading.
     while (!splitter.Ended()) {
         const long n = file.Read(buffer.get(), bufferSize);
-        if (n < 0) return {LogReadOutcome::ReadError};
+        if (n < 0) return Ended(LogReadOutcome::ReadError);
         if (n == 0) break;
         const std::string_view piece(buffer.get(), static_cast<std::size_t>(n));
         walk.NextPiece(piece);
@@ -239,16 +246,25 @@ LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separa
         walk.KeepDate();
     }
 
-    LogReading reading{LogReadOutcome::Completed, false, walk.moved, walk.debits};
+    LogReading reading = Ended(LogReadOutcome::Completed);
+    reading.moved = walk.moved;
+    reading.debits = walk.debits;
     const bool takesLines = walk.anyGood || endOfText;
-    // Where a log that cannot be changed was read to is known before the result is kept, so
-    // that nothing kept is read again for want of it.
+    // What the bytes taken were is known before the result is kept: the keeper records it
+    // with what it keeps, so that a start after a crash between the two finds them again,
+    // and a log that cannot be changed is read on from there.
     std::optional<std::uint64_t> partHash;
-    if (takesLines && !file.Writable()) {
+    if (takesLines) {
         partHash = ReadPartHash(file, taken);
-        if (!partHash) return {LogReadOutcome::ReadError};
+        if (!partHash) return Ended(LogReadOutcome::ReadError);
+        reading.tookGoodLine = walk.anyGood;
+        reading.balance = walk.current;
+        // The rises less the falls make the net change.
+        reading.topups = std::max(0.0, walk.current - balance.current + walk.debits);
+        reading.paymentDateText = walk.date;
+        reading.taken = LogReadMark{taken, *partHash};
     }
-    if (takesLines && keep && !keep(reading)) return {LogReadOutcome::NotKept};
+    if (takesLines && keep && !keep(reading)) return Ended(LogReadOutcome::NotKept);
 
     std::optional<LogReadMark> mark = balance.readTo;
     if (!takesLines) {
@@ -263,9 +279,7 @@ LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separa
             mark.reset();
             if (tail) tail->offset -= taken;
         } else {
-            if (!partHash) partHash = ReadPartHash(file, taken);
-            if (!partHash) return {LogReadOutcome::ReadError};
-            mark = LogReadMark{taken, *partHash};
+            mark = reading.taken;
         }
     }
 

@@ -25,6 +25,12 @@ struct LogReading {
     bool emptied = false;  // the bytes read were removed from the log
     bool moved = false;    // some good line changed the balance held before it
     double debits = 0.0;   // the sum of every fall of the balance, line by line
+    // What a reading that takes lines hands its keeper, before the balance state takes it:
+    bool tookGoodLine = false;    // some line's balance converted
+    double balance = 0.0;         // the balance after it (the last good line's)
+    double topups = 0.0;          // the sum of every rise, line by line
+    std::string paymentDateText;  // the last good line's date text
+    LogReadMark taken;            // the bytes it takes from the log's start, and their hash
 };
 
 // The payment date a line gives: the first kMaxDateText bytes of its date column (a date is

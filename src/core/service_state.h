@@ -69,12 +69,20 @@ struct Separators {
 struct ServiceStoreOwed {
     bool settings = false;  // the settings not read yet
     bool counter = false;   // the daily counter not read yet
-    bool Any() const { return settings || counter; }
+    bool history = false;   // the last reading recorded (the balance to go on from) not read yet
+    bool Any() const { return settings || counter || history; }
 };
 
 // Why the daily counter could not be stored at the last try (empty once it was), and
 // whether the service has said so yet.
 struct CounterStoreTrouble {
+    std::string reason;
+    bool told = false;
+};
+
+// Why the history of readings is not kept (a newer version's, a damaged one: the counter is
+// stored without it), and whether the service has said so yet.
+struct HistoryTrouble {
     std::string reason;
     bool told = false;
 };
@@ -89,6 +97,7 @@ struct ServiceState {
     std::optional<FileStamp> logStampSeen;
     ServiceStoreOwed owed;
     CounterStoreTrouble counterTrouble;
+    HistoryTrouble historyTrouble;
     Separators separators;
     // The device services the operations use: the program shell's, or a test's doubles. Not
     // remembered, only handed on.

@@ -31,10 +31,41 @@ bool ReadCounter(DailyCounter& counter, DateTime now, StoreWait wait) {
     return true;
 }
 
+// The balance to go on from: the last reading recorded. A hive without a history (or with
+// one this version cannot read) starts from 0. False when the hive was busy.
+bool ReadLastBalance(ServiceState& state, StoreWait wait) {
+    StoredReading stored;
+    std::string trouble;
+    const StoreStatus status = ReadLastReading(stored, &trouble, wait);
+    if (status == StoreStatus::Busy) return false;
+    if (!trouble.empty() && trouble != state.historyTrouble.reason) {
+        state.historyTrouble = {std::move(trouble), false};
+    }
+    if (stored.last) {
+        BalanceState& balance = state.balance;
+        balance.current = balance.previous = balance.shown = stored.last->balance;
+        balance.change = 0.0;
+        balance.paymentDateText = stored.last->paymentDate;
+    }
+    if (stored.mark) state.balance.readTo = LogReadMark{stored.mark->offset, stored.mark->hash};
+    return true;
+}
+
+// Keeps why a store was refused, said again only when the reason changes.
+void NoteCounterTrouble(ServiceState& state, std::string reason) {
+    if (reason.empty()) reason = "the hive cannot be written";
+    if (reason != state.counterTrouble.reason) state.counterTrouble = {std::move(reason), false};
+}
+
+void NoteStored(ServiceState& state, double countMinus, DateTime countDate) {
+    state.counter = {countMinus, countDate};
+    if (!state.counterTrouble.reason.empty()) state.counterTrouble.reason.clear();
+}
+
 }  // namespace
 
 void LoadServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
-    state.owed = {true, true};
+    state.owed = {true, true, true};
     state.counterTrouble = {};
     state.settings = {};
     state.counter = {};
@@ -47,16 +78,36 @@ bool StoreServiceCounter(ServiceState& state, double countMinus, DateTime countD
     if (state.owed.counter) return false;
     std::string reason;
     if (StoreCounter(countMinus, countDate, &reason, wait) != StoreStatus::Done) {
-        if (reason.empty()) reason = "the hive cannot be written";
-        // Said again only when the reason changes.
-        if (reason != state.counterTrouble.reason) {
-            state.counterTrouble = {std::move(reason), false};
-        }
+        NoteCounterTrouble(state, std::move(reason));
         return false;
     }
-    state.counter = {countMinus, countDate};
-    if (!state.counterTrouble.reason.empty()) state.counterTrouble.reason.clear();
+    NoteStored(state, countMinus, countDate);
     return true;
+}
+
+bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countDate,
+                         const ReadingRecord& record, StoreWait wait) {
+    if (state.owed.Any()) return false;
+    std::string reason;
+    std::string historyTrouble;
+    if (StoreReading(countMinus, countDate, record, &reason, &historyTrouble, wait) !=
+        StoreStatus::Done) {
+        NoteCounterTrouble(state, std::move(reason));
+        return false;
+    }
+    NoteStored(state, countMinus, countDate);
+    if (historyTrouble != state.historyTrouble.reason) {
+        state.historyTrouble = {std::move(historyTrouble), false};
+    }
+    return true;
+}
+
+std::optional<std::string> TakeHistoryNotice(ServiceState& state) {
+    HistoryTrouble& trouble = state.historyTrouble;
+    if (trouble.reason.empty() || trouble.told) return std::nullopt;
+    trouble.told = true;
+    return "ledgerix: the history of readings in " + registry::HivePath() +
+           " is not kept: " + trouble.reason + "; the day's counter is still stored";
 }
 
 std::optional<std::string> TakeCounterStoreNotice(ServiceState& state) {
@@ -82,6 +133,10 @@ bool SettleServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
     if (state.owed.counter) {
         if (!ReadCounter(state.counter, now, wait)) return false;
         state.owed.counter = false;
+    }
+    if (state.owed.history) {
+        if (!ReadLastBalance(state, wait)) return false;
+        state.owed.history = false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/counter_store.h"
 #include "core/service_state.h"
 #include "core/store_key.h"
 #include "platform/datetime.h"
@@ -12,9 +13,11 @@ namespace ledgerix {
 // The service's settings and daily counter in the store. A busy hive (another process held
 // it past `wait`) leaves what could not be read owed in `state.owed`.
 
-// At service start: the settings and the counter from the store, in that order, over the
-// defaults (a counting day that began `now`). After the first busy read the rest are owed
-// without waiting again.
+// At service start: the settings, the counter and the last reading recorded, in that order,
+// over the defaults (a counting day that began `now`, a balance of 0). The balance goes on
+// from the last reading recorded, and the log's bytes that reading took are skipped while
+// the log still begins with them (a crash came between storing them and removing them).
+// After the first busy read the rest are owed without waiting again.
 void LoadServiceStore(ServiceState& state, DateTime now, store::StoreWait wait = {});
 
 // Stores the counter as `countMinus` from `countDate` on, both in one transaction, and only
@@ -25,6 +28,12 @@ void LoadServiceStore(ServiceState& state, DateTime now, store::StoreWait wait =
 bool StoreServiceCounter(ServiceState& state, double countMinus, DateTime countDate,
                          store::StoreWait wait = {});
 
+// The same for a reading that took a good line: the counter, the reading's history row and
+// how far it took the log, in one transaction. A history this version may not write is left
+// out (the counter is stored alone) and said once through TakeHistoryNotice.
+bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countDate,
+                         const ReadingRecord& record, store::StoreWait wait = {});
+
 // Reads what is owed, in order, stopping at a busy hive; true when nothing is owed. Costs
 // nothing when nothing is owed. `now` is the counting day's default beginning.
 bool SettleServiceStore(ServiceState& state, DateTime now, store::StoreWait wait = {});
@@ -32,5 +41,9 @@ bool SettleServiceStore(ServiceState& state, DateTime now, store::StoreWait wait
 // The one line the service says on stderr when the counter cannot be stored, once for each
 // time it stops being stored, and again when it is stored once more; none otherwise.
 std::optional<std::string> TakeCounterStoreNotice(ServiceState& state);
+
+// The one line the service says on stderr when the history cannot be kept, once for each
+// reason; none otherwise.
+std::optional<std::string> TakeHistoryNotice(ServiceState& state);
 
 }  // namespace ledgerix

@@ -64,6 +64,8 @@ class StoreKey {
     bool Commit() { return hive_->Commit(); }
     // Why the last write, Begin or Commit failed, in SQLite's words.
     const std::string& LastError() const { return hive_->LastError(); }
+    // The hive the key is in, for what its file keeps beside the keys.
+    registry::Hive& Hive() { return *hive_; }
 
   private:
     StoreKey(std::unique_ptr<registry::Hive> hive, registry::KeyId key)

@@ -74,8 +74,8 @@ std::chrono::milliseconds NotificationCycle::LookInterval() const {
 
 void NotificationCycle::LookAtLog() {
     const bool changed = CheckLogChanges(state_, Device().clock->LocalTime());
-    if (const auto notice = TakeCounterStoreNotice(state_)) {
-        std::fprintf(stderr, "%s\n", notice->c_str());
+    for (const auto& notice : {TakeCounterStoreNotice(state_), TakeHistoryNotice(state_)}) {
+        if (notice) std::fprintf(stderr, "%s\n", notice->c_str());
     }
     // The settings may have been read only now (a busy hive at the start).
     if (state_.settings.logPath != watchedPath_) FollowLogPath();

@@ -49,6 +49,11 @@ std::int64_t FakeClock::MonotonicMs() const {
     return ToMilliseconds(value) + sleptWhileStillMs;
 }
 
+std::int64_t FakeClock::UtcMs() const {
+    constexpr std::int64_t kUnixEpochDay = 25569;  // 1970-01-01 in the date-times' count
+    return ToMilliseconds(value) - kUnixEpochDay * kMsPerDay - utcOffsetMs;
+}
+
 void FakeClock::AdvanceMs(long long milliseconds) {
     value = FromMilliseconds(ToMilliseconds(value) + milliseconds);
 }

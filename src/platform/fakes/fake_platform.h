@@ -27,7 +27,10 @@ class FakeClock : public Clock {
     // Follows the date-time, plus what was slept while the clock stood still: deadlines come
     // even for a test that keeps the date-time where it is.
     std::int64_t MonotonicMs() const override;
+    // The date-time taken as local time `utcOffsetMs` ahead of UTC.
+    std::int64_t UtcMs() const override;
     std::int64_t sleptWhileStillMs = 0;
+    std::int64_t utcOffsetMs = 0;
     DateTime value = 0.0;  // the current date-time
 };
 

@@ -9,6 +9,7 @@ class LinuxClock : public Clock {
   public:
     CalendarTime LocalTime() const override;
     std::int64_t MonotonicMs() const override;
+    std::int64_t UtcMs() const override;
 };
 
 }  // namespace ledgerix
