@@ -29,9 +29,8 @@ std::string DayText(DateTime value) {
     return text;
 }
 
-// The daily counter and the history after a reading that takes a good line: stored in one
-// transaction, with how far the reading took the log, before the log lets go of its lines.
-// False keeps the lines in the log and the counter as it was, for a later poll.
+}  // namespace
+
 bool CountReading(ServiceState& state, const LogReading& reading, const CalendarTime& now,
                   store::StoreWait wait) {
     // A reading of a 0x1A alone took nothing to count or to record.
@@ -61,8 +60,6 @@ bool CountReading(ServiceState& state, const LogReading& reading, const Calendar
     record.mark = {reading.taken.offset, reading.taken.readHash};
     return StoreServiceReading(state, counted, began, record, wait);
 }
-
-}  // namespace
 
 bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreWait wait,
                      const LogLineObserver& observer) {

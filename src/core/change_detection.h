@@ -14,6 +14,14 @@ namespace ledgerix {
 // reading that moved the balance before the lines leave the log. `now` is the local moment:
 // it decides whether a new counting day begins. `wait` is how long the store's calls wait for
 // another process's lock; `observer` (when given) sees every line read.
+// The keeper of a reading of the log (ReadBalanceLog) that CheckLogChanges hands on: for a
+// reading that took a good line, the daily counter (restarted when the date of `now` has
+// moved past the counting day, plus the reading's debits), the reading's history row and how
+// far it took the log, stored in one transaction before the log lets go of its lines. False
+// keeps the lines in the log and the counter as it was, for a later poll.
+bool CountReading(ServiceState& state, const LogReading& reading, const CalendarTime& now,
+                  store::StoreWait wait = {});
+
 bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreWait wait = {},
                      const LogLineObserver& observer = {});
 
