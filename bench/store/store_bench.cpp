@@ -78,5 +78,37 @@ void BM_LoadAtStart(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAtStart)->UseRealTime();
 
+// What a reading that spends costs the store: the counter alone (as it was before there was a
+// history), and the counter with the reading's history row and the log's mark, in the same
+// one transaction. Both pay one commit, so their times on disk must be about the same; run
+// `bench/shell/history_fsync.sh` to count the syncs of each.
+void BM_CommitCounter(benchmark::State& state) {
+    BenchHive hive(state.range(0) != 0);
+    double countMinus = 0.0;
+    for (auto _ : state) {
+        countMinus += 1.0;
+        StoreCounter(countMinus, 45000.5);
+    }
+}
+BENCHMARK(BM_CommitCounter)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_CommitCounter)->Name("BM_CommitCounter/fixed")->Arg(0)->Iterations(200);
+
+void BM_CommitReading(benchmark::State& state) {
+    BenchHive hive(state.range(0) != 0);
+    ReadingRecord record;
+    record.counterChanged = true;
+    record.row = {0, 1'781'000'000'000, "2026-06-09", 500.0, -1.0, 1.0, 0.0, "25.12.2026"};
+    double countMinus = 0.0;
+    for (auto _ : state) {
+        countMinus += 1.0;
+        record.row.timeMs += 600'000;
+        record.row.balance -= 1.0;
+        record.mark.offset += 33;
+        StoreReading(countMinus, 45000.5, record, nullptr, nullptr);
+    }
+}
+BENCHMARK(BM_CommitReading)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_CommitReading)->Name("BM_CommitReading/fixed")->Arg(0)->Iterations(200);
+
 }  // namespace
 }  // namespace ledgerix
