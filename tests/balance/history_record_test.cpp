@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -240,6 +242,42 @@ TEST_F(HistoryRecord, ALogThatNoLongerBeginsWithTheStoredBytesIsReadWhole) {
     ASSERT_TRUE(Poll(restarted));
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 20.0);
     EXPECT_EQ(restarted.balance.current, 80.0);
+}
+
+// A log the service may only read is never emptied: a start goes on from where the last
+// reading recorded took it, and counts none of its old lines again.
+TEST_F(HistoryRecord, ALogThatMayOnlyBeReadIsReadOnAfterAStart) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to read as another user";
+    constexpr uid_t kNobody = 65534;
+    // The reader's user owns the hive and its folder; the log stays root's, 0444.
+    ASSERT_EQ(::chown(dir.Root().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(dir.Path("registry.db").c_str(), kNobody, kNobody), 0);
+    const auto asNobody = [&](const auto& work) {
+        ASSERT_EQ(::seteuid(kNobody), 0);
+        work();
+        ASSERT_EQ(::seteuid(0), 0);
+    };
+    const auto write = [&](const std::string& text) {
+        ::chmod(log.c_str(), 0644);
+        AppendFile(log, text);
+        ::chmod(log.c_str(), 0444);
+    };
+    platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
+    write(Lines({"100", "90"}));
+    asNobody([&] { EXPECT_TRUE(Poll(state)); });
+    ASSERT_EQ(ReadFile(log), Lines({"100", "90"}));  // not emptied
+    ASSERT_EQ(StoredDouble(store::kLastCountMinus), 10.0);
+
+    ServiceState restarted;
+    asNobody([&] {
+        Start(restarted);
+        EXPECT_FALSE(Poll(restarted));
+    });
+    EXPECT_EQ(StoredDouble(store::kLastCountMinus), 10.0);
+    write(Lines({"85"}));
+    asNobody([&] { EXPECT_TRUE(Poll(restarted)); });
+    EXPECT_EQ(StoredDouble(store::kLastCountMinus), 15.0);
+    EXPECT_EQ(Rows().size(), 2U);
 }
 
 // A history this version may not write (a newer one, a damaged one) never stops the counter:
