@@ -378,7 +378,7 @@ TEST_F(HistoryToolTest, AWriteErrorOnStandardOutputIsReported) {
     ::close(pipeEnds[1]);
 }
 
-TEST_F(HistoryToolTest, ABusyHiveIsReportedAndForgetWaitsForNothingElse) {
+TEST_F(HistoryToolTest, ABusyHiveIsReportedAndNothingIsDeleted) {
     LockHolder holder(hive);
     ASSERT_TRUE(holder.held());
     ExpectError(Run({"forget", "--before", "2026-12-31"}), "is busy");
