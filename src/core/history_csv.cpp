@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <system_error>
 
 #include "platform/datetime.h"
 
@@ -29,11 +29,15 @@ void AppendNumber(std::string& out, std::int64_t value, int width) {
 std::string HistoryAmount(double amount) {
     if (!std::isfinite(amount)) return "0.00";
     // Six decimals are more than a log's amount has; the sums' binary noise rounds away.
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, "%.6f", amount);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return "0.00";
-    std::string out(text, static_cast<std::size_t>(length));
+    // to_chars, unlike printf, writes '.' whatever the process's locale (the program and the
+    // tool take theirs from the environment, and ru_RU's decimal point is a comma).
+    char text[400];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, amount, std::chars_format::fixed, 6);
+    if (error != std::errc()) return "0.00";
+    std::string out(text, end);
     const std::size_t point = out.find('.');
+    if (point == std::string::npos) return "0.00";
     while (out.size() > point + 3 && out.back() == '0') out.pop_back();
     if (out == "-0.00") out = "0.00";
     return out;

@@ -233,10 +233,13 @@ bool History::ForEach(std::string_view fromDay, std::string_view toDay,
                       const std::function<bool(const HistoryRow&)>& each) {
     try {
         if (Format() != HistoryFormat::Ours) return false;
-        Statement rows(HiveAccess::Db(hive_), "SELECT " + std::string(kRowColumns) +
-                                                  " FROM history WHERE day >= ?1 AND day <= ?2"
-                                                  " ORDER BY seq");
-        rows.Bind(1, fromDay).Bind(2, DayOrLast(toDay));
+        // Every day: the table in the order of its key, with nothing to sort (through the
+        // index over the days SQLite would sort every row by seq again).
+        const bool everyDay = fromDay.empty() && toDay.empty();
+        Statement rows(HiveAccess::Db(hive_),
+                       "SELECT " + std::string(kRowColumns) + " FROM history" +
+                           (everyDay ? "" : " WHERE day >= ?1 AND day <= ?2") + " ORDER BY seq");
+        if (!everyDay) rows.Bind(1, fromDay).Bind(2, DayOrLast(toDay));
         int rc = SQLITE_ROW;
         while ((rc = rows.Step()) == SQLITE_ROW) {
             if (!each(RowOf(rows))) return true;
