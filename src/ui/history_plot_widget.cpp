@@ -97,7 +97,7 @@ QString HistoryPlot::DayTip(std::int64_t index) const {
 
 QSize HistoryPlot::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.averageCharWidth() * 90, metrics.height() * 26};
+    return {metrics.averageCharWidth() * 110, metrics.height() * 30};
 }
 
 QSize HistoryPlot::minimumSizeHint() const {
