@@ -4,7 +4,9 @@ namespace ledgerix {
 
 Mode SelectMode(int argc, const char* const* argv) {
     const std::string_view first = argc > 1 && argv[1] != nullptr ? argv[1] : "";
-    return first == kServiceSwitch ? Mode::Service : Mode::Setup;
+    if (first == kServiceSwitch) return Mode::Service;
+    if (first == kHistorySwitch) return Mode::History;
+    return Mode::Setup;
 }
 
 }  // namespace ledgerix

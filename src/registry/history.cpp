@@ -171,6 +171,18 @@ std::optional<HistoryRow> History::Last() {
     }
 }
 
+std::optional<std::string> History::FirstDay() {
+    try {
+        if (Format() != HistoryFormat::Ours) return std::nullopt;
+        // The least of the index's first column: one look, whatever the rows.
+        Statement first(HiveAccess::Db(hive_), "SELECT min(day) FROM history");
+        if (first.Step() != SQLITE_ROW || first.ColumnType(0) != SQLITE_TEXT) return std::nullopt;
+        return std::string(first.Text(0));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 std::vector<HistoryDay> History::Days(std::string_view fromDay, std::string_view toDay) {
     std::vector<HistoryDay> days;
     try {

@@ -86,6 +86,8 @@ class History {
 
     // The reading taken last (highest seq).
     std::optional<HistoryRow> Last();
+    // The earliest day that has a reading ("YYYY-MM-DD"); none when there is none.
+    std::optional<std::string> FirstDay();
     // The days from `fromDay` to `toDay`, both "YYYY-MM-DD" and inclusive (empty: no limit),
     // in order.
     std::vector<HistoryDay> Days(std::string_view fromDay, std::string_view toDay);

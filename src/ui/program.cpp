@@ -29,8 +29,13 @@ int ProgramMain(int argc, char** argv) {
     services.screen = &screen;
     const Separators separators = CaptureSeparators(*services.locale);
 
-    if (SelectMode(argc, argv) == Mode::Service) RunServiceMode(application, separators);
-    RunSetupMode(application);
+    const Mode mode = SelectMode(argc, argv);
+    if (mode == Mode::Service) RunServiceMode(application, separators);
+    if (mode == Mode::History) {
+        RunHistoryMode(application);
+    } else {
+        RunSetupMode(application);
+    }
     return 0;
 }
 

@@ -13,6 +13,10 @@ int ProgramMain(int argc, char** argv);
 // Setup mode: the settings window in the application's message loop.
 void RunSetupMode(Application& application);
 
+// The history window (`ledgerix /history`) in the application's message loop, until it is
+// closed.
+void RunHistoryMode(Application& application);
+
 // Service mode before its event loop: the settings and the counter from the store, the
 // balance state zeroed.
 void StartService(ServiceState& state);

@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSpinBox>
@@ -17,6 +19,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "core/mode_selection.h"
+#include "platform/file_system.h"
 #include "ui/application.h"
 
 namespace ledgerix {
@@ -76,6 +80,11 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     VersionLabel = PlaceLabel(this, "VersionLabel", 32, 328, "Версия:");
     InfoLabel2 = PlaceLabel(this, "InfoLabel2", 32, 360, "Условия распространения: \"как есть\"");
 
+    // Beside the about lines, under "Найти ...", as wide as it.
+    HistoryButton = new QPushButton(QString::fromUtf8("История…"), this);
+    HistoryButton->setObjectName(QStringLiteral("HistoryButton"));
+    HistoryButton->setGeometry(328, 296, 120, 32);
+
     SaveButton = new QPushButton(QString::fromUtf8("Сохранить настройки"), this);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
 
@@ -104,6 +113,7 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     setTabOrder(LogPathEdit, BrowseButton);
     setTabOrder(BrowseButton, SaveButton);
     setTabOrder(SaveButton, RubDaySpinEdit);
+    setTabOrder(RubDaySpinEdit, HistoryButton);
 
     setMinimumSize(kClientWidth, kClientHeight);
     resize(kClientWidth, kClientHeight);
@@ -111,6 +121,7 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
 
     connect(BrowseButton, &QPushButton::clicked, this, &SettingsWindow::BrowseButtonClick);
     connect(SaveButton, &QPushButton::clicked, this, &SettingsWindow::SaveButtonClick);
+    connect(HistoryButton, &QPushButton::clicked, this, &SettingsWindow::HistoryButtonClick);
     connect(retryTimer_, &QTimer::timeout, this, [this] {
         if (job_ == Job::Reading) TryReading();
         if (job_ == Job::Saving) TrySaving();
@@ -141,6 +152,18 @@ void SettingsWindow::BrowseButtonClick() {
     logPathGiven_ = true;
 }
 
+// A program of its own, so that the settings window goes on as it was and either may be
+// closed first.
+void SettingsWindow::HistoryButtonClick() {
+    const QString program = QFile::decodeName(
+        QByteArray::fromStdString(application_.services().files->ExecutablePath()));
+    if (!QProcess::startDetached(
+            program, {QString::fromUtf8(kHistorySwitch.data(),
+                                        static_cast<qsizetype>(kHistorySwitch.size()))})) {
+        ShowStatus("Окно истории не открылось.");
+    }
+}
+
 void SettingsWindow::FormClose() {
     application_.EndProcess(0);
 }
@@ -156,6 +179,11 @@ std::int32_t SettingsWindow::RubDaySpinValue() const {
 void SettingsWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     FormClose();
+}
+
+void SettingsWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    firstFrame_.Painted();
 }
 
 void SettingsWindow::resizeEvent(QResizeEvent* event) {

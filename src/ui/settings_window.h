@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/first_frame.h"
+
 class QCloseEvent;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
+class QPaintEvent;
 class QPushButton;
 class QResizeEvent;
 class QSpinBox;
@@ -41,10 +44,11 @@ class SettingsWindow : public QWidget {
     SettingsWindow& operator=(const SettingsWindow&) = delete;
 
     // Handlers.
-    void FormCreate();         // fills the controls from the store
-    void BrowseButtonClick();  // lets the user choose the log file
-    void SaveButtonClick();    // stores, refreshes the autostart shortcut, ends the process
-    void FormClose();          // ends the process, storing nothing
+    void FormCreate();          // fills the controls from the store
+    void BrowseButtonClick();   // lets the user choose the log file
+    void SaveButtonClick();     // stores, refreshes the autostart shortcut, ends the process
+    void FormClose();           // ends the process, storing nothing
+    void HistoryButtonClick();  // opens the history window, a program of its own
 
     // Controls, in the window's own coordinates.
     QLabel* KAMLogFileLabel = nullptr;
@@ -59,12 +63,14 @@ class SettingsWindow : public QWidget {
     QLabel* VersionLabel = nullptr;
     QLabel* InfoLabel2 = nullptr;
     QPushButton* SaveButton = nullptr;
+    QPushButton* HistoryButton = nullptr;
     QFileDialog* LogFileOpenDialog = nullptr;
     QLabel* StatusLabel = nullptr;  // what the window is doing with the hive, or what failed
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     // The current text of LogPathEdit (in the file system's encoding) and value of
@@ -96,6 +102,7 @@ class SettingsWindow : public QWidget {
     bool saveLogPath_ = false;
     bool saveRubDay_ = false;
     bool saveAutoStart_ = false;
+    FirstFrameReport firstFrame_;
 };
 
 }  // namespace ledgerix

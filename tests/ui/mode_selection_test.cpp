@@ -12,7 +12,7 @@ struct ModeCase {
     Mode expected;
 };
 
-TEST(ModeSelectionTest, OnlyTheWholeFirstArgumentSlashServiceSelectsServiceMode) {
+TEST(ModeSelectionTest, OnlyTheWholeFirstArgumentSelectsServiceOrHistoryMode) {
     const ModeCase cases[] = {
         {{}, Mode::Setup},
         {{""}, Mode::Setup},
@@ -27,6 +27,13 @@ TEST(ModeSelectionTest, OnlyTheWholeFirstArgumentSlashServiceSelectsServiceMode)
         {{"/services"}, Mode::Setup},
         {{"-service"}, Mode::Setup},
         {{"x", "/service"}, Mode::Setup},  // only the first argument counts
+        {{"/history"}, Mode::History},
+        {{"/history", "/service"}, Mode::History},
+        {{"/History"}, Mode::Setup},
+        {{"/history "}, Mode::Setup},
+        {{"history"}, Mode::Setup},
+        {{"/histor"}, Mode::Setup},
+        {{"x", "/history"}, Mode::Setup},
     };
     for (const ModeCase& c : cases) {
         std::vector<const char*> argv{"ledgerix"};

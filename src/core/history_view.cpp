@@ -1,0 +1,188 @@
+#include "core/history_view.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/amount_format.h"
+#include "core/date_check.h"
+#include "core/notification_texts.h"
+
+namespace ledgerix {
+
+namespace {
+
+// Half a kopeck: the sums' binary noise stays below it, any real amount is above it.
+constexpr double kAmountNoise = 0.005;
+
+void AppendPadded(std::string& out, int value, int width) {
+    const std::string digits = std::to_string(value);
+    for (int i = static_cast<int>(digits.size()); i < width; ++i) out.push_back('0');
+    out += digits;
+}
+
+bool ReadNumber(std::string_view text, int& value) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+std::int64_t LastDay() {
+    return DaysFromEpoch(9999, 12, 31);
+}
+
+std::int64_t FirstDay() {
+    return DaysFromEpoch(1, 1, 1);
+}
+
+double DebitsBetween(const std::vector<registry::HistoryDay>& days, std::int64_t from,
+                     std::int64_t to) {
+    double sum = 0.0;
+    for (const registry::HistoryDay& day : days) {
+        const std::optional<std::int64_t> number = DayNumber(day.day);
+        if (number && *number >= from && *number <= to) sum += day.debits;
+    }
+    return sum;
+}
+
+}  // namespace
+
+std::string DayKey(std::int64_t day) {
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    DateFromDays(std::clamp(day, FirstDay(), LastDay()), year, month, dayOfMonth);
+    std::string out;
+    AppendPadded(out, year, 4);
+    out.push_back('-');
+    AppendPadded(out, month, 2);
+    out.push_back('-');
+    AppendPadded(out, dayOfMonth, 2);
+    return out;
+}
+
+std::optional<std::int64_t> DayNumber(std::string_view key) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (key.size() != 10 || key[4] != '-' || key[7] != '-') return std::nullopt;
+    if (!ReadNumber(key.substr(0, 4), year) || !ReadNumber(key.substr(5, 2), month) ||
+        !ReadNumber(key.substr(8, 2), day) || !IsValidDate(year, month, day)) {
+        return std::nullopt;
+    }
+    return DaysFromEpoch(year, month, day);
+}
+
+int PeriodDays(HistoryPeriod period) {
+    switch (period) {
+        case HistoryPeriod::Week:
+            return 7;
+        case HistoryPeriod::Month:
+            return 30;
+        case HistoryPeriod::Quarter:
+            return 90;
+        case HistoryPeriod::Year:
+            return 365;
+        case HistoryPeriod::All:
+            return 0;
+    }
+    return 0;
+}
+
+std::int64_t PeriodFirstDay(HistoryPeriod period, std::int64_t today,
+                            std::optional<std::int64_t> firstRecorded) {
+    if (period == HistoryPeriod::All) return std::min(today, firstRecorded.value_or(today));
+    return today - (PeriodDays(period) - 1);
+}
+
+bool OverBudget(double debits, std::int32_t rubDay) {
+    return rubDay > 0 && debits > rubDay + kAmountNoise;
+}
+
+std::string DottedDate(std::int64_t day) {
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    DateFromDays(std::clamp(day, FirstDay(), LastDay()), year, month, dayOfMonth);
+    std::string out;
+    AppendPadded(out, dayOfMonth, 2);
+    out.push_back('.');
+    AppendPadded(out, month, 2);
+    out.push_back('.');
+    AppendPadded(out, year, 4);
+    return out;
+}
+
+std::string Roubles(double amount, char decimal) {
+    return FormatAmount(amount, decimal) + " " + kCurrencySuffix;
+}
+
+std::string DaysText(std::int64_t count) {
+    const std::int64_t tens = count % 100;
+    const std::int64_t ones = count % 10;
+    const char* word = "дней";
+    if (tens < 11 || tens > 14) {
+        if (ones == 1) word = "день";
+        if (ones >= 2 && ones <= 4) word = "дня";
+    }
+    return std::to_string(count) + " " + word;
+}
+
+std::string HistorySummary::Line() const {
+    std::string line = spent;
+    if (!mean.empty()) line += ", " + mean;
+    line += ". " + forecast + ".";
+    if (!payment.empty()) line += " " + payment + ".";
+    return line;
+}
+
+HistorySummary SummarizeHistory(const HistoryFacts& facts, const LocaleInfo& locale) {
+    const char decimal = locale.DecimalSeparator();
+    HistorySummary summary;
+
+    const double spent = DebitsBetween(facts.periodDays, facts.periodFirst, facts.today);
+    summary.spent = "Потрачено за период: " + Roubles(spent, decimal);
+    if (facts.firstRecorded && *facts.firstRecorded <= facts.today) {
+        const std::int64_t from = std::max(facts.periodFirst, *facts.firstRecorded);
+        const std::int64_t count = facts.today - from + 1;
+        summary.mean = "в среднем " + Roubles(spent / static_cast<double>(count), decimal) +
+                       " в день за " + DaysText(count);
+    }
+
+    const std::int64_t recorded = facts.firstRecorded ? facts.today - *facts.firstRecorded + 1 : 0;
+    const double balance = facts.last ? facts.last->balance : 0.0;
+    if (!facts.last || recorded < kForecastLeastDays) {
+        summary.forecast =
+            "Для прогноза мало истории: нужно хотя бы " + DaysText(kForecastLeastDays);
+    } else {
+        const std::int64_t from = std::max(facts.today - (kForecastDays - 1), *facts.firstRecorded);
+        const std::int64_t count = facts.today - from + 1;
+        const double mean =
+            DebitsBetween(facts.recentDays, from, facts.today) / static_cast<double>(count);
+        if (mean <= kAmountNoise) {
+            summary.forecast = "Трат за последние " + DaysText(count) + " нет: баланс не убывает";
+        } else {
+            // Whole days at that rate; a balance already spent lasts until today.
+            const double days = std::floor(std::max(balance, 0.0) / mean);
+            const double reach = std::min(static_cast<double>(LastDay() - facts.today), days);
+            summary.forecast = "При таких тратах баланса хватит до " +
+                               DottedDate(facts.today + static_cast<std::int64_t>(reach));
+        }
+    }
+
+    if (facts.last && verify_date(facts.last->paymentDate, facts.now, locale)) {
+        const DateTime due = get_date_stamp(facts.last->paymentDate, facts.now, locale);
+        if (due > facts.now) {
+            const auto dueDay = static_cast<std::int64_t>(std::floor(due));
+            const std::int64_t days = std::max<std::int64_t>(1, dueDay - facts.today);
+            const double perDay =
+                std::floor(std::max(balance, 0.0) / static_cast<double>(days) * 100.0 + 1e-6) /
+                100.0;
+            summary.payment = "Чтобы хватило до " + DottedDate(dueDay) + ": не больше " +
+                              Roubles(perDay, decimal) + " в день";
+        }
+    }
+    return summary;
+}
+
+}  // namespace ledgerix

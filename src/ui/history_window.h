@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/history_view.h"
+#include "ui/first_frame.h"
+
+class QCloseEvent;
+class QFileDialog;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace ledgerix {
+
+class Application;
+class HistoryPlot;
+namespace registry {
+class Hive;
+}
+
+// The history window, "Ledgerix: История": the balance and the daily spending of a period as
+// a plot, the summary line with its forecast, the rows of the period saved as CSV. It follows
+// the service: once a second it asks the history, with a brief wait, whether rows came or
+// went, and loads the period again when they did; a hive another program holds is asked
+// again at the next tick, never waited on. A history that cannot be read is said on one line.
+// Everything shown is loaded (summed by the hive) on opening, on a change of the period and
+// on a change of the history; painting uses only what was loaded.
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int kFollowMs = 1000;
+    static constexpr int kTryWaitMs = 50;       // for the hive, at every load and tick
+    static constexpr int kExportWaitMs = 2000;  // for the hive, when the user saves CSV
+
+    explicit HistoryWindow(Application& application);
+    ~HistoryWindow() override;
+    HistoryWindow(const HistoryWindow&) = delete;
+    HistoryWindow& operator=(const HistoryWindow&) = delete;
+
+    // Handlers.
+    void FormCreate();  // the first load, then the following tick
+    void SetPeriod(HistoryPeriod period);
+    void SaveCsvClick();  // asks for a file and writes the period's rows to it
+    void FollowTick();    // loads again when the history (or the day) changed
+
+    HistoryPeriod Period() const { return period_; }
+
+    // Controls.
+    QPushButton* PeriodButtons[5] = {};  // 7, 30, 90, 365 days, "Всё"
+    QPushButton* SaveCsvButton = nullptr;
+    HistoryPlot* Plot = nullptr;
+    QLabel* SummaryLabel = nullptr;
+    QLabel* CsvLabel = nullptr;     // what the last save did
+    QLabel* StatusLabel = nullptr;  // why the history cannot be shown; hidden when it can
+    QFileDialog* CsvSaveDialog = nullptr;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // What the hive's history was like at a look.
+    enum class Source { Unknown, NoHive, Busy, Unusable, Missing, Newer, Damaged, Ours };
+    struct Look {
+        std::unique_ptr<registry::Hive> hive;
+        Source source = Source::Unknown;
+        std::optional<std::int64_t> revision;
+    };
+    Look LookAtHive(int waitMs) const;
+    // Loads the period; false when the hive was busy (the next tick tries again).
+    bool Reload();
+    void ShowStatus(const char* text);  // none hides the line
+    std::int64_t Today() const;
+
+    Application& application_;
+    const std::string hivePath_;
+    HistoryPeriod period_ = kDefaultHistoryPeriod;
+    QTimer* followTimer_ = nullptr;
+    // What is shown was loaded from this: the history's state, and the day it was loaded on.
+    Source loadedSource_ = Source::Unknown;
+    std::optional<std::int64_t> loadedRevision_;
+    std::int64_t loadedToday_ = 0;
+    bool reloadOwed_ = true;  // a load the hive was too busy for
+    std::int32_t rubDay_ = 0;
+    std::int64_t shownFirstDay_ = 0;
+    FirstFrameReport firstFrame_;
+};
+
+}  // namespace ledgerix

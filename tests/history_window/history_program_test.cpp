@@ -1,0 +1,122 @@
+// The real program on the private X server: `ledgerix /history` opens the history window and
+// ends when it is closed; "История…" in the settings window opens it too; both windows say
+// their first frame when asked to.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "history_test_env.h"
+#include "scratch.h"
+#include "x_session.h"
+
+namespace ledgerix {
+namespace {
+
+using testing::Child;
+using testing::Clock;
+using testing::kPatience;
+using testing::Scratch;
+using testing::VirtualDisplay;
+
+// The middle of "История…" in the settings window.
+constexpr int kHistoryButtonX = 388, kHistoryButtonY = 312;
+
+class HistoryProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        display_ = testing::TestDisplay();
+        if (display_ == nullptr) GTEST_SKIP() << "no Xvfb";
+        ASSERT_TRUE(testing::SeedHistory(scratch_.HiveFile(), {}));
+    }
+
+    // The program with `args`, its stderr into a file of the scratch folder.
+    std::unique_ptr<Child> Start(std::vector<std::string> args, const std::string& errors) {
+        args.insert(args.begin(), LEDGERIX_EXE);
+        const int fd = ::open((scratch_.Root() + "/" + errors).c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        auto child = std::make_unique<Child>(
+            args,
+            std::map<std::string, std::string>{
+                {"DISPLAY", display_->name()},
+                {"QT_QPA_PLATFORM", "xcb"},
+                {"WAYLAND_DISPLAY", ""},
+                {"LEDGERIX_FIRST_FRAME", "1"},
+                {"LEDGERIX_REGISTRY", scratch_.HiveFile()},
+                {"LSAN_OPTIONS", "suppressions=" LEDGERIX_LSAN_SUPPRESSIONS}},
+            fd, 2);
+        ::close(fd);
+        return child;
+    }
+
+    // The first visible window with this title, from any process; empty at the deadline.
+    std::string WaitForTitled(const std::string& title) {
+        const Clock::time_point deadline = Clock::now() + kPatience;
+        while (Clock::now() < deadline) {
+            const std::string found =
+                display_->Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
+            if (!found.empty()) return found.substr(0, found.find('\n'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
+    }
+
+    // Whether the file of stderr holds a line "first-frame-ms N", N a count of ms.
+    bool SaysFirstFrame(const std::string& errors) {
+        const Clock::time_point deadline = Clock::now() + kPatience;
+        const std::regex line("(^|\n)first-frame-ms [0-9]+\n");
+        while (Clock::now() < deadline) {
+            const auto text = testing::ReadFile(scratch_.Root() + "/" + errors);
+            if (text && std::regex_search(*text, line)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    Scratch scratch_;
+    VirtualDisplay* display_ = nullptr;
+};
+
+TEST_F(HistoryProgramTest, SlashHistoryOpensTheWindowAndEndsWhenItIsClosed) {
+    const auto program = Start({"/history"}, "history.err");
+    const std::string window = WaitForTitled("Ledgerix: История");
+    ASSERT_FALSE(window.empty()) << "no history window";
+    EXPECT_TRUE(SaysFirstFrame("history.err"));
+    ASSERT_TRUE(display_->AskToClose(window));
+    const std::optional<int> status = program->WaitForExit(Clock::now() + kPatience);
+    ASSERT_TRUE(status.has_value()) << "the program did not end when its window was closed";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
+TEST_F(HistoryProgramTest, TheSettingsWindowsButtonOpensTheHistoryAsAProgramOfItsOwn) {
+    const auto settings = Start({}, "settings.err");
+    const std::string window = WaitForTitled("Ledgerix: Настройки");
+    ASSERT_FALSE(window.empty()) << "no settings window";
+    EXPECT_TRUE(SaysFirstFrame("settings.err"));
+    display_->Click(window, kHistoryButtonX, kHistoryButtonY);
+    const std::string history = WaitForTitled("Ledgerix: История");
+    ASSERT_FALSE(history.empty()) << "no history window after the click";
+    const std::string pid = display_->Xdotool({"getwindowpid", history});
+    EXPECT_NE(pid, std::to_string(settings->pid()));
+    // The settings window is still there, as it was.
+    EXPECT_EQ(display_->VisibleWindows(settings->pid()).size(), 1u);
+    ASSERT_TRUE(display_->AskToClose(history));
+    // The history program was started detached: not ours to reap; wait until its window goes.
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    bool gone = false;
+    while (!gone && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gone =
+            display_->Xdotool({"search", "--onlyvisible", "--name", "^Ledgerix: История$"}).empty();
+    }
+    EXPECT_TRUE(gone) << "the history window did not close";
+    EXPECT_TRUE(settings->Running());
+}
+
+}  // namespace
+}  // namespace ledgerix
