@@ -1,5 +1,7 @@
 #include "ui/service_tray.h"
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QProcess>
 #include <QStringList>
@@ -50,8 +52,8 @@ void ServiceTray::Follow(const ServiceState& state, DateTime now) {
     icon_.setToolTip(QString::fromStdString(text_));
 }
 
-// Detached: the window started lives on when the service ends, and the service never waits
-// for it.
+// Detached: the window started is no child of the service, lives on when the service ends,
+// and the service never waits for it.
 void ServiceTray::StartProgram(const QStringList& arguments) const {
     const std::string program = services_.files->ExecutablePath();
     if (!program.empty() && QProcess::startDetached(QString::fromStdString(program), arguments)) {
