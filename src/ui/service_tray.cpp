@@ -1,7 +1,5 @@
 #include "ui/service_tray.h"
 
-#include <unistd.h>
-
 #include <QAction>
 #include <QProcess>
 #include <QStringList>
@@ -59,7 +57,8 @@ void ServiceTray::StartProgram(const QStringList& arguments) const {
     if (!program.empty() && QProcess::startDetached(QString::fromStdString(program), arguments)) {
         return;
     }
-    const std::string command = (program + " " + arguments.join(' ').toStdString());
+    std::string command = program.empty() ? std::string("ledgerix") : program;
+    for (const QString& argument : arguments) command += ' ' + argument.toStdString();
     std::fprintf(stderr, "ledgerix: cannot start %s\n", OneLine(command).c_str());
 }
 

@@ -152,6 +152,13 @@ TEST_F(ServiceTrayTest, TheMenuStartsTheHistoryAndTheSettingsAndEndsTheService) 
     }
     EXPECT_EQ(quits, 0);
 
+    // A program that cannot be started (gone after an upgrade) is said on one line.
+    platform.files.executablePath = (hive_.folder() / "gone" / "ledgerix").string();
+    ::testing::internal::CaptureStderr();
+    tray.HistoryAction()->trigger();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "ledgerix: cannot start " + *platform.files.executablePath + " /history\n");
+
     EXPECT_EQ(tray.QuitAction()->text().toStdString(), "Выход");
     tray.QuitAction()->trigger();
     EXPECT_EQ(quits, 1);
