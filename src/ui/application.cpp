@@ -135,6 +135,11 @@ void Application::Exec() {
     QCoreApplication::exec();
 }
 
+void Application::Quit() {
+    // exit and not quit: Qt's quit asks every window to close first, and a window may refuse.
+    QCoreApplication::exit(0);
+}
+
 void Application::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

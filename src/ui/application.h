@@ -26,6 +26,7 @@ namespace ledgerix {
 // - Close: closing the main window terminates the application; the window stays until
 //   destroyed;
 // - Destroy: frees a window and its controls; a destroyed main window leaves none;
+// - Quit: Exec's loop ends (no window is asked to close first);
 // - EndProcess: ends the process with exit status `status`; control never comes back. Tests
 //   install a hook that leaves by throwing instead.
 class Application {
@@ -55,6 +56,8 @@ class Application {
     void ProcessMessages();
     // Dispatches and waits for ever: the service's loop after the splash.
     void Exec();
+    // Ends the loop of Exec, and any loop running inside it: Exec returns.
+    void Quit();
     void Repaint(QWidget* window);
     void Close(QWidget* window);
     void Destroy(QWidget* window);

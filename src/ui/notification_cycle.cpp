@@ -18,6 +18,7 @@
 #include "platform/services.h"
 #include "ui/application.h"
 #include "ui/notification_window.h"
+#include "ui/service_tray.h"
 
 namespace ledgerix {
 
@@ -73,10 +74,13 @@ std::chrono::milliseconds NotificationCycle::LookInterval() const {
 }
 
 void NotificationCycle::LookAtLog() {
-    const bool changed = CheckLogChanges(state_, Device().clock->LocalTime());
+    const CalendarTime now = Device().clock->LocalTime();
+    const bool changed = CheckLogChanges(state_, now);
     for (const auto& notice : {TakeCounterStoreNotice(state_), TakeHistoryNotice(state_)}) {
         if (notice) std::fprintf(stderr, "%s\n", notice->c_str());
     }
+    // The tooltip follows every reading, and a new day (today's spending starts at 0).
+    if (tray_ != nullptr) tray_->Follow(state_, EncodeDateTime(now));
     // The settings may have been read only now (a busy hive at the start).
     if (state_.settings.logPath != watchedPath_) FollowLogPath();
     if (changed) ShowChange();
@@ -252,6 +256,15 @@ void NotificationCycle::ArmLookTimer() {
 
 void RunNotificationCycle(Application& application, ServiceState& state) {
     NotificationCycle cycle(application, state);
+    // The tray icon, where the desktop has a tray, from the splash on: the state as it stands
+    // (the balance held at start) until the first reading. "Выход" ends the loop below.
+    const std::unique_ptr<ServiceTray> tray = ServiceTray::WhereTheDesktopHasOne(
+        application.services(), [&application] { application.Quit(); });
+    if (tray) {
+        tray->Follow(state, application.services().clock->Now());
+        tray->Show();
+        cycle.SetTray(tray.get());
+    }
     cycle.StartWithSplash();
     application.Exec();
     application.EndProcess(0);

@@ -19,6 +19,7 @@ namespace ledgerix {
 class Application;
 class LogWatch;
 class NotificationWindow;
+class ServiceTray;
 struct Services;
 
 // The notification cycle of service mode on Qt's event loop, after the splash. The log is
@@ -40,6 +41,8 @@ class NotificationCycle : public QObject {
     void StartWithSplash();
     // Watches the log, and looks at it one poll later.
     void Start();
+    // The tray icon that every look brings up to date (none: no tray).
+    void SetTray(ServiceTray* tray) { tray_ = tray; }
 
     // What the loop's events call; tests call them directly, with the platform's fake clock.
     void LookAtLog();        // the watch woke, or its interval ran out
@@ -74,6 +77,7 @@ class NotificationCycle : public QObject {
     NotificationModel shown_;  // what the window in front shows
     NotificationWindow* window_ = nullptr;
     NotificationWindow* splash_ = nullptr;
+    ServiceTray* tray_ = nullptr;
     std::unique_ptr<LogWatch> watch_;
     std::string watchedPath_;
     bool unread_ = false;  // the log's stamp moved past what the last look read

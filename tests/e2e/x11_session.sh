@@ -2,6 +2,11 @@
 #   needs: $app (the program), $work (a temporary folder)
 # Gives: x_pid, display, fail, window_up, wait_for, make_hive LOG [HIVE].
 
+# The machine's session bus is none of the tests' business (a tray there would show the
+# service's icon): the programs get a session bus address where nothing listens, unless a test
+# starts a private bus of its own.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no_session_bus"
+
 fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$work/app.out" 2>/dev/null; exit 1; }
 
 # Xvfb takes a free display number itself and writes it to fd 3 once it accepts clients.

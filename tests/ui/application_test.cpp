@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 #include <stdexcept>
 
 #include "ui/application.h"
@@ -118,6 +122,32 @@ TEST_F(ApplicationTest, RepaintPaintsAtOnceAndProcessMessagesDispatchesWhatIsPen
     QTimer::singleShot(0, &context_, [&] { dispatched = true; });
     app.ProcessMessages();
     EXPECT_TRUE(dispatched);
+}
+
+// A window that will not close.
+class StubbornWindow : public QWidget {
+  protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// The service's "Выход": Exec returns, even when asked from a loop inside it (a window being
+// painted), whatever a window thinks of closing.
+TEST_F(ApplicationTest, QuitEndsTheLoopOfExecFromALoopInsideItWhateverTheWindows) {
+    StubbornWindow window;
+    window.show();
+    bool timedOut = false;
+    QTimer::singleShot(0, &context_, [this] {
+        QEventLoop inner;
+        QTimer::singleShot(0, &inner, [this] { app.Quit(); });
+        inner.exec();
+    });
+    // A deadline against a hang, never the thing measured.
+    QTimer::singleShot(20000, &context_, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    app.Exec();
+    EXPECT_FALSE(timedOut) << "Quit did not end Exec";
 }
 
 struct EndProcessCalled : std::runtime_error {
