@@ -73,15 +73,16 @@ if tray names | grep -q StatusNotifierItem; then fail "an item on a bus with no 
 grep -i 'tray\|StatusNotifier\|dbus' "$work/app.out" && fail "the service spoke of the tray"
 stop "$app_pid"; app_pid=
 
-# A watcher with a host: the item registers, with the state as it stands at the start.
+# A watcher with a host: the item registers, with the state as it stands at the start (the
+# balance the first run recorded).
 start_watcher
 start_service
 item=
 for _ in $(seq 400); do item=$(tray item 2>/dev/null) && break; sleep 0.05; done
 [ -n "$item" ] || fail "no item registered with the watcher"
-wait_tooltip "$item" "Баланс: 0 руб
+wait_tooltip "$item" "Баланс: 100 руб
 Потрачено сегодня: 0 из 50 руб
-Дата действия платежа: нет данных"
+Дата действия платежа: 25.12.2099"
 
 # A reading: the tooltip follows it.
 "$dialer" --log "$work/kam.log" --balances 100,87.50 --date 25.12.2099 >/dev/null
