@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/counting_day.h"
 #include "core/service_store.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -9,17 +10,6 @@
 namespace ledgerix {
 
 namespace {
-
-// A new counting day begins when the date has moved on past the day being counted. A clock
-// set back (by hand, or by a bad time step) to a day already counted keeps the count going;
-// a stored date-time that is no date begins a day at once.
-bool NewCountingDay(DateTime counted, const CalendarTime& now) {
-    const CalendarTime day = DecodeDateTime(counted);
-    if (day.year == 0) return true;
-    if (now.year != day.year) return now.year > day.year;
-    if (now.month != day.month) return now.month > day.month;
-    return now.day > day.day;
-}
 
 // "YYYY-MM-DD" of a date-time's day.
 std::string DayText(DateTime value) {

@@ -1,6 +1,7 @@
 #include "core/tray_text.h"
 
 #include "core/amount_format.h"
+#include "core/counting_day.h"
 #include "core/notification_model.h"
 #include "core/notification_texts.h"
 
@@ -8,14 +9,12 @@ namespace ledgerix {
 
 namespace {
 
-bool SameDate(DateTime a, DateTime b) {
-    const CalendarTime x = DecodeDateTime(a);
-    const CalendarTime y = DecodeDateTime(b);
-    return x.year == y.year && x.month == y.month && x.day == y.day;
-}
-
 std::string SpentTodayLine(const ServiceState& state, DateTime now) {
-    const double spent = SameDate(state.counter.countDate, now) ? state.counter.countMinus : 0.0;
+    // What the counter counts for today: nothing once a new counting day has begun, and
+    // still the count after the clock was set back into a day already counted.
+    const double spent = NewCountingDay(state.counter.countDate, DecodeDateTime(now))
+                             ? 0.0
+                             : state.counter.countMinus;
     const char decimal = state.separators.decimal;
     std::string line = "Потрачено сегодня: " + FormatAmount(spent, decimal);
     if (state.settings.rubDay > 0) {
