@@ -24,6 +24,12 @@ store::StoreStatus StoreDouble(std::string_view name, double value, store::Store
     }
 }
 
+// Why a transaction on the key was not stored, in a few words.
+std::string WhyNotStored(const store::StoreKey& key) {
+    if (key.Busy()) return "another program holds the hive";
+    return key.LastError().empty() ? "the hive cannot be written" : key.LastError();
+}
+
 }  // namespace
 
 store::StoreStatus ReadCountMinus(double& value, store::StoreWait wait) {
@@ -61,11 +67,7 @@ store::StoreStatus StoreCounter(double countMinus, DateTime countDate, std::stri
         if (!key) return status;
         const bool stored = key->Begin() && key->WriteDouble(store::kLastCountMinus, countMinus) &&
                             key->WriteDouble(store::kLastCountDate, countDate) && key->Commit();
-        if (!stored && reason != nullptr) {
-            *reason = key->Busy()                ? "another program holds the hive"
-                      : key->LastError().empty() ? "the hive cannot be written"
-                                                 : key->LastError();
-        }
+        if (!stored && reason != nullptr) *reason = WhyNotStored(*key);
         return key->StatusOf(stored);
     } catch (...) {
         if (reason != nullptr) *reason = "out of memory";
@@ -104,11 +106,7 @@ store::StoreStatus StoreReading(double countMinus, DateTime countDate, const Rea
             withHistory() && key->Commit();
         if (!stored) {
             key->Hive().Rollback();
-            if (reason != nullptr) {
-                *reason = key->Busy()                ? "another program holds the hive"
-                          : key->LastError().empty() ? "the hive cannot be written"
-                                                     : key->LastError();
-            }
+            if (reason != nullptr) *reason = WhyNotStored(*key);
         }
         return key->StatusOf(stored);
     } catch (...) {

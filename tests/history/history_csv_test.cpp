@@ -12,20 +12,6 @@
 namespace ledgerix::testing {
 namespace {
 
-// The fixture's CSV, line by line.
-const std::string kHeader = "time,date,balance,change,debits,topups,payment_date\r\n";
-const std::string kRows[] = {
-    "2026-12-01T10:00:00.120Z,2026-12-01,500.00,500.00,0.00,500.00,25.12.2026\r\n",
-    "2026-12-01T12:00:00.000Z,2026-12-01,480.00,-20.00,20.00,0.00,25.12.2026\r\n",
-    "2026-12-01T23:59:00.000Z,2026-12-01,470.50,-9.50,9.50,0.00,25.12.2026\r\n",
-    "2026-12-02T00:01:00.000Z,2026-12-02,460.50,-10.00,10.00,0.00,25.12.2026\r\n",
-    "2026-12-02T09:00:00.000Z,2026-12-02,455.25,-5.25,5.25,0.00,\"25.12.2026, \"\"до\"\" "
-    "10:00\"\r\n",
-    "2026-12-02T08:30:00.000Z,2026-12-02,450.25,-5.00,5.00,0.00,25.12.2026\r\n",
-    "2026-12-04T04:00:00.000Z,2026-12-04,1450.25,1000.00,0.00,1000.00,04.01.2027\r\n",
-    "2026-12-04T08:00:00.000Z,2026-12-04,1440.00,-10.25,10.25,0.00,04.01.2027\r\n",
-};
-
 // Sets the C library's whole locale for the life of the object, as the programs do at start.
 class LocaleScope {
   public:
@@ -51,8 +37,8 @@ TEST(HistoryCsvTest, TheFixtureAsExactBytesInPiecesOfAnySize) {
     ASSERT_NE(hive, nullptr);
     registry::History history(*hive);
 
-    std::string all = kHeader;
-    for (const auto& row : kRows) all += row;
+    std::string all = kCsvHeader;
+    for (const auto& row : kFixtureCsvRows) all += row;
     std::string out;
     ASSERT_TRUE(WriteHistoryCsv(history, "", "", [&](std::string_view piece) {
         out.append(piece);
@@ -65,7 +51,7 @@ TEST(HistoryCsvTest, TheFixtureAsExactBytesInPiecesOfAnySize) {
         out.append(piece);
         return true;
     }));
-    EXPECT_EQ(out, kHeader + kRows[3] + kRows[4] + kRows[5]);
+    EXPECT_EQ(out, kCsvHeader + kFixtureCsvRows[3] + kFixtureCsvRows[4] + kFixtureCsvRows[5]);
 
     // A writer that fails is told once and the whole reports the failure.
     int calls = 0;

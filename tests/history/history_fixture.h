@@ -68,4 +68,18 @@ inline bool SeedHistory(const std::string& path, const std::vector<registry::His
     return hive->Commit();
 }
 
+// The fixture's readings as CSV, line by line, and the header before them.
+inline const std::string kCsvHeader = "time,date,balance,change,debits,topups,payment_date\r\n";
+inline const std::vector<std::string> kFixtureCsvRows = {
+    "2026-12-01T10:00:00.120Z,2026-12-01,500.00,500.00,0.00,500.00,25.12.2026\r\n",
+    "2026-12-01T12:00:00.000Z,2026-12-01,480.00,-20.00,20.00,0.00,25.12.2026\r\n",
+    "2026-12-01T23:59:00.000Z,2026-12-01,470.50,-9.50,9.50,0.00,25.12.2026\r\n",
+    "2026-12-02T00:01:00.000Z,2026-12-02,460.50,-10.00,10.00,0.00,25.12.2026\r\n",
+    "2026-12-02T09:00:00.000Z,2026-12-02,455.25,-5.25,5.25,0.00,\"25.12.2026, \"\"до\"\" "
+    "10:00\"\r\n",
+    "2026-12-02T08:30:00.000Z,2026-12-02,450.25,-5.00,5.00,0.00,25.12.2026\r\n",
+    "2026-12-04T04:00:00.000Z,2026-12-04,1450.25,1000.00,0.00,1000.00,04.01.2027\r\n",
+    "2026-12-04T08:00:00.000Z,2026-12-04,1440.00,-10.25,10.25,0.00,04.01.2027\r\n",
+};
+
 }  // namespace ledgerix::testing

@@ -29,24 +29,12 @@ namespace ledgerix::testing {
 namespace {
 
 const std::string kExe = LEDGERIX_HISTORY_EXE;
-const std::string kHeader = "time,date,balance,change,debits,topups,payment_date\r\n";
-// The fixture's rows as CSV (see history_csv_test.cpp for each one's case).
-const std::vector<std::string> kCsv = {
-    "2026-12-01T10:00:00.120Z,2026-12-01,500.00,500.00,0.00,500.00,25.12.2026\r\n",
-    "2026-12-01T12:00:00.000Z,2026-12-01,480.00,-20.00,20.00,0.00,25.12.2026\r\n",
-    "2026-12-01T23:59:00.000Z,2026-12-01,470.50,-9.50,9.50,0.00,25.12.2026\r\n",
-    "2026-12-02T00:01:00.000Z,2026-12-02,460.50,-10.00,10.00,0.00,25.12.2026\r\n",
-    "2026-12-02T09:00:00.000Z,2026-12-02,455.25,-5.25,5.25,0.00,\"25.12.2026, \"\"до\"\" "
-    "10:00\"\r\n",
-    "2026-12-02T08:30:00.000Z,2026-12-02,450.25,-5.00,5.00,0.00,25.12.2026\r\n",
-    "2026-12-04T04:00:00.000Z,2026-12-04,1450.25,1000.00,0.00,1000.00,04.01.2027\r\n",
-    "2026-12-04T08:00:00.000Z,2026-12-04,1440.00,-10.25,10.25,0.00,04.01.2027\r\n",
-};
 
 // The header and the fixture's rows first..last (1-based, inclusive).
 std::string Csv(std::size_t first, std::size_t last) {
-    std::string out = kHeader;
-    for (std::size_t i = first; i <= last && i <= kCsv.size(); ++i) out += kCsv[i - 1];
+    std::string out = kCsvHeader;
+    for (std::size_t i = first; i <= last && i <= kFixtureCsvRows.size(); ++i)
+        out += kFixtureCsvRows[i - 1];
     return out;
 }
 
@@ -225,8 +213,8 @@ TEST_F(HistoryToolTest, ExportWritesTheDaysAskedForAsExactCsv) {
         {{"export", "--csv", "--from", "2026-12-02"}, Csv(4, 8)},
         {{"export", "--csv", "--to", "2026-12-01"}, Csv(1, 3)},
         {{"export", "--csv", "--from=2026-12-02", "--to=2026-12-02"}, Csv(4, 6)},
-        {{"export", "--from", "2026-12-03", "--to", "2026-12-03", "--csv"}, kHeader},
-        {{"export", "--csv", "--from", "2027-01-01"}, kHeader},
+        {{"export", "--from", "2026-12-03", "--to", "2026-12-03", "--csv"}, kCsvHeader},
+        {{"export", "--csv", "--from", "2027-01-01"}, kCsvHeader},
     };
     for (const auto& c : cases) {
         for (const char* lang : {"C.UTF-8", "ru_RU.UTF-8"}) {
@@ -258,7 +246,7 @@ TEST_F(HistoryToolTest, AHiveWithoutHistoryExportsTheHeaderAndForgetsNothing) {
     { ASSERT_NE(registry::Hive::Open(empty, registry::Hive::Mode::Write), nullptr); }
     auto result = RunProgram(kExe, {"export", "--csv"}, {{"LEDGERIX_REGISTRY", empty}});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, kHeader);
+    EXPECT_EQ(result.out, kCsvHeader);
     result = RunProgram(kExe, {"forget", "--before", "2026-12-02"}, {{"LEDGERIX_REGISTRY", empty}});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "deleted 0 readings before 2026-12-02\n");
