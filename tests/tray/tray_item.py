@@ -60,8 +60,14 @@ def click(bus, item, label):
     ident = find_label(layout, label)
     if ident is None:
         sys.exit(f'tray_item.py: no menu entry "{label}"')
-    menu.Event(dbus.Int32(ident), 'clicked', dbus.Int32(0, variant_level=1), dbus.UInt32(0),
-               dbus_interface=MENU)
+    try:
+        menu.Event(dbus.Int32(ident), 'clicked', dbus.Int32(0, variant_level=1), dbus.UInt32(0),
+                   dbus_interface=MENU)
+    except dbus.exceptions.DBusException as error:
+        # An entry that ends the program ("Выход") may end it before the reply goes out: the
+        # click was delivered all the same, and the caller checks what it did.
+        if error.get_dbus_name() != 'org.freedesktop.DBus.Error.NoReply':
+            raise
 
 
 def main(argv):
