@@ -13,8 +13,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPoint>
 #include <QPushButton>
 #include <QRect>
+#include <QSize>
 #include <QSpinBox>
 #include <QString>
 #include <QTest>
@@ -33,6 +35,12 @@
 
 inline void PrintTo(const QRect& r, std::ostream* out) {
     *out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+inline void PrintTo(const QPoint& p, std::ostream* out) {
+    *out << p.x() << "," << p.y();
+}
+inline void PrintTo(const QSize& s, std::ostream* out) {
+    *out << s.width() << "x" << s.height();
 }
 
 namespace ledgerix {
