@@ -50,7 +50,7 @@ std::int64_t BudgetBarPosition(double lastCountMinus, std::int32_t rubDay) {
     return static_cast<std::int64_t>(position);
 }
 
-std::int32_t NextSlideTop(std::int32_t top, std::int32_t screenHeight) {
+std::int32_t NextSlideTop(std::int32_t top, std::int32_t screenHeight, const UiScale& scale) {
     constexpr std::int32_t kMaxTop = std::numeric_limits<std::int32_t>::max();
     if (screenHeight <= 0) {
         return kMaxTop;
@@ -58,8 +58,10 @@ std::int32_t NextSlideTop(std::int32_t top, std::int32_t screenHeight) {
     if (top < 0) {
         return 0;
     }
-    const std::int64_t step =
+    const std::int64_t percent =
         std::max<std::int64_t>(1, static_cast<std::int64_t>(top) * 100 / screenHeight);
+    const std::int64_t step =
+        std::max(1, scale.Px(static_cast<int>(std::min<std::int64_t>(percent, kMaxTop))));
     const std::int64_t next = static_cast<std::int64_t>(top) + step;
     return next > kMaxTop ? kMaxTop : static_cast<std::int32_t>(next);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/ui_scale.h"
+
 namespace ledgerix {
 
 // The position of the daily budget bar: the share of the day's budget that is left, in whole
@@ -13,9 +15,11 @@ namespace ledgerix {
 std::int64_t BudgetBarPosition(double lastCountMinus, std::int32_t rubDay);
 
 // The notification window's next top while it slides out: the current top plus the top in
-// percent of the screen height, taken as pixels. The step is at least one pixel, a window
-// above the screen's top edge moves at least to 0, and the result never overflows; a screen
-// height of 0 or less gives the largest top, which ends any slide.
-std::int32_t NextSlideTop(std::int32_t top, std::int32_t screenHeight);
+// percent of the screen height, taken as pixels at 96 dpi (at least one) and scaled with the
+// window. The step is at least one pixel, a window above the screen's top edge moves at least
+// to 0, and the result never overflows; a screen height of 0 or less gives the largest top,
+// which ends any slide.
+std::int32_t NextSlideTop(std::int32_t top, std::int32_t screenHeight,
+                          const UiScale& scale = UiScale{});
 
 }  // namespace ledgerix

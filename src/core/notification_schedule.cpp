@@ -66,7 +66,8 @@ CycleStep CycleChange(CycleState& state, std::int64_t nowMs) {
     return Done(state, std::move(actions));
 }
 
-CycleStep CycleDeadline(CycleState& state, std::int64_t nowMs, const CycleView& view) {
+CycleStep CycleDeadline(CycleState& state, std::int64_t nowMs, const CycleView& view,
+                        const UiScale& scale) {
     if (!state.deadlineMs || nowMs < *state.deadlineMs) return Done(state);
     std::vector<CycleAction> actions;
     switch (state.phase) {
@@ -90,7 +91,7 @@ CycleStep CycleDeadline(CycleState& state, std::int64_t nowMs, const CycleView& 
             SlideTo(state, nowMs, view.screenHeight, actions);
             break;
         case CyclePhase::Sliding:
-            state.top = NextSlideTop(state.top, view.screenHeight);
+            state.top = NextSlideTop(state.top, view.screenHeight, scale);
             SlideTo(state, nowMs, view.screenHeight, actions);
             break;
         case CyclePhase::NotStarted:

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/ui_scale.h"
+
 namespace ledgerix {
 
 // The service's notification cycle as a state machine without a clock and without windows.
@@ -16,8 +18,8 @@ namespace ledgerix {
 // - a notification: a fresh window, 3000 ms on screen; then, if the payment warning is due
 //   at that moment, the warning panel for 3000 ms more and the panel put back; then the
 //   slide: the top starts at the window's top, each step moves the window there and waits
-//   100 ms, then top = NextSlideTop(top, screen height), while top < screen height (the
-//   height asked at every step); then the window goes.
+//   100 ms, then top = NextSlideTop(top, screen height, the window's scale), while top <
+//   screen height (the height asked at every step); then the window goes.
 //
 // A deadline is counted from the moment the step that sets it is handled, so a deadline
 // met late delays what follows and never shortens it: every slide step still moves to its
@@ -91,7 +93,9 @@ CycleStep CycleCloseTapped(CycleState& state, std::int64_t nowMs);
 // A change worth showing was read: a fresh window when idle, else one more is owed.
 CycleStep CycleChange(CycleState& state, std::int64_t nowMs);
 
-// The timer armed at the deadline fired. Ignored without a deadline or before it.
-CycleStep CycleDeadline(CycleState& state, std::int64_t nowMs, const CycleView& view);
+// The timer armed at the deadline fired. Ignored without a deadline or before it. `scale` is
+// the notification window's: the slide's steps grow with it.
+CycleStep CycleDeadline(CycleState& state, std::int64_t nowMs, const CycleView& view,
+                        const UiScale& scale = UiScale{});
 
 }  // namespace ledgerix

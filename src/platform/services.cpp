@@ -20,6 +20,7 @@ class FallbackScreen : public Screen {
   public:
     int Width() const override { return kFallbackScreenWidth; }
     int Height() const override { return kFallbackScreenHeight; }
+    int LogicalDpi() const override { return kFallbackScreenDpi; }
 };
 
 }  // namespace

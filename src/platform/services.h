@@ -25,10 +25,10 @@ struct Services {
 
 // The Linux implementations of the device services, owned by the object: the clock, the
 // locale and the code page of the C library's locale, the file system, sleep, and a fallback
-// screen of 480 x 640 until the display's is put in (platform/qt/qt_screen.h). Made from the
-// environment (as the programs do at start) it first sets the C library's locale from it
-// (setlocale(LC_ALL, "")) and reads the locale's separators, markers and character set; made
-// as it is, the locale is the C library's default and the code page UTF-8.
+// screen of 480 x 640 at 96 dpi until the display's is put in (platform/qt/qt_screen.h). Made
+// from the environment (as the programs do at start) it first sets the C library's locale from
+// it (setlocale(LC_ALL, "")) and reads the locale's separators, markers and character set;
+// made as it is, the locale is the C library's default and the code page UTF-8.
 class LinuxPlatform {
   public:
     enum class Locale { FromEnvironment, AsItIs };

@@ -20,10 +20,10 @@ std::string AutoSizeLabel::Caption() const {
     return text().toStdString();
 }
 
-BevelPanel::BevelPanel(QWidget* parent, int parentInnerBorder)
+BevelPanel::BevelPanel(QWidget* parent, int parentInnerBorder, int lineWidth)
     : QFrame(parent), parentInnerBorder_(parentInnerBorder) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
-    setLineWidth(1);
+    setLineWidth(lineWidth);
     setAutoFillBackground(true);
 }
 

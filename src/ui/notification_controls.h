@@ -17,11 +17,12 @@ class AutoSizeLabel : public QLabel {
     std::string Caption() const;
 };
 
-// A panel with a raised bevel and its caption drawn centred. Aligned to its parent, it fills
-// the parent's client area inside the parent's inner border and keeps filling it.
+// A panel with a raised bevel (`lineWidth` pixels wide) and its caption drawn centred.
+// Aligned to its parent, it fills the parent's client area inside the parent's inner border
+// and keeps filling it.
 class BevelPanel : public QFrame {
   public:
-    BevelPanel(QWidget* parent, int parentInnerBorder);
+    BevelPanel(QWidget* parent, int parentInnerBorder, int lineWidth = 1);
     void SetCaption(const std::string& caption);
     std::string Caption() const;
     void FillParent();

@@ -104,7 +104,8 @@ void NotificationCycle::DeadlineReached() {
         Device().screen->Height(), window_ != nullptr ? window_->y() : 0,
         PaymentWarningDue(shown_.paymentText, get_current_date_stamp(*Device().clock),
                           *Device().locale)};
-    Perform(CycleDeadline(cycle_, Device().clock->MonotonicMs(), view));
+    const UiScale scale = window_ != nullptr ? window_->Scale().Rules() : UiScale{};
+    Perform(CycleDeadline(cycle_, Device().clock->MonotonicMs(), view, scale));
 }
 
 void NotificationCycle::Perform(const CycleStep& step) {

@@ -16,30 +16,32 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::FramelessWindowHint |
 }  // namespace
 
 NotificationWindow::NotificationWindow(Application& application)
-    : QWidget(nullptr, kWindowFlags), application_(application) {
+    : QWidget(nullptr, kWindowFlags),
+      application_(application),
+      scale_(WindowScale::OfScreen(application.services())) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setWindowTitle(QString::fromUtf8("Баланс"));
 
     BalanceLabel = new AutoSizeLabel("Баланс:", this);
-    BalanceLabel->move(8, 16);
+    BalanceLabel->move(scale_.Point(8, 16));
     BalanceChangeInfoLabel = new AutoSizeLabel("Изменение баланса:", this);
-    BalanceChangeInfoLabel->move(8, 48);
+    BalanceChangeInfoLabel->move(scale_.Point(8, 48));
     DateLabel = new AutoSizeLabel("Дата действия платежа:", this);
-    DateLabel->move(8, 80);
+    DateLabel->move(scale_.Point(8, 80));
 
     RubDayProgressBar = new BudgetBar(this);
-    RubDayProgressBar->setGeometry(8, 112, 464, 17);
+    RubDayProgressBar->setGeometry(scale_.Rect(8, 112, 464, 17));
     RubDayProgressBar->setVisible(false);
 
-    InfoPanel = new BevelPanel(this, kBorderWidth);
-    InfoPanel->setGeometry(168, 136, 286, 166);
+    InfoPanel = new BevelPanel(this, scale_.Px(kBorderWidth), scale_.Px(1));
+    InfoPanel->setGeometry(scale_.Rect(168, 136, 286, 166));
     InfoPanel->setVisible(false);
 
     CloseButton = new QPushButton(QString::fromUtf8("Закрыть"), InfoPanel);
     CloseButton->setFocusPolicy(Qt::NoFocus);
-    CloseButton->setGeometry(6, 6, 61, 23);
-    CloseButton->resize(CloseButton->sizeHint().expandedTo(QSize(61, 23)));
+    CloseButton->setGeometry(scale_.Rect(6, 6, 61, 23));
+    CloseButton->resize(CloseButton->sizeHint().expandedTo(scale_.Size(61, 23)));
     connect(CloseButton, &QPushButton::clicked, this, &NotificationWindow::CloseButtonClick);
 
     StartInitTimer = new QTimer(this);

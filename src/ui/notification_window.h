@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "ui/notification_controls.h"
+#include "ui/window_scale.h"
 
 namespace ledgerix {
 
@@ -17,7 +18,8 @@ class NotificationWindow : public QWidget {
     Q_OBJECT
 
   public:
-    // The inner border: what a control aligned to the window keeps free along each edge.
+    // The inner border: what a control aligned to the window keeps free along each edge, at
+    // 96 dpi (the window's scale takes it to the screen's).
     static constexpr int kBorderWidth = 5;
 
     explicit NotificationWindow(Application& application);
@@ -29,6 +31,9 @@ class NotificationWindow : public QWidget {
     void StartInitTimerTimer();
     void CloseButtonClick();
 
+    // The screen's scale when the window was made: its geometry, and the slide's steps.
+    const WindowScale& Scale() const { return scale_; }
+
     AutoSizeLabel* BalanceLabel;
     AutoSizeLabel* BalanceChangeInfoLabel;
     AutoSizeLabel* DateLabel;
@@ -39,6 +44,7 @@ class NotificationWindow : public QWidget {
 
   private:
     Application& application_;
+    const WindowScale scale_;
 };
 
 }  // namespace ledgerix

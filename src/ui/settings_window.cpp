@@ -27,6 +27,7 @@ namespace ledgerix {
 
 namespace {
 
+// The window's geometry at 96 dpi.
 constexpr int kClientWidth = 470;
 constexpr int kClientHeight = 495;
 constexpr int kLeastRubDay = 0;
@@ -36,12 +37,13 @@ constexpr int kStatusLeft = 32;
 constexpr int kStatusTop = 392;
 constexpr int kStatusGap = 8;  // above the Save button
 
-// A label at its place, as large as its text needs: the design sizes were made for another
-// font, and a label cut short would hide part of a Russian word.
-QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, const char* text) {
+// A label at its place (given at 96 dpi), as large as its text needs: the design sizes were
+// made for another font, and a label cut short would hide part of a Russian word.
+QLabel* PlaceLabel(QWidget* parent, const WindowScale& scale, const char* name, int left, int top,
+                   const char* text) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->move(left, top);
+    label->move(scale.Point(left, top));
     label->adjustSize();
     return label;
 }
@@ -49,41 +51,45 @@ QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, const c
 }  // namespace
 
 SettingsWindow::SettingsWindow(Application& application, int storeTries)
-    : application_(application), storeTries_(storeTries) {
+    : application_(application),
+      scale_(WindowScale::OfScreen(application.services())),
+      storeTries_(storeTries) {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QString::fromUtf8("Ledgerix: Настройки"));
 
-    KAMLogFileLabel = PlaceLabel(this, "KAMLogFileLabel", 8, 8, "Путь к KAM лог файлу:");
+    KAMLogFileLabel = PlaceLabel(this, scale_, "KAMLogFileLabel", 8, 8, "Путь к KAM лог файлу:");
 
     LogPathEdit = new QLineEdit(this);
     LogPathEdit->setObjectName(QStringLiteral("logPathEdit"));
     LogPathEdit->setReadOnly(true);
-    LogPathEdit->setGeometry(32, 48, 280, 23);
+    LogPathEdit->setGeometry(scale_.Rect(32, 48, 280, 23));
 
     BrowseButton = new QPushButton(QString::fromUtf8("Найти ..."), this);
     BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
-    BrowseButton->setGeometry(328, 48, 120, 32);
+    BrowseButton->setGeometry(scale_.Rect(328, 48, 120, 32));
 
-    WarningLabel = PlaceLabel(this, "WarningLabel", 32, 112, "ВНИМАНИЕ! Файл будет перезаписан!");
-    BeWarnedLabel = PlaceLabel(this, "BeWarnedLabel", 176, 144, "Осторожнее!");
+    WarningLabel =
+        PlaceLabel(this, scale_, "WarningLabel", 32, 112, "ВНИМАНИЕ! Файл будет перезаписан!");
+    BeWarnedLabel = PlaceLabel(this, scale_, "BeWarnedLabel", 176, 144, "Осторожнее!");
 
     RubDaySpinEdit = new QSpinBox(this);
     RubDaySpinEdit->setObjectName(QStringLiteral("RubDaySpinEdit"));
     RubDaySpinEdit->setRange(kLeastRubDay, kMostRubDay);  // setValue clamps to this range
     RubDaySpinEdit->setSingleStep(1);
-    RubDaySpinEdit->move(32, 200);
-    RubDaySpinEdit->setFixedSize(122, 72);
+    RubDaySpinEdit->move(scale_.Point(32, 200));
+    RubDaySpinEdit->setFixedSize(scale_.Size(122, 72));
 
-    RubPerDayLabel = PlaceLabel(this, "RubPerDayLabel", 176, 207, "рублей/день");
-    ZeroIgnoreLabel = PlaceLabel(this, "ZeroIgnoreLabel", 178, 231, "(0 - игнорируем)");
-    InfoLabel1 = PlaceLabel(this, "InfoLabel1", 32, 296, "Разработка: команда Ledgerix");
-    VersionLabel = PlaceLabel(this, "VersionLabel", 32, 328, "Версия:");
-    InfoLabel2 = PlaceLabel(this, "InfoLabel2", 32, 360, "Условия распространения: \"как есть\"");
+    RubPerDayLabel = PlaceLabel(this, scale_, "RubPerDayLabel", 176, 207, "рублей/день");
+    ZeroIgnoreLabel = PlaceLabel(this, scale_, "ZeroIgnoreLabel", 178, 231, "(0 - игнорируем)");
+    InfoLabel1 = PlaceLabel(this, scale_, "InfoLabel1", 32, 296, "Разработка: команда Ledgerix");
+    VersionLabel = PlaceLabel(this, scale_, "VersionLabel", 32, 328, "Версия:");
+    InfoLabel2 =
+        PlaceLabel(this, scale_, "InfoLabel2", 32, 360, "Условия распространения: \"как есть\"");
 
     // Beside the about lines, under "Найти ...", as wide as it.
     HistoryButton = new QPushButton(QString::fromUtf8("История…"), this);
     HistoryButton->setObjectName(QStringLiteral("HistoryButton"));
-    HistoryButton->setGeometry(328, 296, 120, 32);
+    HistoryButton->setGeometry(scale_.Rect(328, 296, 120, 32));
 
     SaveButton = new QPushButton(QString::fromUtf8("Сохранить настройки"), this);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
@@ -115,8 +121,8 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     setTabOrder(SaveButton, RubDaySpinEdit);
     setTabOrder(RubDaySpinEdit, HistoryButton);
 
-    setMinimumSize(kClientWidth, kClientHeight);
-    resize(kClientWidth, kClientHeight);
+    setMinimumSize(scale_.Size(kClientWidth, kClientHeight));
+    resize(scale_.Size(kClientWidth, kClientHeight));
     PlaceSaveButton();
 
     connect(BrowseButton, &QPushButton::clicked, this, &SettingsWindow::BrowseButtonClick);
@@ -196,8 +202,10 @@ void SettingsWindow::resizeEvent(QResizeEvent* event) {
 void SettingsWindow::PlaceSaveButton() {
     const int height = SaveButton->sizeHint().height();
     SaveButton->setGeometry(0, this->height() - height, width(), height);
-    StatusLabel->setGeometry(kStatusLeft, kStatusTop, width() - 2 * kStatusLeft,
-                             std::max(0, SaveButton->y() - kStatusGap - kStatusTop));
+    const int left = scale_.Px(kStatusLeft);
+    const int top = scale_.Px(kStatusTop);
+    StatusLabel->setGeometry(left, top, width() - 2 * left,
+                             std::max(0, SaveButton->y() - scale_.Px(kStatusGap) - top));
 }
 
 }  // namespace ledgerix

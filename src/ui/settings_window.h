@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/first_frame.h"
+#include "ui/window_scale.h"
 
 class QCloseEvent;
 class QFileDialog;
@@ -50,7 +51,8 @@ class SettingsWindow : public QWidget {
     void FormClose();           // ends the process, storing nothing
     void HistoryButtonClick();  // opens the history window, a program of its own
 
-    // Controls, in the window's own coordinates.
+    // Controls, in the window's own coordinates: given at 96 dpi, placed through the window's
+    // scale (ui/window_scale.h).
     QLabel* KAMLogFileLabel = nullptr;
     QLineEdit* LogPathEdit = nullptr;
     QPushButton* BrowseButton = nullptr;
@@ -88,6 +90,7 @@ class SettingsWindow : public QWidget {
     void PlaceSaveButton();
 
     Application& application_;
+    const WindowScale scale_;  // the screen's when the window was made
     const int storeTries_;
     QTimer* retryTimer_ = nullptr;
     Job job_ = Job::None;

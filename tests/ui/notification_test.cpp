@@ -171,17 +171,25 @@ struct SlideCase {
     int height;
     std::vector<int> tops;
     std::int32_t end;
+    int dpi = 96;
 };
 
 TEST_F(NotificationTest, SlidesDownAndOffTheScreen) {
     const SlideCase cases[] = {
-        {240, {160, 226}, 320},      {320, {214, 280}, 367},           {480, {320, 386, 466}, 563},
-        {640, {427, 493, 570}, 659}, {800, {534, 600, 675, 759}, 853},
+        {240, {160, 226}, 320},
+        {320, {214, 280}, 367},
+        {480, {320, 386, 466}, 563},
+        {640, {427, 493, 570}, 659},
+        {800, {534, 600, 675, 759}, 853},
+        // At 2x and 1.5x the window's steps grow with it: the 640 px slide, scaled.
+        {1280, {854, 986, 1140}, 1318, 192},
+        {960, {640, 739, 853}, 985, 144},
     };
     for (const SlideCase& c : cases) {
-        SCOPED_TRACE(c.height);
+        SCOPED_TRACE(::testing::Message() << c.height << " px at " << c.dpi << " dpi");
         platform.screen.width = 240;
         platform.screen.height = c.height;
+        platform.screen.dpi = c.dpi;
         FrameRecorder recorder(platform.sleeper);
 
         const std::int32_t end = ShowNotification(app, state);

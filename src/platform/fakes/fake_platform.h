@@ -52,8 +52,10 @@ class FakeScreen : public Screen {
   public:
     int Width() const override { return width; }
     int Height() const override;
+    int LogicalDpi() const override { return dpi; }
     int width = kFallbackScreenWidth;
     int height = kFallbackScreenHeight;
+    int dpi = kFallbackScreenDpi;
     // When set, asked at every Height() call (to change the height between steps).
     std::function<int()> heightSource;
 };

@@ -35,4 +35,11 @@ int QtScreen::Height() const {
     return DevicePixels(screen->geometry().height(), screen->devicePixelRatio());
 }
 
+int QtScreen::LogicalDpi() const {
+    QScreen* screen = Primary();
+    if (screen == nullptr) return kFallbackScreenDpi;
+    const int dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
+    return dpi > 0 ? dpi : kFallbackScreenDpi;
+}
+
 }  // namespace ledgerix

@@ -1,0 +1,242 @@
+// The windows on a real X server (Xvfb) whose Xft.dpi the test chose (x11_dpi_session.sh):
+// their geometry follows the screen's logical DPI as their fonts do. Run at 96 dpi it shows
+// the windows as they always were; at 192 dpi (Xft.dpi, or QT_FONT_DPI over an Xft.dpi of
+// 96) every control is at twice its place and size, the notification's rows keep their
+// proportions and the settings window shows every text whole.
+//   LEDGERIX_TEST_DPI: the DPI the session was given (a multiple of 96).
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPoint>
+#include <QPushButton>
+#include <QRect>
+#include <QSize>
+#include <QSpinBox>
+#include <QString>
+#include <QTest>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/notification_texts.h"
+#include "core/version.h"
+#include "platform/qt/qt_screen.h"
+#include "platform/services.h"
+#include "ui/application.h"
+#include "ui/notification_window.h"
+#include "ui/settings_window.h"
+
+inline void PrintTo(const QRect& r, std::ostream* out) {
+    *out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+inline void PrintTo(const QPoint& p, std::ostream* out) {
+    *out << p.x() << "," << p.y();
+}
+inline void PrintTo(const QSize& s, std::ostream* out) {
+    *out << s.width() << "x" << s.height();
+}
+
+namespace ledgerix {
+namespace {
+
+struct ProcessEnded {
+    int status;
+};
+
+// The program's services over the real display, as ProgramMain makes them.
+struct Session {
+    LinuxPlatform platform{LinuxPlatform::Locale::AsItIs};
+    QtScreen screen;
+    Services services;
+    Application* application = nullptr;
+};
+
+Session& TheSession() {
+    static Session session;
+    return session;
+}
+
+int SessionDpi() {
+    const char* given = std::getenv("LEDGERIX_TEST_DPI");
+    return given != nullptr ? std::atoi(given) : 0;
+}
+
+class HiDpiWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ASSERT_TRUE(dpi_ > 0 && dpi_ % 96 == 0) << "LEDGERIX_TEST_DPI " << dpi_;
+        app().SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
+    }
+    static Application& app() { return *TheSession().application; }
+    // A length of the 96-dpi design at the session's DPI.
+    int Px(int px) const { return px * k_; }
+    QRect Rect(int left, int top, int width, int height) const {
+        return {Px(left), Px(top), Px(width), Px(height)};
+    }
+
+    const int dpi_ = SessionDpi();
+    const int k_ = dpi_ / 96;
+};
+
+TEST_F(HiDpiWindowTest, TheScreenReportsTheDpiTheFontsAreDrawnFor) {
+    EXPECT_EQ(TheSession().screen.LogicalDpi(), dpi_);
+    // The fonts follow the same DPI: a 9 pt font is 12 px at 96 dpi.
+    QFont font = QApplication::font();
+    font.setPointSize(9);
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 12 * k_);
+}
+
+TEST_F(HiDpiWindowTest, TheNotificationsControlsAreScaledAndItsRowsKeepTheirProportions) {
+    NotificationWindow* form = nullptr;
+    app().CreateForm(form);
+    struct Gone {
+        NotificationWindow* form;
+        ~Gone() { app().Destroy(form); }
+    } gone{form};
+    form->BalanceLabel->SetCaption(BalanceLine(1234.5, kCurrencySuffix, ','));
+    form->BalanceChangeInfoLabel->SetCaption(BalanceChangeLine(-25.12, kCurrencySuffix, ','));
+    form->DateLabel->SetCaption(PaymentDateLine("25.12.2099"));
+    form->RubDayProgressBar->setVisible(true);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+
+    // Still the bottom third of the screen, whatever the DPI.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(form->geometry(),
+              QRect(0, screen.height() - screen.height() / 3, screen.width(), screen.height() / 3));
+
+    struct Control {
+        const char* name;
+        QWidget* widget;
+        QRect at96;  // a label's size is its text's: only its place is compared
+        bool sized;
+    };
+    const Control controls[] = {
+        {"balance", form->BalanceLabel, QRect(8, 16, 0, 0), false},
+        {"change", form->BalanceChangeInfoLabel, QRect(8, 48, 0, 0), false},
+        {"date", form->DateLabel, QRect(8, 80, 0, 0), false},
+        {"bar", form->RubDayProgressBar, QRect(8, 112, 464, 17), true},
+        {"panel", form->InfoPanel, QRect(168, 136, 286, 166), true},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        const QRect& d = c.at96;
+        if (c.sized) {
+            EXPECT_EQ(c.widget->geometry(), Rect(d.x(), d.y(), d.width(), d.height()));
+        } else {
+            EXPECT_EQ(c.widget->pos(), QPoint(Px(d.x()), Px(d.y())));
+        }
+    }
+    // "Закрыть" in the panel's corner, at least its design size.
+    EXPECT_EQ(form->CloseButton->pos(), QPoint(Px(6), Px(6)));
+    EXPECT_GE(form->CloseButton->width(), Px(61));
+    EXPECT_GE(form->CloseButton->height(), Px(23));
+    EXPECT_LE(QFontMetrics(form->CloseButton->font()).horizontalAdvance(form->CloseButton->text()),
+              form->CloseButton->width());
+
+    // Each row of text has as much room around it as at 96 dpi, where a row is 32 px apart
+    // from the next and its text at most 16 px high: the text is at most half the row.
+    const std::vector<QWidget*> rows{form->BalanceLabel, form->BalanceChangeInfoLabel,
+                                     form->DateLabel, form->RubDayProgressBar};
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect row = rows[i]->geometry();
+        const int pitch = rows[i + 1]->y() - row.y();
+        EXPECT_EQ(pitch, Px(32));
+        EXPECT_LE(2 * row.height(), pitch);
+        EXPECT_LE(row.right(), form->width());
+    }
+
+    // The splash and the warning: the panel over the whole window inside the border.
+    form->InfoPanel->setVisible(true);
+    form->InfoPanel->FillParent();
+    EXPECT_EQ(form->InfoPanel->geometry(), form->rect().adjusted(Px(5), Px(5), -Px(5), -Px(5)));
+    EXPECT_EQ(form->InfoPanel->lineWidth(), Px(1));
+}
+
+// Every text of the window whole: inside its control, the control inside the window.
+void ExpectEveryTextWhole(const QWidget& window) {
+    const QRect inside = window.rect();
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->isHidden() || label->text().isEmpty() || label->window() != &window) continue;
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+                  label->contentsRect().width());
+        EXPECT_LE(QFontMetrics(label->font()).height(), label->contentsRect().height());
+        EXPECT_TRUE(inside.contains(label->geometry()));
+    }
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (button->isHidden() || button->text().isEmpty() || button->window() != &window) {
+            continue;
+        }
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width());
+        EXPECT_TRUE(inside.contains(button->geometry()));
+    }
+}
+
+TEST_F(HiDpiWindowTest, TheSettingsWindowIsScaledAndShowsEveryTextWhole) {
+    SettingsWindow form(app());
+    form.FormCreate();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    EXPECT_EQ(form.size(), QSize(Px(470), Px(495)));
+    EXPECT_EQ(form.minimumSize(), QSize(Px(470), Px(495)));
+    struct Control {
+        const char* name;
+        QWidget* widget;
+        QRect at96;
+    };
+    const Control sized[] = {
+        {"path", form.LogPathEdit, QRect(32, 48, 280, 23)},
+        {"browse", form.BrowseButton, QRect(328, 48, 120, 32)},
+        {"history", form.HistoryButton, QRect(328, 296, 120, 32)},
+        {"budget", form.RubDaySpinEdit, QRect(32, 200, 122, 72)},
+    };
+    for (const Control& c : sized) {
+        SCOPED_TRACE(c.name);
+        const QRect& d = c.at96;
+        EXPECT_EQ(c.widget->geometry(), Rect(d.x(), d.y(), d.width(), d.height()));
+    }
+    const Control placed[] = {
+        {"log file", form.KAMLogFileLabel, QRect(8, 8, 0, 0)},
+        {"warning", form.WarningLabel, QRect(32, 112, 0, 0)},
+        {"be warned", form.BeWarnedLabel, QRect(176, 144, 0, 0)},
+        {"per day", form.RubPerDayLabel, QRect(176, 207, 0, 0)},
+        {"zero", form.ZeroIgnoreLabel, QRect(178, 231, 0, 0)},
+        {"info 1", form.InfoLabel1, QRect(32, 296, 0, 0)},
+        {"version", form.VersionLabel, QRect(32, 328, 0, 0)},
+        {"info 2", form.InfoLabel2, QRect(32, 360, 0, 0)},
+    };
+    for (const Control& c : placed) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.widget->pos(), QPoint(Px(c.at96.x()), Px(c.at96.y())));
+    }
+    // Save along the bottom edge, the whole width.
+    EXPECT_EQ(form.SaveButton->geometry().bottom(), form.height() - 1);
+    EXPECT_EQ(form.SaveButton->width(), form.width());
+
+    ExpectEveryTextWhole(form);
+}
+
+}  // namespace
+}  // namespace ledgerix
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ledgerix::Session& session = ledgerix::TheSession();
+    session.services = session.platform.services();
+    session.services.screen = &session.screen;
+    ledgerix::Application application(argc, argv, session.services);
+    session.application = &application;
+    return RUN_ALL_TESTS();
+}
