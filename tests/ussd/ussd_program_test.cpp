@@ -144,7 +144,20 @@ TEST_F(UssdProgram, EachReplyBecomesALineOrOneErrorLineWithTheLogUntouched) {
          "ussd " + std::string(255, '7'),
          ""},
         // 0.50 with its zero left out, or 50 after a stop: not guessed.
-        {R"(["Баланс: .50 р."])", {}, "", "no amount in the reply to *100#: Баланс: .50 р."},
+        {R"(["Баланс: .50 р."])",
+         {},
+         "",
+         "no certain amount in the reply to *100# (a mark stands right before 50: it may be 0.50 "
+         "as well as 50 after a stop); nothing is written: Баланс: .50 р."},
+        // Replies as operators write them; an uncertain amount writes nothing and says why.
+        {R"(["Баланс: 1 234,56 руб."])", {}, "ussd 1234.56", ""},
+        {R"(["15 руб. 40 коп. до 1.2.2027"])", {}, "ussd 15.40 01.02.2027", ""},
+        {R"(["Подключите 5 ГБ за 100 руб! Баланс: 87,50"])", {}, "ussd 87.50", ""},
+        {R"(["Подключите 5 ГБ за 100 руб!"])",
+         {},
+         "",
+         "no certain amount in the reply to *100# (2 numbers in it and no word such as "
+         "\"Баланс\" that names the balance); nothing is written: Подключите 5 ГБ за 100 руб!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.replies);

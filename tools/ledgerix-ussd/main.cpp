@@ -150,8 +150,14 @@ class Asker {
                 QStringLiteral("); nothing is written: ") + OneLine(outcome.reply));
             return Taken::Failed;
         }
-        const std::optional<std::string> amount =
-            pattern_ ? FindAmount(*text, *pattern_) : FindAmount(*text);
+        const AmountReading reading =
+            pattern_ ? AmountReading{FindAmount(*text, *pattern_), {}} : ReadAmount(*text);
+        const std::optional<std::string>& amount = reading.amount;
+        if (!amount && !reading.problem.isEmpty()) {
+            Say(QStringLiteral("no certain amount in the reply to ") + code + QStringLiteral(" (") +
+                reading.problem + QStringLiteral("); nothing is written: ") + OneLine(*text));
+            return Taken::Failed;
+        }
         if (!amount) {
             Say(QStringLiteral("no amount in the reply to ") + code + QStringLiteral(": ") +
                 OneLine(*text));
