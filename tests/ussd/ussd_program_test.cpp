@@ -495,6 +495,30 @@ TEST_F(UssdProgram, EveryAsksAtEachTickTriesAgainAfterAFailureAndStopsCleanly) {
     ExpectOneErrorLine(ReadFile(output), "the network refused *100#: Network timeout");
 }
 
+// At login the modem may still be searching for a network: with `--every 1h` the first
+// balance comes soon after it registers, not an hour later.
+TEST_F(UssdProgram, EveryAsksSoonAgainWhenTheModemRegistersLate) {
+    ASSERT_TRUE(standIn_.Serve(R"({"state": 7, "registration": 2, "replies": ["Баланс 55 р."]})"));
+    const fs::path output = folder_.path() / "late.out";
+    ChildProcess ussd(
+        {USSD_BINARY, "--code", "*100#", "--log", LogPath().string(), "--every", "1h"}, {}, output);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadFile(output).find("not registered") != std::string::npos; }, 30s))
+        << ReadFile(output);
+    ASSERT_TRUE(standIn_.SetProperty("org.freedesktop.ModemManager1.Modem.Modem3gpp",
+                                     "RegistrationState", "uint32:1"));
+    ASSERT_TRUE(standIn_.SetProperty("org.freedesktop.ModemManager1.Modem", "State", "int32:8"));
+    EXPECT_TRUE(WaitUntil([&] { return Count(Log(), '\n') >= 1 || !ussd.Running(); }, 60s))
+        << "no balance after the modem registered: " << ReadFile(output);
+    ASSERT_TRUE(ussd.Running()) << ReadFile(output);
+    ::kill(ussd.pid(), SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return !ussd.Running(); }, 10s));
+    EXPECT_EQ(ussd.ExitStatus(), 0);
+    EXPECT_EQ(WithoutTime(Log()), "ussd 55");
+    ExpectOneErrorLine(ReadFile(output), "the modem is not registered in a network");
+    EXPECT_EQ(standIn_.Calls(), "Initiate \"*100#\"\n");
+}
+
 TEST_F(UssdProgram, AStopSignalWhileWaitingForTheReplyEndsItAtOnceAndCancelsTheSession) {
     ASSERT_TRUE(standIn_.Serve(R"({"replies": [{"sleep": 6}]})"));
     Write(LogPath(), kEarlierLine);
