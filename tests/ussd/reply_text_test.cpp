@@ -160,6 +160,8 @@ TEST(ReadAmount, RepliesAsOperatorsWriteThemOrNothingWhenTheAmountIsUncertain) {
         // The word that names the balance comes before any other number.
         {"Подключите 5 ГБ за 100 руб! Баланс: 87,50", "87.50", ""},
         {"Бонусы: 300. ОСТАТОК: 12,00 р.", "12.00", ""},
+        {"Остаток пакета: 5 ГБ. Баланс: 87,50 р.", "87.50", ""},  // "Баланс" first
+        {"Баланс: 87,50 р. Остаток пакета: 5 ГБ", "87.50", ""},
         {"Tariff 3 GB. Your balance is 4.75 EUR", "4.75", ""},
         {"Акция 2 дня! Баланс на 01.02.2027: 50 р.", "50", ""},
         {"До 1.2.2027 ваш баланс 7 р.", "7", ""},

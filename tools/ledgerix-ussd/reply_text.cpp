@@ -244,18 +244,24 @@ AmountReading ReadAmount(const QString& text) {
     const std::vector<Candidate> candidates = Candidates(text);
     const Candidate* chosen = nullptr;
     // A word that names the balance: the first number after it is the balance, whatever
-    // came before ("Подключите 5 ГБ за 100 руб! Баланс: 87,50").
-    static const QRegularExpression naming(
-        QStringLiteral("(?<!\\w)(?:баланс\\w*|остат(?:ок|ка|ку|ке|ком)|balance)(?!\\w)"),
+    // came before ("Подключите 5 ГБ за 100 руб! Баланс: 87,50"). "Баланс" goes before
+    // "Остаток", which some replies use for what is left of a package as well.
+    static const QRegularExpression balance(
+        QStringLiteral("(?<!\\w)(?:баланс\\w*|balance)(?!\\w)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch word = naming.match(text);
-    if (word.hasMatch()) {
+    static const QRegularExpression rest(
+        QStringLiteral("(?<!\\w)остат(?:ок|ка|ку|ке|ком)(?!\\w)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    for (const QRegularExpression* naming : {&balance, &rest}) {
+        const QRegularExpressionMatch word = naming->match(text);
+        if (!word.hasMatch()) continue;
         for (const Candidate& candidate : candidates) {
             if (candidate.start >= word.capturedEnd()) {
                 chosen = &candidate;
                 break;
             }
         }
+        if (chosen != nullptr) break;
     }
     if (chosen == nullptr) {
         if (candidates.empty()) return {};
