@@ -25,8 +25,8 @@ std::optional<QString> DecodeReply(const QString& reply, QString& problem);
 // digits, the digits (split in groups of three by a blank, a no-break or a thin space:
 // "1 234"), and "." or "," with more digits; roubles and kopecks in words ("15 руб. 40 коп.")
 // are one number. Digits of a date, a time of day or a USSD code ("*102#") are none.
-// The balance is the first number after a word that names it ("Баланс", "Остаток",
-// "balance", in any case), or else the only number. None, with why in `problem`, when it
+// The balance is the first number after a word that names it ("Баланс" or "balance", in
+// any case, else "Остаток"), or else the only number. None, with why in `problem`, when it
 // cannot be read one way only: several numbers and no such word, digits split by blanks in
 // groups that are not of three, a mark right before it (".50": 0.50, or 50 after a stop?),
 // "1,234.56", kopecks over 99. None and no problem when the reply holds no number at all.
