@@ -157,6 +157,9 @@ TEST(ReadAmount, RepliesAsOperatorsWriteThemOrNothingWhenTheAmountIsUncertain) {
         {"Баланс -3 руб. 20 коп.", "-3.20", ""},
         {"Баланс: 40 коп.", "0.40", ""},
         {"Баланс 15 р 40 коп", "15.40", ""},
+        {"Баланс 1 рубль 1 копейка", "1.01", ""},
+        {"Баланс 2 рубля 3 копейки", "2.03", ""},
+        {"15 рубрика 40 копилок", std::nullopt, "2 numbers"},  // no money words
         // The word that names the balance comes before any other number.
         {"Подключите 5 ГБ за 100 руб! Баланс: 87,50", "87.50", ""},
         {"Бонусы: 300. ОСТАТОК: 12,00 р.", "12.00", ""},

@@ -99,10 +99,10 @@ std::vector<Candidate> Candidates(const QString& text) {
         QStringLiteral("(?<![0-9])([-\\x{2212}]?)([0-9]+(?:[ "
                        "\\x{00a0}\\x{2009}\\x{202f}][0-9]+)*)(?:[.,]([0-9]+))?"));
     static const QRegularExpression roubles(
-        QStringLiteral("\\G\\s*(?:руб\\w*|р(?!\\w))\\.?\\s*"),
+        QStringLiteral("\\G\\s*(?:руб(?:лей|ля|ль)?|р)(?!\\w)\\.?\\s*"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression kopecks(
-        QStringLiteral("\\G\\s*коп(?:\\w*|\\.)"),
+        QStringLiteral("\\G\\s*коп(?:еек|ейки|ейка|ейку)?(?!\\w)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const QString masked = WithoutDatesAndTimes(text);
     std::vector<Candidate> found;
@@ -113,7 +113,7 @@ std::vector<Candidate> Candidates(const QString& text) {
         candidate.start = match.capturedStart(0);
         candidate.end = match.capturedEnd(0);
         candidate.minus = match.capturedLength(1) > 0;
-        // A blank after the last group belongs to the text, not to the number.
+        // The whole digits, split into their groups at the blanks.
         QStringList groups;
         QString group;
         for (const QChar c : match.captured(2)) {
