@@ -98,11 +98,20 @@ struct ServiceState {
     ServiceStoreOwed owed;
     CounterStoreTrouble counterTrouble;
     HistoryTrouble historyTrouble;
+    // Whether the service has said that no log is chosen (once a run).
+    bool noLogTold = false;
     Separators separators;
     // The device services the operations use: the program shell's, or a test's doubles. Not
     // remembered, only handed on.
     Services services;
 };
+
+// What to do when the settings, read, choose no log: said once a run, since the service then
+// reads nothing at all and a user who started it sees no other sign of why. None while the
+// settings are still owed (a busy hive) or when a log is chosen.
+inline constexpr const char* kNoLogNotice =
+    "ledgerix: Выберите файл журнала или модем в настройках";
+std::optional<std::string> TakeNoLogNotice(ServiceState& state);
 
 // The separators of the locale service as they stand now.
 Separators CaptureSeparators(const LocaleInfo& locale);

@@ -76,7 +76,8 @@ std::chrono::milliseconds NotificationCycle::LookInterval() const {
 void NotificationCycle::LookAtLog() {
     const CalendarTime now = Device().clock->LocalTime();
     const bool changed = CheckLogChanges(state_, now);
-    for (const auto& notice : {TakeCounterStoreNotice(state_), TakeHistoryNotice(state_)}) {
+    for (const auto& notice :
+         {TakeCounterStoreNotice(state_), TakeHistoryNotice(state_), TakeNoLogNotice(state_)}) {
         if (notice) std::fprintf(stderr, "%s\n", notice->c_str());
     }
     // The tooltip follows every reading, and a new day (today's spending starts at 0).

@@ -70,6 +70,12 @@ TEST_F(ServiceModeE2eTest, StartsWithAnEmptyHiveAndRunsOnAfterTheSplash) {
     ChildProcess app({LEDGERIX_BINARY, "/service", "further", "arguments"}, {}, folder_.Output());
     std::this_thread::sleep_for(6s);  // the splash and a good many polls of no log at all
     EXPECT_TRUE(app.Running()) << ReadFile(folder_.Output());
+    // It says what to do, once.
+    const std::string output = ReadFile(folder_.Output());
+    const std::string notice = "ledgerix: Выберите файл журнала или модем в настройках\n";
+    const std::size_t first = output.find(notice);
+    EXPECT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find(notice, first + 1), std::string::npos) << output;
 }
 
 }  // namespace

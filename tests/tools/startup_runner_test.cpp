@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "registry/hive.h"
@@ -74,13 +77,16 @@ class StartupRunner : public ::testing::Test {
     }
 
     ProcessResult Run(const std::vector<std::string>& args = {},
-                      const std::string& runner = LEDGERIX_STARTUP_EXE) {
-        return RunProgram(runner, args,
-                          {{"LEDGERIX_REGISTRY", hive_},
-                           {"XDG_CONFIG_HOME", config_},
-                           {"HOME", dir_ / "home"},
-                           {"PATH", dir_ / "pathbin" + ":/usr/bin:/bin"},
-                           {"LEDGERIX_TEST_MARKER_DIR", markers_}});
+                      const std::string& runner = LEDGERIX_STARTUP_EXE,
+                      const std::map<std::string, std::string>& more = {}) {
+        std::map<std::string, std::string> env{{"LEDGERIX_REGISTRY", hive_},
+                                               {"XDG_CONFIG_HOME", config_},
+                                               {"XDG_STATE_HOME", dir_ / "state"},
+                                               {"HOME", dir_ / "home"},
+                                               {"PATH", dir_ / "pathbin" + ":/usr/bin:/bin"},
+                                               {"LEDGERIX_TEST_MARKER_DIR", markers_}};
+        for (const auto& [name, value] : more) env[name] = value;
+        return RunProgram(runner, args, env);
     }
 
     std::vector<std::string> Marker(const std::string& name) {
@@ -343,6 +349,85 @@ TEST_F(StartupRunner, EveryMessageIsOneLineWhateverTheNames) {
     EXPECT_EQ(folder.err,
               "ledgerix-startup: cannot open the StartUp folder /no/such\\nfolder: No such file or "
               "directory\n");
+}
+
+// At login nobody reads the runner's stdout and stderr: what the programs it starts write,
+// and a line for each start or skip, go to a log under the user's state folder.
+TEST_F(StartupRunner, WhatTheStartedProgramsWriteGoesToALogInTheStateFolder) {
+    UseFolder();
+    Shortcut("a.lnk", "0#/bin/sh -c \"echo said-on-stdout; echo said-on-stderr >&2\"\r\n");
+    Shortcut("b-relative.lnk", "0#bin/marker relative\r\n");
+    const struct {
+        std::string state;  // XDG_STATE_HOME; empty: unset
+        std::string log;
+    } cases[] = {
+        {dir_ / "state", dir_ / "state/ledgerix/startup.log"},
+        {"", dir_ / "home/.local/state/ledgerix/startup.log"},
+        {"relative/state", dir_ / "home/.local/state/ledgerix/startup.log"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        // A dry run starts nothing and makes no log.
+        EXPECT_EQ(Run({"--dry-run"}, LEDGERIX_STARTUP_EXE, {{"XDG_STATE_HOME", c.state}}).status,
+                  1);
+        EXPECT_FALSE(Exists(c.log));
+
+        const ProcessResult result = Run({}, LEDGERIX_STARTUP_EXE, {{"XDG_STATE_HOME", c.state}});
+        EXPECT_EQ(result.status, 1);  // the relative one is skipped
+        EXPECT_NE(result.err.find("skipped " + folder_ + "/b-relative.lnk"), std::string::npos)
+            << result.err;
+        const auto logged = [&] {
+            const std::string log = ReadFile(c.log);
+            return log.find("said-on-stdout\n") != std::string::npos &&
+                   log.find("said-on-stderr\n") != std::string::npos;
+        };
+        for (int i = 0; i < 600 && !logged(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const std::string log = ReadFile(c.log);
+        EXPECT_TRUE(logged()) << log;
+        EXPECT_NE(log.find(" ledgerix-startup: started a.lnk: /bin/sh -c "), std::string::npos)
+            << log;
+        EXPECT_NE(log.find(" ledgerix-startup: skipped " + folder_ + "/b-relative.lnk: "),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(result.out.find("said-on"), std::string::npos);
+        EXPECT_EQ(result.err.find("said-on"), std::string::npos);
+        EXPECT_EQ(fs::status(c.log).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        fs::remove_all(fs::path(c.log).parent_path());
+    }
+}
+
+TEST_F(StartupRunner, ALogPastItsSizeIsKeptOnceAsOldAndAStrangeOneIsNotWritten) {
+    UseFolder();
+    Shortcut("a.lnk", "0#/bin/sh -c \"echo fresh\"\r\n");
+    const std::string log = dir_ / "state/ledgerix/startup.log";
+    fs::create_directories(fs::path(log).parent_path());
+    const std::string big(1024 * 1024 + 1, 'x');
+    WriteFile(log, big);
+    EXPECT_EQ(Run().status, 0);
+    for (int i = 0; i < 600 && ReadFile(log).find("fresh\n") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(ReadFile(log + ".old"), big);
+    EXPECT_NE(ReadFile(log).find("fresh\n"), std::string::npos);
+    EXPECT_LT(ReadFile(log).size(), 4096u);
+
+    // A link in its place is not followed: the programs still start, writing where the
+    // runner does, and it says why.
+    fs::remove(log);
+    fs::remove(log + ".old");
+    const std::string elsewhere = dir_ / "elsewhere";
+    WriteFile(elsewhere, "");
+    fs::create_symlink(elsewhere, log);
+    const ProcessResult result = Run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.err.find("ledgerix-startup: cannot write the log " + log +
+                              " (it is a symbolic link)"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(elsewhere), "");
 }
 
 }  // namespace

@@ -60,6 +60,20 @@ bool ModemStandIn::NameOwned() {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ModemStandIn::SetProperty(const std::string& interface,
+                                                     const std::string& property,
+                                                     const std::string& value,
+                                                     const std::string& path) {
+    const fs::path answer = folder_ / "set.out";
+    const int status = RunToEnd(
+        {"/usr/bin/dbus-send", "--bus=" + address_, "--print-reply",
+         "--dest=org.freedesktop.ModemManager1", path, "org.freedesktop.DBus.Properties.Set",
+         "string:" + interface, "string:" + property, "variant:" + value},
+        answer);
+    if (status == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cannot set " << property << ": " << ReadFile(answer);
+}
+
 void ModemStandIn::StopServing() {
     modemManager_.reset();
 }

@@ -25,6 +25,12 @@ class ModemStandIn {
     // Stops the stand-in (the bus stays).
     void StopServing();
 
+    // Sets a property of the modem at `path` (ModemManager's Modem/0 by default) as a
+    // dbus-send value ("int32:8", "uint32:1"); the stand-in signals PropertiesChanged.
+    ::testing::AssertionResult SetProperty(
+        const std::string& interface, const std::string& property, const std::string& value,
+        const std::string& path = "/org/freedesktop/ModemManager1/Modem/0");
+
     // The calls the stand-in has taken, one a line ("Cancel", "Initiate "*100#"").
     std::string Calls() const;
     const std::string& address() const { return address_; }

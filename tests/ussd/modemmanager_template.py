@@ -7,13 +7,16 @@ It serves the object manager at /org/freedesktop/ModemManager1 and one modem at
   no_modem     true: the object manager holds no modem at all
   state        Modem State (8, registered)
   operator     Modem3gpp OperatorCode ("25001")
+  registration Modem3gpp RegistrationState (1, home)
   ussd         false: the modem has no Ussd interface
   session      Ussd State at the start (1, idle)
   replies      the replies to Initiate in turn, the last one repeated; a reply is a text, or
                {"error": NAME, "message": TEXT}, or {"sleep": SECONDS} (answers nothing in
                time: the stand-in sleeps, then replies "late"), or {"text": TEXT, "times": N}
                (TEXT N times over: a reply too long for the command line)
-Every call is recorded; the Mock interface's GetCalls on the modem shows them.
+Every call is recorded; the Mock interface's GetCalls on the modem shows them. A test
+registers the modem late by setting State and RegistrationState through the Properties
+interface (the stand-in signals PropertiesChanged, as ModemManager does).
 '''
 
 import time
@@ -42,7 +45,7 @@ def load(mock, parameters):
     modem = dbusmock.get_object(path)
     modem.AddProperties(MODEM_3GPP, dbus.Dictionary({
         'OperatorCode': dbus.String(parameters.get('operator', '25001')),
-        'RegistrationState': dbus.UInt32(1),
+        'RegistrationState': dbus.UInt32(parameters.get('registration', 1)),
     }, signature='sv'))
     if not parameters.get('ussd', True):
         return

@@ -134,6 +134,75 @@ TEST(FindAmount, TheFirstAmountThatIsNotPartOfADateOrATime) {
     }
 }
 
+// Replies as operators write them. An amount is read only when it can be read one way: a
+// reply that could mean two balances writes nothing, and says why.
+TEST(ReadAmount, RepliesAsOperatorsWriteThemOrNothingWhenTheAmountIsUncertain) {
+    const struct {
+        const char* reply;
+        std::optional<std::string> amount;
+        const char* why;  // a part of the reason when there is no amount; "" for no number at all
+    } cases[] = {
+        // Digits grouped by three with a blank, a no-break space, a thin space.
+        {"Баланс: 1 234,56 руб.", "1234.56", ""},
+        {"Баланс: 1\u00a0234,56 руб.", "1234.56", ""},
+        {"Баланс: 1\u2009234,56 руб.", "1234.56", ""},
+        {"Баланс: 1\u202f234\u202f567 руб.", "1234567", ""},
+        {"Баланс -12 345.10", "-12345.10", ""},
+        {"Баланс 100 01.02.2027", "100", ""},  // a date after the amount is no group
+        // Roubles and kopecks in words.
+        {"15 руб. 40 коп.", "15.40", ""},
+        {"Баланс: 15 руб 5 коп", "15.05", ""},
+        {"Баланс 15 р. 40 коп.", "15.40", ""},
+        {"Остаток 1 234 рубля 99 копеек", "1234.99", ""},
+        {"Баланс -3 руб. 20 коп.", "-3.20", ""},
+        {"Баланс: 40 коп.", "0.40", ""},
+        {"Баланс 15 р 40 коп", "15.40", ""},
+        {"Баланс 1 рубль 1 копейка", "1.01", ""},
+        {"Баланс 2 рубля 3 копейки", "2.03", ""},
+        {"15 рубрика 40 копилок", std::nullopt, "2 numbers"},  // no money words
+        // The word that names the balance comes before any other number.
+        {"Подключите 5 ГБ за 100 руб! Баланс: 87,50", "87.50", ""},
+        {"Бонусы: 300. ОСТАТОК: 12,00 р.", "12.00", ""},
+        {"Остаток пакета: 5 ГБ. Баланс: 87,50 р.", "87.50", ""},  // "Баланс" first
+        {"Баланс: 87,50 р. Остаток пакета: 5 ГБ", "87.50", ""},
+        {"Tariff 3 GB. Your balance is 4.75 EUR", "4.75", ""},
+        {"Акция 2 дня! Баланс на 01.02.2027: 50 р.", "50", ""},
+        {"До 1.2.2027 ваш баланс 7 р.", "7", ""},
+        {"Пополнить: *102#. Остаток 9 р.", "9", ""},
+        // One number alone needs no word.
+        {"Итого 42,10 р.", "42.10", ""},
+        {"42,10 р. доступно до 01.02.2027", "42.10", ""},
+        {"42,10 р. Пополнить: *102#", "42.10", ""},  // the digits of a code are no number
+        // Uncertain: nothing, and why.
+        {"Подключите 5 ГБ за 100 руб!", std::nullopt, "2 numbers"},
+        {"5 ГБ и 100 минут, 87,50 руб", std::nullopt, "3 numbers"},
+        {"Баланс: 1 23,45 руб.", std::nullopt, "groups of three"},
+        {"Баланс: 1234 567 руб.", std::nullopt, "groups of three"},
+        {"Баланс: 1 2345 руб.", std::nullopt, "groups of three"},
+        {"Баланс 1,234.56", std::nullopt, "more than one way"},
+        {"Баланс 15 руб. 140 коп.", std::nullopt, "kopecks"},
+        {"Баланс 15,50 руб. 40 коп.", std::nullopt, "kopecks"},
+        {"Баланс:.50", std::nullopt, "0.50"},
+        // No number at all.
+        {"Сервис недоступен", std::nullopt, ""},
+        {"Баланс недоступен до 01.02.2027", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        const AmountReading reading = ReadAmount(QString::fromUtf8(c.reply));
+        EXPECT_EQ(reading.amount, c.amount) << c.reply;
+        EXPECT_EQ(FindAmount(QString::fromUtf8(c.reply)), c.amount) << c.reply;
+        if (c.amount) {
+            EXPECT_TRUE(reading.problem.isEmpty()) << c.reply;
+        } else if (*c.why == '\0') {
+            EXPECT_TRUE(reading.problem.isEmpty())
+                << c.reply << ": " << reading.problem.toStdString();
+        } else {
+            EXPECT_TRUE(reading.problem.contains(QString::fromUtf8(c.why)))
+                << c.reply << ": " << reading.problem.toStdString();
+        }
+    }
+}
+
 TEST(FindAmount, APatternTakesItsFirstGroupWithDigitGroupingAndACommaMark) {
     const QRegularExpression rest =
         AmountPattern(QStringLiteral("Остаток:?\\s*([-\\d\\s,.]+?)\\s*р"));
@@ -162,7 +231,11 @@ TEST(FindDate, TheFirstValidDateInAnyOfTheThreeFormsAsDdMmYyyy) {
         {"до 05.03.27", "05.03.2027"},
         {"до 31.02.2027 или 15.03.2027", "15.03.2027"},  // no 31 February
         {"код 05/03/27", std::nullopt},                  // dd/mm/yy is not a form
-        {"1.02.2027", std::nullopt},
+        {"до 1.2.2027", "01.02.2027"},                   // a day and a month of one digit
+        {"до 1.02.2027", "01.02.2027"},
+        {"до 28/2/2027", "28.02.2027"},
+        {"до 31.4.2027 или 1.5.2027", "01.05.2027"},
+        {"Баланс 1.5 р.", std::nullopt},
         {"123.45.2027", std::nullopt},
         {"01.02.20271", std::nullopt},
         {"Баланс 123,45", std::nullopt},

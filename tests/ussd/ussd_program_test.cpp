@@ -144,7 +144,20 @@ TEST_F(UssdProgram, EachReplyBecomesALineOrOneErrorLineWithTheLogUntouched) {
          "ussd " + std::string(255, '7'),
          ""},
         // 0.50 with its zero left out, or 50 after a stop: not guessed.
-        {R"(["Баланс: .50 р."])", {}, "", "no amount in the reply to *100#: Баланс: .50 р."},
+        {R"(["Баланс: .50 р."])",
+         {},
+         "",
+         "no certain amount in the reply to *100# (a mark stands right before 50: it may be 0.50 "
+         "as well as 50 after a stop); nothing is written: Баланс: .50 р."},
+        // Replies as operators write them; an uncertain amount writes nothing and says why.
+        {R"(["Баланс: 1 234,56 руб."])", {}, "ussd 1234.56", ""},
+        {R"(["15 руб. 40 коп. до 1.2.2027"])", {}, "ussd 15.40 01.02.2027", ""},
+        {R"(["Подключите 5 ГБ за 100 руб! Баланс: 87,50"])", {}, "ussd 87.50", ""},
+        {R"(["Подключите 5 ГБ за 100 руб!"])",
+         {},
+         "",
+         "no certain amount in the reply to *100# (2 numbers in it and no word such as "
+         "\"Баланс\" that names the balance); nothing is written: Подключите 5 ГБ за 100 руб!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.replies);
@@ -480,6 +493,30 @@ TEST_F(UssdProgram, EveryAsksAtEachTickTriesAgainAfterAFailureAndStopsCleanly) {
               (std::vector<std::string>{"ussd 100", "ussd 90", "ussd 80.50"}));
     EXPECT_TRUE(Log().ends_with('\n'));
     ExpectOneErrorLine(ReadFile(output), "the network refused *100#: Network timeout");
+}
+
+// At login the modem may still be searching for a network: with `--every 1h` the first
+// balance comes soon after it registers, not an hour later.
+TEST_F(UssdProgram, EveryAsksSoonAgainWhenTheModemRegistersLate) {
+    ASSERT_TRUE(standIn_.Serve(R"({"state": 7, "registration": 2, "replies": ["Баланс 55 р."]})"));
+    const fs::path output = folder_.path() / "late.out";
+    ChildProcess ussd(
+        {USSD_BINARY, "--code", "*100#", "--log", LogPath().string(), "--every", "1h"}, {}, output);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadFile(output).find("not registered") != std::string::npos; }, 30s))
+        << ReadFile(output);
+    ASSERT_TRUE(standIn_.SetProperty("org.freedesktop.ModemManager1.Modem.Modem3gpp",
+                                     "RegistrationState", "uint32:1"));
+    ASSERT_TRUE(standIn_.SetProperty("org.freedesktop.ModemManager1.Modem", "State", "int32:8"));
+    EXPECT_TRUE(WaitUntil([&] { return Count(Log(), '\n') >= 1 || !ussd.Running(); }, 60s))
+        << "no balance after the modem registered: " << ReadFile(output);
+    ASSERT_TRUE(ussd.Running()) << ReadFile(output);
+    ::kill(ussd.pid(), SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return !ussd.Running(); }, 10s));
+    EXPECT_EQ(ussd.ExitStatus(), 0);
+    EXPECT_EQ(WithoutTime(Log()), "ussd 55");
+    ExpectOneErrorLine(ReadFile(output), "the modem is not registered in a network");
+    EXPECT_EQ(standIn_.Calls(), "Initiate \"*100#\"\n");
 }
 
 TEST_F(UssdProgram, AStopSignalWhileWaitingForTheReplyEndsItAtOnceAndCancelsTheSession) {

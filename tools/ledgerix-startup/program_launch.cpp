@@ -56,7 +56,7 @@ std::string FindProgram(const std::string& program, std::string& error) {
     return {};
 }
 
-bool StartDetached(const std::string& path, const std::vector<std::string>& argv,
+bool StartDetached(const std::string& path, const std::vector<std::string>& argv, int outputFd,
                    std::string& error) {
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -68,6 +68,10 @@ bool StartDetached(const std::string& path, const std::vector<std::string>& argv
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
+    }
     sigset_t none;
     sigset_t all;
     sigemptyset(&none);

@@ -12,10 +12,10 @@ namespace ledgerix::startup {
 std::string FindProgram(const std::string& program, std::string& error);
 
 // Starts the program in the background and does not wait for it: a session of its own
-// (setsid), stdin from /dev/null, stdout and stderr shared with the runner, the runner's
-// environment, default signal handling and an empty signal mask. No shell takes part.
-// Returns false with the reason in error when it could not be started.
-bool StartDetached(const std::string& path, const std::vector<std::string>& argv,
+// (setsid), stdin from /dev/null, stdout and stderr to `outputFd` (shared with the runner when
+// it is -1), the runner's environment, default signal handling and an empty signal mask. No
+// shell takes part. Returns false with the reason in error when it could not be started.
+bool StartDetached(const std::string& path, const std::vector<std::string>& argv, int outputFd,
                    std::string& error);
 
 }  // namespace ledgerix::startup

@@ -7,18 +7,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "core/one_line.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/services.h"
 #include "program_launch.h"
 #include "registry/hive.h"
 #include "shortcut_command.h"
 #include "startup_folder.h"
+#include "startup_log.h"
 
 namespace ledgerix::startup {
 
@@ -89,6 +92,13 @@ std::string ReadShortcut(int folderFd, const std::string& name, std::string& err
     return content;
 }
 
+// A line in the log, after the stamp of this run; whatever the log will not take is lost.
+void Note(const RunOptions& options, const std::string& line) {
+    if (options.logFd < 0) return;
+    const std::string stamped = options.logStamp + ' ' + line;
+    [[maybe_unused]] const ssize_t written = ::write(options.logFd, stamped.data(), stamped.size());
+}
+
 const char* kUsage =
     "Usage: ledgerix-startup [--dry-run]\n"
     "Starts, in the background and without a shell, the command line of every *.lnk\n"
@@ -96,6 +106,8 @@ const char* kUsage =
     "HKLM\\System\\Explorer\\Shell Folders). On the first run, when the hive has no such\n"
     "value, it sets it to $XDG_CONFIG_HOME/ledgerix/StartUp and puts a shortcut there\n"
     "that starts \"ledgerix /service\". Remove that shortcut to stop autostart.\n"
+    "What the programs write (their failures) goes to $XDG_STATE_HOME/ledgerix/startup.log\n"
+    "(~/.local/state/ledgerix/startup.log), with a line for each start.\n"
     "  -n, --dry-run  print what would be started (and set up); change and start nothing\n"
     "  -h, --help     this text\n"
     "Exit status: 0 when every shortcut was started, 1 when any was skipped.\n";
@@ -131,7 +143,10 @@ bool RunStartupFolder(const std::string& folder, const RunOptions& options, std:
     for (const auto& name : names) {
         const std::string path = folder + "/" + name;
         const auto skip = [&](const std::string& why) {
-            err << "ledgerix-startup: skipped " << OneLine(path) << ": " << OneLine(why) << '\n';
+            const std::string line =
+                "ledgerix-startup: skipped " + OneLine(path) + ": " + OneLine(why) + '\n';
+            err << line;
+            Note(options, line);
             allStarted = false;
         };
         std::string error;
@@ -156,7 +171,14 @@ bool RunStartupFolder(const std::string& folder, const RunOptions& options, std:
             out << OneLine(name) << ": " << OneLine(ShowCommand(shown)) << '\n';
             continue;
         }
-        if (!StartDetached(program, command.argv, error)) skip(error);
+        if (!StartDetached(program, command.argv, options.logFd, error)) {
+            skip(error);
+            continue;
+        }
+        std::vector<std::string> shown = command.argv;
+        shown[0] = program;
+        Note(options, "ledgerix-startup: started " + OneLine(name) + ": " +
+                          OneLine(ShowCommand(shown)) + '\n');
     }
     ::close(folderFd);
     return allStarted;
@@ -187,7 +209,25 @@ int RunRunner(int argc, char** argv, std::ostream& out, std::ostream& err,
     const auto folder = ResolveStartupFolder(setup, out, err);
     if (!folder) return 1;
     if (folder->empty()) return 0;
-    return RunStartupFolder(*folder, options, out, err) ? 0 : 1;
+    if (!options.dryRun) {
+        // At login nobody reads the runner's own stdout and stderr: the programs' failures
+        // go to a log of their own.
+        const std::string log = StartupLogPath();
+        std::string why;
+        options.logFd = OpenStartupLog(log, why);
+        if (options.logFd < 0) {
+            err << "ledgerix-startup: cannot write the log " << OneLine(log) << " (" << OneLine(why)
+                << "); the programs write where this one does\n";
+        }
+        char stamp[48];
+        const CalendarTime now = services.clock->LocalTime();
+        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month,
+                      now.day, now.hour, now.minute, now.second);
+        options.logStamp = stamp;
+    }
+    const bool allStarted = RunStartupFolder(*folder, options, out, err);
+    if (options.logFd >= 0) ::close(options.logFd);
+    return allStarted ? 0 : 1;
 }
 
 }  // namespace ledgerix::startup

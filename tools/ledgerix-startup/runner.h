@@ -9,6 +9,10 @@ namespace ledgerix::startup {
 
 struct RunOptions {
     bool dryRun = false;  // print each command instead of starting it
+    // Where the started programs write, and where each start and skip is noted after
+    // `logStamp` (the runner's own stdout and stderr when -1).
+    int logFd = -1;
+    std::string logStamp;
 };
 
 // Starts the command of every shortcut in the folder: each regular file whose name ends in

@@ -30,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/services.h"
+#include "poller.h"
 #include "reply_text.h"
 
 namespace ledgerix::ussd {
@@ -150,8 +151,14 @@ class Asker {
                 QStringLiteral("); nothing is written: ") + OneLine(outcome.reply));
             return Taken::Failed;
         }
-        const std::optional<std::string> amount =
-            pattern_ ? FindAmount(*text, *pattern_) : FindAmount(*text);
+        const AmountReading reading =
+            pattern_ ? AmountReading{FindAmount(*text, *pattern_), {}} : ReadAmount(*text);
+        const std::optional<std::string>& amount = reading.amount;
+        if (!amount && !reading.problem.isEmpty()) {
+            Say(QStringLiteral("no certain amount in the reply to ") + code + QStringLiteral(" (") +
+                reading.problem + QStringLiteral("); nothing is written: ") + OneLine(*text));
+            return Taken::Failed;
+        }
         if (!amount) {
             Say(QStringLiteral("no amount in the reply to ") + code + QStringLiteral(": ") +
                 OneLine(*text));
@@ -262,18 +269,18 @@ int Run(int argc, char** argv) {
         app.exit(options.everyMs > 0 ? 0 : 1);
     });
 
-    QTimer every;
+    // At an interval the Poller decides when to ask (soon again after a failure); once, the
+    // outcome ends the program.
+    std::unique_ptr<Poller> poller;
     if (options.everyMs > 0) {
-        // A failed request is simply tried again at the next tick.
-        asker.AfterEach([](bool) {});
-        every.setInterval(static_cast<int>(options.everyMs));
-        every.setTimerType(Qt::CoarseTimer);
-        QObject::connect(&every, &QTimer::timeout, &app, [&] { asker.Ask(); });
-        every.start();
+        poller = std::make_unique<Poller>(QDBusConnection::systemBus(), *services.clock,
+                                          options.everyMs, [&] { asker.Ask(); });
+        asker.AfterEach([&](bool written) { poller->Ended(written); });
+        QTimer::singleShot(0, &app, [&] { poller->Start(); });
     } else {
         asker.AfterEach([&](bool ok) { app.exit(ok ? 0 : 1); });
+        QTimer::singleShot(0, &app, [&] { asker.Ask(); });
     }
-    QTimer::singleShot(0, &app, [&] { asker.Ask(); });
     return app.exec();
 }
 

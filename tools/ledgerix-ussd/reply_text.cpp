@@ -1,5 +1,6 @@
 #include "reply_text.h"
 
+#include <QStringList>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -27,7 +28,7 @@ bool Printable(char16_t unit) {
 // The spans of dates and times of day, whose digits are not amounts.
 const QRegularExpression& DateShape() {
     static const QRegularExpression shape(
-        QStringLiteral("(?<![0-9])([0-9]{2})([./])([0-9]{2})\\2([0-9]{4}|[0-9]{2})(?![0-9])"));
+        QStringLiteral("(?<![0-9])([0-9]{1,2})([./])([0-9]{1,2})\\2([0-9]{4}|[0-9]{2})(?![0-9])"));
     return shape;
 }
 const QRegularExpression& TimeShape() {
@@ -54,6 +55,142 @@ std::string Amount(bool minus, const QString& whole, const QString& fraction) {
     amount += whole.toStdString();
     if (!fraction.isEmpty()) amount += '.' + fraction.toStdString();
     return amount;
+}
+
+// A number in the reply that could be the balance.
+struct Candidate {
+    qsizetype start = 0;  // of its sign or first digit
+    qsizetype end = 0;
+    bool minus = false;
+    QString whole;     // digits, grouping blanks taken out
+    QString fraction;  // digits after the mark, or kopecks as two digits
+    QString problem;   // why it cannot be read with certainty; empty when it can
+};
+
+bool IsGroupBlank(QChar c) {
+    return c == u' ' || c == u'\u00a0' || c == u'\u2009' || c == u'\u202f';
+}
+
+// The text with the digits of dates and times of day blanked out: they are no amounts, and
+// a date right after an amount ("100 01.02.2027") is no group of its digits.
+QString WithoutDatesAndTimes(const QString& text) {
+    QString masked = text;
+    for (const auto& [begin, end] : NotAmounts(text)) {
+        for (qsizetype i = begin; i < end; ++i) masked[i] = u'_';
+    }
+    return masked;
+}
+
+// Whole digits split into groups by blanks: one to three digits, then groups of exactly
+// three. Anything else ("1 23", "1234 567") may be two numbers as well as one.
+QString GroupProblem(const QStringList& groups) {
+    if (groups.size() < 2) return {};
+    bool thousands = groups.front().size() <= 3;
+    for (qsizetype i = 1; i < groups.size(); ++i) thousands = thousands && groups[i].size() == 3;
+    if (thousands) return {};
+    return QStringLiteral("the digits \"%1\" are split by blanks, but not in groups of three")
+        .arg(groups.join(u' '));
+}
+
+// The numbers of the text, each with what makes it uncertain. Roubles followed by kopecks in
+// words ("15 руб. 40 коп.") are one number; digits of USSD codes ("*102#") are none.
+std::vector<Candidate> Candidates(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("(?<![0-9])([-\\x{2212}]?)([0-9]+(?:[ "
+                       "\\x{00a0}\\x{2009}\\x{202f}][0-9]+)*)(?:[.,]([0-9]+))?"));
+    static const QRegularExpression roubles(
+        QStringLiteral("\\G\\s*(?:руб(?:лей|ля|ль)?|р)(?!\\w)\\.?\\s*"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression kopecks(
+        QStringLiteral("\\G\\s*коп(?:еек|ейки|ейка|ейку)?(?!\\w)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QString masked = WithoutDatesAndTimes(text);
+    std::vector<Candidate> found;
+    auto matches = number.globalMatch(masked);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        Candidate candidate;
+        candidate.start = match.capturedStart(0);
+        candidate.end = match.capturedEnd(0);
+        candidate.minus = match.capturedLength(1) > 0;
+        // The whole digits, split into their groups at the blanks.
+        QStringList groups;
+        QString group;
+        for (const QChar c : match.captured(2)) {
+            if (IsGroupBlank(c)) {
+                groups.append(group);
+                group.clear();
+            } else {
+                group.append(c);
+            }
+        }
+        groups.append(group);
+        candidate.whole = groups.join(QString());
+        candidate.fraction = match.captured(3);
+        candidate.problem = GroupProblem(groups);
+        const qsizetype digits = match.capturedStart(2);
+        if (digits > 0 && (masked[digits - 1] == u'*' || masked[digits - 1] == u'#')) continue;
+        if (candidate.end < masked.size() && masked[candidate.end] == u'#') continue;
+        // ".50" may be 0.50 as well as 50 after a stop: no amount rather than a wrong one.
+        if (candidate.start > 0 &&
+            (masked[candidate.start - 1] == u'.' || masked[candidate.start - 1] == u',')) {
+            candidate.problem =
+                QStringLiteral(
+                    "a mark stands right before %1: it may be 0.%1 as well as %1 after a stop")
+                    .arg(match.captured(0));
+        }
+        // "1,234.56" or "1.234.567": thousands marked with a stop or a comma, or two numbers.
+        if (candidate.end + 1 < masked.size() &&
+            (masked[candidate.end] == u'.' || masked[candidate.end] == u',') &&
+            masked[candidate.end + 1].isDigit()) {
+            candidate.problem =
+                QStringLiteral("\"%1\" can be read more than one way")
+                    .arg(masked.mid(candidate.start, candidate.end - candidate.start + 2));
+        }
+        found.push_back(candidate);
+    }
+
+    // Kopecks: after roubles in words they are the roubles' fraction, alone they are 0.NN.
+    std::vector<Candidate> merged;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        Candidate candidate = found[i];
+        const auto kopecksAfter = [&](const Candidate& c) {
+            return kopecks.match(masked, c.end).hasMatch();
+        };
+        const auto asKopecks = [&](Candidate& roubleSide, const Candidate& c) {
+            if (!c.problem.isEmpty()) {
+                roubleSide.problem = c.problem;
+            } else if (c.minus || !c.fraction.isEmpty() || c.whole.size() > 2) {
+                roubleSide.problem = QStringLiteral("\"%1\" are no kopecks (0 to 99)")
+                                         .arg(masked.mid(c.start, c.end - c.start));
+            } else if (!roubleSide.fraction.isEmpty()) {
+                roubleSide.problem =
+                    QStringLiteral(
+                        "kopecks in words follow an amount with a fraction "
+                        "already (%1)")
+                        .arg(masked.mid(roubleSide.start, c.end - roubleSide.start));
+            } else {
+                roubleSide.fraction = c.whole.rightJustified(2, u'0');
+            }
+            roubleSide.end = c.end;
+        };
+        const QRegularExpressionMatch rouble = roubles.match(masked, candidate.end);
+        if (i + 1 < found.size() && rouble.hasMatch() &&
+            rouble.capturedEnd() == found[i + 1].start && kopecksAfter(found[i + 1])) {
+            asKopecks(candidate, found[i + 1]);
+            ++i;
+        } else if (kopecksAfter(candidate)) {
+            Candidate roubleSide = candidate;
+            roubleSide.whole = QStringLiteral("0");
+            roubleSide.fraction.clear();
+            roubleSide.minus = false;
+            roubleSide.problem.clear();
+            asKopecks(roubleSide, candidate);
+            candidate = roubleSide;
+        }
+        merged.push_back(candidate);
+    }
+    return merged;
 }
 
 }  // namespace
@@ -103,27 +240,45 @@ std::optional<QString> DecodeReply(const QString& reply, QString& problem) {
     return decoded;
 }
 
-std::optional<std::string> FindAmount(const QString& text) {
-    static const QRegularExpression number(
-        QStringLiteral("(?<![0-9])([-\\x{2212}]?)([0-9]+)(?:[.,]([0-9]+))?"));
-    const auto spans = NotAmounts(text);
-    auto matches = number.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const qsizetype digits = match.capturedStart(2);
-        bool inside = false;
-        for (const auto& [begin, end] : spans) {
-            if (digits >= begin && digits < end) inside = true;
+AmountReading ReadAmount(const QString& text) {
+    const std::vector<Candidate> candidates = Candidates(text);
+    const Candidate* chosen = nullptr;
+    // A word that names the balance: the first number after it is the balance, whatever
+    // came before ("Подключите 5 ГБ за 100 руб! Баланс: 87,50"). "Баланс" goes before
+    // "Остаток", which some replies use for what is left of a package as well.
+    static const QRegularExpression balance(
+        QStringLiteral("(?<!\\w)(?:баланс\\w*|balance)(?!\\w)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression rest(
+        QStringLiteral("(?<!\\w)остат(?:ок|ка|ку|ке|ком)(?!\\w)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    for (const QRegularExpression* naming : {&balance, &rest}) {
+        const QRegularExpressionMatch word = naming->match(text);
+        if (!word.hasMatch()) continue;
+        for (const Candidate& candidate : candidates) {
+            if (candidate.start >= word.capturedEnd()) {
+                chosen = &candidate;
+                break;
+            }
         }
-        if (inside) continue;
-        // ".50" may be 0.50 as well as 50 after a stop: no amount rather than a wrong one.
-        const qsizetype start = match.capturedStart(0);
-        if (start > 0 && (text[start - 1] == u'.' || text[start - 1] == u',')) {
-            return std::nullopt;
-        }
-        return Amount(match.capturedLength(1) > 0, match.captured(2), match.captured(3));
+        if (chosen != nullptr) break;
     }
-    return std::nullopt;
+    if (chosen == nullptr) {
+        if (candidates.empty()) return {};
+        if (candidates.size() > 1) {
+            return {std::nullopt,
+                    QStringLiteral("%1 numbers in it and no word such as \"Баланс\" that "
+                                   "names the balance")
+                        .arg(candidates.size())};
+        }
+        chosen = &candidates.front();
+    }
+    if (!chosen->problem.isEmpty()) return {std::nullopt, chosen->problem};
+    return {Amount(chosen->minus, chosen->whole, chosen->fraction), {}};
+}
+
+std::optional<std::string> FindAmount(const QString& text) {
+    return ReadAmount(text).amount;
 }
 
 std::optional<std::string> FindAmount(const QString& text, const QRegularExpression& pattern) {

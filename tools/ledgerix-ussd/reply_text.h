@@ -21,13 +21,23 @@ namespace ledgerix::ussd {
 std::optional<QString> DecodeReply(const QString& reply, QString& problem);
 
 // The balance in the reply, as the log takes it: an optional "-", digits, and "." with
-// digits ("123.45"). By default it is the first amount in the text: an optional minus
-// ("-" or U+2212) right before digits, the digits, and "." or "," with more digits; digits
-// that belong to a date or a time of day do not count. When that first amount stands right
-// after a "." or "," (".50", "Баланс,50") there is none: it could be 0.50 with its zero left
-// out as well as 50 after a stop, and a wrong balance counts a debit. With a pattern it is
-// the pattern's first group, in which blanks (digit grouping) are dropped and "," is the
-// decimal mark; none when that is not a number.
+// digits ("123.45"). A number in the reply is an optional minus ("-" or U+2212) right before
+// digits, the digits (split in groups of three by a blank, a no-break or a thin space:
+// "1 234"), and "." or "," with more digits; roubles and kopecks in words ("15 руб. 40 коп.")
+// are one number. Digits of a date, a time of day or a USSD code ("*102#") are none.
+// The balance is the first number after a word that names it ("Баланс" or "balance", in
+// any case, else "Остаток"), or else the only number. None, with why in `problem`, when it
+// cannot be read one way only: several numbers and no such word, digits split by blanks in
+// groups that are not of three, a mark right before it (".50": 0.50, or 50 after a stop?),
+// "1,234.56", kopecks over 99. None and no problem when the reply holds no number at all.
+struct AmountReading {
+    std::optional<std::string> amount;
+    QString problem;
+};
+AmountReading ReadAmount(const QString& text);
+
+// ReadAmount's amount. With a pattern it is the pattern's first group, in which blanks
+// (digit grouping) are dropped and "," is the decimal mark; none when that is not a number.
 std::optional<std::string> FindAmount(const QString& text);
 std::optional<std::string> FindAmount(const QString& text, const QRegularExpression& pattern);
 
@@ -36,7 +46,8 @@ std::optional<std::string> FindAmount(const QString& text, const QRegularExpress
 QRegularExpression AmountPattern(const QString& pattern);
 
 // The first valid date in the text written dd.mm.yyyy, dd/mm/yyyy or dd.mm.yy (the 20yy),
-// as dd.mm.yyyy; none when there is none.
+// the day and the month with one digit or two ("1.2.2027"), as dd.mm.yyyy; none when there
+// is none.
 std::optional<std::string> FindDate(const QString& text);
 
 // The text on one line for a message: line ends and tabs become blanks (a reply's lines
