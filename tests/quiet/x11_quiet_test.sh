@@ -128,6 +128,18 @@ debit 60
 stays_down "inhibited"
 inhibited set false
 one_window "inhibited ended"
+# A server that goes takes its do-not-disturb with it; one that comes later is heard.
+inhibited set true
+debit 58
+stays_down "inhibited, before the server goes"
+stop "$server_pid"; server_pid=
+one_window "the server gone"
+start_server
+inhibited set true
+debit 55
+stays_down "inhibited by a server that came later"
+inhibited set false
+one_window "inhibited ended on the later server"
 
 # GNOME's banners off.
 banners false
