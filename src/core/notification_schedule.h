@@ -31,6 +31,12 @@ namespace ledgerix {
 // machine notes that one more notification is owed and starts it as soon as the splash or
 // the window is gone. Several such changes give that one notification; what it shows is
 // for the caller to keep.
+//
+// While the desktop is quiet (its active window is full screen, or it is in do-not-disturb)
+// a change is owed in the same way, and the owed notification waits until the quiet ends;
+// only the window waits, what the change brought is the caller's to count at once. A
+// notification with the payment warning due does not wait, as desktops show critical
+// notifications through their quiet.
 
 inline constexpr std::int64_t kSplashMs = 3000;
 inline constexpr std::int64_t kShownMs = 3000;
@@ -68,13 +74,16 @@ struct CycleView {
     std::int32_t screenHeight = 0;  // the screen's height now
     std::int32_t windowTop = 0;     // the notification window's top now (where a slide starts)
     bool warningDue = false;        // PaymentWarningDue for the shown payment text, now
+    // Whether the payment warning is due for what an owed notification would show now.
+    bool owedWarningDue = false;
 };
 
 struct CycleState {
     CyclePhase phase = CyclePhase::NotStarted;
     std::optional<std::int64_t> deadlineMs;  // when the current phase moves on
     std::int32_t top = 0;                    // the window's top while it slides
-    bool owed = false;                       // a change came while a window was up
+    bool owed = false;                       // a change came while a window was up or quiet
+    bool quiet = false;                      // the desktop asks for quiet
 };
 
 // What one event asks of the window layer: the actions in order, then the deadline to wait
@@ -90,8 +99,14 @@ CycleStep CycleStart(CycleState& state, std::int64_t nowMs);
 // "Закрыть" on the splash was tapped. Ignored outside the splash.
 CycleStep CycleCloseTapped(CycleState& state, std::int64_t nowMs);
 
-// A change worth showing was read: a fresh window when idle, else one more is owed.
-CycleStep CycleChange(CycleState& state, std::int64_t nowMs);
+// A change worth showing was read: a fresh window when idle and not quiet (or quiet, with the
+// payment warning due for it), else one more is owed.
+CycleStep CycleChange(CycleState& state, std::int64_t nowMs, bool warningDue = false);
+
+// The desktop's quiet as it is now, told when it may have changed (or asked again). When idle
+// with a notification owed, it comes at once once the quiet has ended, or while it lasts when
+// the payment warning has come due for it.
+CycleStep CycleQuiet(CycleState& state, std::int64_t nowMs, bool quiet, bool warningDue = false);
 
 // The timer armed at the deadline fired. Ignored without a deadline or before it. `scale` is
 // the notification window's: the slide's steps grow with it.

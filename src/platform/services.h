@@ -10,6 +10,7 @@ class CodePage;
 class FileSystem;
 class Screen;
 class Sleeper;
+class DesktopQuiet;
 
 // The device services the program uses. Nothing holds them for the process: the program
 // shell makes the Linux implementations (LinuxPlatform) and hands them to what needs them;
@@ -21,6 +22,8 @@ struct Services {
     FileSystem* files = nullptr;
     Screen* screen = nullptr;
     Sleeper* sleeper = nullptr;
+    // The desktop's full screen and do-not-disturb; none: never quiet.
+    DesktopQuiet* quiet = nullptr;
 };
 
 // The Linux implementations of the device services, owned by the object: the clock, the

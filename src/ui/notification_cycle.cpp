@@ -7,11 +7,13 @@
 
 #include "core/change_detection.h"
 #include "core/date_check.h"
+#include "core/notification_model.h"
 #include "core/notification_texts.h"
 #include "core/payment_warning.h"
 #include "core/service_store.h"
 #include "core/version.h"
 #include "platform/clock.h"
+#include "platform/desktop_quiet.h"
 #include "platform/file_system.h"
 #include "platform/log_watch.h"
 #include "platform/screen.h"
@@ -50,6 +52,7 @@ const Services& NotificationCycle::Device() const {
 }
 
 NotificationCycle::~NotificationCycle() {
+    if (Device().quiet != nullptr) Device().quiet->SetListener({});
     if (window_ != nullptr) application_.Destroy(window_);
     if (splash_ != nullptr) application_.Destroy(splash_);
 }
@@ -60,6 +63,12 @@ void NotificationCycle::StartWithSplash() {
 }
 
 void NotificationCycle::Start() {
+    // The desktop's word comes from within its own handlers: the cycle acts on it once they
+    // are over.
+    if (Device().quiet != nullptr) {
+        Device().quiet->SetListener(
+            [this] { QTimer::singleShot(0, this, [this] { QuietChanged(); }); });
+    }
     FollowLogPath();
     // The first look comes one poll after the splash is gone, as it always has.
     lookTimer_.start(LogWatch::kPollInterval);
@@ -74,6 +83,8 @@ std::chrono::milliseconds NotificationCycle::LookInterval() const {
 }
 
 void NotificationCycle::LookAtLog() {
+    // Asked again at every look: a warning come due meanwhile does not wait for the quiet.
+    QuietChanged();
     const CalendarTime now = Device().clock->LocalTime();
     const bool changed = CheckLogChanges(state_, now);
     for (const auto& notice :
@@ -97,14 +108,26 @@ void NotificationCycle::LookAtLog() {
 }
 
 void NotificationCycle::ShowChange() {
-    Perform(CycleChange(cycle_, Device().clock->MonotonicMs()));
+    Perform(CycleChange(cycle_, Device().clock->MonotonicMs(), WarningDueNow()));
+}
+
+void NotificationCycle::QuietChanged() {
+    const bool quiet = Device().quiet != nullptr && Device().quiet->Quiet();
+    Perform(
+        CycleQuiet(cycle_, Device().clock->MonotonicMs(), quiet, cycle_.owed && WarningDueNow()));
+}
+
+// Whether a notification made now would carry the payment warning.
+bool NotificationCycle::WarningDueNow() const {
+    return MakeNotification(state_, get_current_date_stamp(*Device().clock)).paymentWarningDue;
 }
 
 void NotificationCycle::DeadlineReached() {
     const CycleView view{
         Device().screen->Height(), window_ != nullptr ? window_->y() : 0,
         PaymentWarningDue(shown_.paymentText, get_current_date_stamp(*Device().clock),
-                          *Device().locale)};
+                          *Device().locale),
+        cycle_.owed && WarningDueNow()};
     const UiScale scale = window_ != nullptr ? window_->Scale().Rules() : UiScale{};
     Perform(CycleDeadline(cycle_, Device().clock->MonotonicMs(), view, scale));
 }

@@ -28,8 +28,10 @@ struct Services;
 // fresh notification window, which the schedule (core/notification_schedule) keeps on screen,
 // warns in and slides out by deadlines that one timer wakes the loop for. A change read while
 // a window is up is counted at once and shown, as the net change since the last notification,
-// when that window is gone. At idle in the kernel's mode nothing wakes the loop but the watch's
-// backstop.
+// when that window is gone. While the desktop is quiet (full screen, do-not-disturb) the window
+// waits, and what came meanwhile is shown as one when the quiet ends, unless the payment
+// warning is due. At idle in the kernel's mode nothing wakes the loop but the watch's backstop
+// and the desktop's word on its quiet.
 class NotificationCycle : public QObject {
   public:
     NotificationCycle(Application& application, ServiceState& state);
@@ -48,6 +50,7 @@ class NotificationCycle : public QObject {
     void LookAtLog();        // the watch woke, or its interval ran out
     void DeadlineReached();  // the schedule's deadline came
     void ShowChange();       // a change worth showing was read
+    void QuietChanged();     // the desktop's quiet may have changed (or is asked again)
 
     // The top the last slide ended at, at or below the screen's bottom edge.
     std::int32_t SlideTop() const { return cycle_.top; }
@@ -70,6 +73,7 @@ class NotificationCycle : public QObject {
     void FollowLogPath();
     void ListenToWatch();
     void ArmLookTimer();
+    bool WarningDueNow() const;
 
     Application& application_;
     ServiceState& state_;

@@ -2,12 +2,14 @@
 
 #include "core/mode_selection.h"
 #include "core/service_state.h"
+#include "platform/qt/qt_desktop_quiet.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/services.h"
 #include "ui/application.h"
 #include "ui/toolkit_environment.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace ledgerix {
 
@@ -30,7 +32,13 @@ int ProgramMain(int argc, char** argv) {
     const Separators separators = CaptureSeparators(*services.locale);
 
     const Mode mode = SelectMode(argc, argv);
-    if (mode == Mode::Service) RunServiceMode(application, separators);
+    // Only the service waits for the desktop's quiet.
+    std::unique_ptr<QtDesktopQuiet> quiet;
+    if (mode == Mode::Service) {
+        quiet = std::make_unique<QtDesktopQuiet>();
+        services.quiet = quiet.get();
+        RunServiceMode(application, separators);
+    }
     if (mode == Mode::History) {
         RunHistoryMode(application);
     } else {

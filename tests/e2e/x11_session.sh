@@ -6,6 +6,8 @@
 # service's icon): the programs get a session bus address where nothing listens, unless a test
 # starts a private bus of its own.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no_session_bus"
+# Nor are the machine's GNOME settings (banners off there would keep every window waiting).
+export GSETTINGS_BACKEND=memory
 
 fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$work/app.out" 2>/dev/null; exit 1; }
 

@@ -60,6 +60,12 @@ struct Loop {
     std::optional<Ms> tap;    // when "Закрыть" is tapped
     std::vector<Ms> strays;   // timer wakes that are not the deadline's
     std::function<Ms(int wake)> late = [](int) { return Ms{0}; };  // the loop busy meanwhile
+    // The desktop's quiet, [from, to) spans: told to the machine as each begins and ends.
+    std::vector<std::pair<Ms, Ms>> quiet;
+    std::vector<Ms> asks;  // the quiet told again, unchanged (the backstop's look)
+    // When set, whether the payment warning is due at a moment, for the shown notification and
+    // an owed one alike; else `warning`.
+    std::function<bool(Ms)> due;
 
     CycleState state;
     std::vector<Frame> frames;
@@ -79,33 +85,52 @@ struct Loop {
         if (phases.empty() || phases.back() != state.phase) phases.push_back(state.phase);
     }
 
+    bool Due(Ms now) const { return due ? due(now) : warning; }
+    bool QuietAt(Ms now) const {
+        return std::any_of(quiet.begin(), quiet.end(), [now](const auto& span) {
+            return span.first <= now && now < span.second;
+        });
+    }
+    CycleView View(Ms now) const { return {height(now), windowTop, Due(now), Due(now)}; }
+
     // From the start at 0 until nothing is left to wait for.
     void Run() {
         std::sort(changes.begin(), changes.end());
         std::sort(strays.begin(), strays.end());
+        std::vector<Ms> tells = asks;  // the moments the quiet is told
+        for (const auto& [from, to] : quiet) {
+            tells.push_back(from);
+            tells.push_back(to);
+        }
+        std::sort(tells.begin(), tells.end());
         std::size_t nextChange = 0;
         std::size_t nextStray = 0;
+        std::size_t nextTell = 0;
         int wakes = 0;
         Perform(0, CycleStart(state, 0));
         for (int guard = 0; guard < 100000; ++guard) {
             const Ms change = nextChange < changes.size() ? changes[nextChange] : kNever;
             const Ms stray = nextStray < strays.size() ? strays[nextStray] : kNever;
+            const Ms tell = nextTell < tells.size() ? tells[nextTell] : kNever;
             const Ms tapAt = tap.value_or(kNever);
             const Ms wake = state.deadlineMs ? *state.deadlineMs + late(wakes) : kNever;
-            const Ms now = std::min({change, stray, tapAt, wake});
+            const Ms now = std::min({change, stray, tapAt, wake, tell});
             if (now == kNever) return;
-            if (now == wake) {
+            if (now == tell) {
+                ++nextTell;
+                Perform(now, CycleQuiet(state, now, QuietAt(now), Due(now)));
+            } else if (now == wake) {
                 ++wakes;
-                Perform(now, CycleDeadline(state, now, {height(now), windowTop, warning}));
+                Perform(now, CycleDeadline(state, now, View(now)));
             } else if (now == change) {
                 ++nextChange;
-                Perform(now, CycleChange(state, now));
+                Perform(now, CycleChange(state, now, Due(now)));
             } else if (now == tapAt) {
                 tap.reset();
                 Perform(now, CycleCloseTapped(state, now));
             } else {
                 ++nextStray;
-                Perform(now, CycleDeadline(state, now, {height(now), windowTop, warning}));
+                Perform(now, CycleDeadline(state, now, View(now)));
             }
         }
         ADD_FAILURE() << "the cycle never came to rest";
@@ -349,6 +374,75 @@ TEST(NotificationSchedule, ChangesUnderAWindowGiveOneMoreAtOnce) {
         EXPECT_EQ(loop.frames.back().kind, Kind::DestroyWindow);
         EXPECT_FALSE(loop.state.owed);
         EXPECT_EQ(loop.state.phase, CyclePhase::Idle);
+    }
+}
+
+struct QuietCase {
+    const char* what;
+    std::vector<std::pair<Ms, Ms>> quiet;
+    std::vector<Ms> changes;
+    std::vector<Ms> created;  // when each window came
+    std::vector<Ms> asks = {};
+    std::function<bool(Ms)> due = [](Ms) { return false; };
+};
+
+// While the desktop is quiet a change is owed and its window waits; the end of the quiet
+// brings one window for all that waited. A window already up keeps its time, and a
+// notification with the payment warning due never waits.
+TEST(NotificationSchedule, ChangesWhileQuietWaitForItsEndAsOne) {
+    const auto always = [](Ms) { return true; };
+    const QuietCase cases[] = {
+        {"quiet without changes", {{4000, 9000}}, {}, {}},
+        {"a change while quiet", {{4000, 9000}}, {5000}, {9000}},
+        {"several while quiet give one", {{4000, 9000}}, {5000, 6000, 8999}, {9000}},
+        {"a change as the quiet ends", {{4000, 9000}}, {9000}, {9000}},
+        {"quiet told again changes nothing", {{4000, 9000}}, {5000}, {9000}, {6000, 7000}},
+        {"quiet from the start", {{0, 9000}}, {5000}, {9000}},
+        {"two spans of quiet", {{4000, 9000}, {9000, 12000}}, {5000}, {12000}},
+        {"a change after the quiet", {{4000, 9000}}, {10000}, {10000}},
+        {"quiet begins under a window: it keeps its time, the owed one waits",
+         {{6500, 20000}},
+         {5000, 6000},
+         {5000, 20000}},
+        {"quiet begins and ends under a window: the owed one at once after it",
+         {{6000, 7000}},
+         {5000, 6500},
+         {5000, 8300}},
+        {"the quiet ends under the window that it brought",
+         {{4000, 9000}},
+         {5000, 10000},
+         {9000, 12300}},
+        {"quiet that never ends", {{4000, kNever}}, {5000, 6000}, {}},
+        {"the warning due does not wait", {{4000, kNever}}, {5000}, {5000}, {}, always},
+        {"the warning due for the owed one: at once after the window",
+         {{4000, kNever}},
+         {5000, 6000},
+         {5000, 11300},
+         {},
+         always},
+        {"the warning coming due while waiting: at the next ask",
+         {{4000, kNever}},
+         {5000},
+         {30000},
+         {20000, 30000},
+         [](Ms t) { return t >= 25000; }},
+    };
+    for (const QuietCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loop loop;
+        loop.quiet = c.quiet;
+        loop.changes = c.changes;
+        loop.asks = c.asks;
+        loop.due = c.due;
+        loop.Run();
+        std::vector<Ms> created;
+        for (const auto& window : Windows(loop.frames)) created.push_back(window.front().ms);
+        EXPECT_EQ(created, c.created);
+        EXPECT_EQ(loop.state.owed, c.created.empty() && !c.changes.empty())
+            << "a notification still owed only while the quiet lasts";
+        if (!loop.frames.empty() && !created.empty()) {
+            EXPECT_EQ(loop.frames.back().kind, Kind::DestroyWindow) << "every window runs out";
+        }
     }
 }
 

@@ -179,6 +179,89 @@ TEST_F(NotificationCycleTest, LinesDuringAWindowAreCountedAtOnceAndShownAsOneAft
     }
 }
 
+// While the desktop is quiet (its active window full screen, or do-not-disturb) a change is
+// read, counted and taken from the log at once, but no window comes; when the desktop says the
+// quiet is over, one window shows the net change of all that came meanwhile. The payment
+// warning comes through the quiet.
+TEST_F(NotificationCycleTest, WhileTheDesktopIsQuietChangesAreCountedAndShownAsOneAfterIt) {
+    const struct {
+        const char* what;
+        bool fullScreen;
+        bool doNotDisturb;
+    } cases[] = {
+        {"full screen", true, false}, {"do-not-disturb", false, true}, {"both", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Services services = state.services;
+        state = ServiceState{};
+        state.services = services;
+        state.settings.logPath = log_;
+        state.settings.rubDay = 50;
+        state.counter.countDate = platform.clock.value;
+        const Services& device = app.services();
+        NotificationCycle cycle(app, state);
+        cycle.Start();
+        Append("12:00:00 s1 100.00 25.03.2011");
+        cycle.LookAtLog();
+        ASSERT_NE(CurrentNotificationWindow(), nullptr) << "not quiet yet";
+        RunDeadlines(device, cycle);
+
+        platform.quiet.fullScreen = c.fullScreen;
+        platform.quiet.doNotDisturb = c.doNotDisturb;
+        platform.quiet.Tell();
+        app.ProcessMessages();
+        for (const char* line : {"12:01:00 s1 90.00 25.03.2011", "12:02:00 s1 95.00 25.03.2011",
+                                 "12:03:00 s1 85.00 25.03.2011"}) {
+            Append(line);
+            device.sleeper->Sleep(100);
+            cycle.LookAtLog();
+            RunDeadlines(device, cycle);
+            EXPECT_EQ(CurrentNotificationWindow(), nullptr) << "the window waits: " << line;
+            EXPECT_EQ(LogSize(), 0u) << "read at once";
+        }
+        EXPECT_EQ(state.counter.countMinus, 20.0) << "counted at once";
+        EXPECT_EQ(state.balance.current, 85.0);
+        EXPECT_EQ(cycle.Phase(), CyclePhase::Idle);
+        EXPECT_FALSE(cycle.Deadline()) << "nothing to wait for but the desktop's word";
+
+        platform.quiet.fullScreen = false;
+        platform.quiet.doNotDisturb = false;
+        platform.quiet.Tell();
+        app.ProcessMessages();
+        NotificationWindow* after = CurrentNotificationWindow();
+        ASSERT_NE(after, nullptr) << "the quiet is over";
+        EXPECT_EQ(after->BalanceChangeInfoLabel->Caption(), "Списано: 15 руб");
+        EXPECT_EQ(after->BalanceLabel->Caption(), "Баланс: 85 руб");
+        RunDeadlines(device, cycle);
+        EXPECT_EQ(CurrentNotificationWindow(), nullptr);
+        cycle.LookAtLog();
+        EXPECT_EQ(CurrentNotificationWindow(), nullptr) << "one window for all that waited";
+        EXPECT_EQ(cycle.Phase(), CyclePhase::Idle);
+    }
+}
+
+TEST_F(NotificationCycleTest, ThePaymentWarningComesThroughTheQuiet) {
+    platform.quiet.fullScreen = true;
+    platform.quiet.doNotDisturb = true;
+    NotificationCycle cycle(app, state);
+    cycle.Start();
+    Append("12:00:00 s1 100.00 25.03.2011");
+    cycle.LookAtLog();
+    EXPECT_EQ(CurrentNotificationWindow(), nullptr);
+    // The payment date tomorrow: the warning is due.
+    Append("12:01:00 s1 90.00 02.03.2011");
+    app.services().sleeper->Sleep(100);
+    cycle.LookAtLog();
+    NotificationWindow* shown = CurrentNotificationWindow();
+    ASSERT_NE(shown, nullptr);
+    // The net change since the last one shown (none): from 0, the waiting top-up included.
+    EXPECT_EQ(shown->BalanceChangeInfoLabel->Caption(), "Счет пополнен на: 90 руб");
+    EXPECT_EQ(shown->DateLabel->Caption(), "Дата действия платежа: 02.03.2011");
+    RunDeadlines(app.services(), cycle);
+    EXPECT_EQ(CurrentNotificationWindow(), nullptr);
+    EXPECT_EQ(cycle.Phase(), CyclePhase::Idle);
+}
+
 // Watched by the kernel, the cycle looks at the log only when told, and every 10 s at idle;
 // a change it could not take (the dialer held the log's lock) is looked at again after
 // 100 ms, for the kernel may say nothing more about it.

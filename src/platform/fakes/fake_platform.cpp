@@ -88,7 +88,8 @@ std::string CountingFileSystem::ExecutablePath() const {
 
 FakePlatform::FakePlatform()
     : files(*real_.services().files), services{&clock, &locale, real_.services().codePage,
-                                               &files, &screen, &sleeper} {
+                                               &files, &screen, &sleeper,
+                                               &quiet} {
     sleeper.clock = &clock;
     sleeper.steady = &clock;
 }

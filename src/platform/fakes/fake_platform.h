@@ -4,10 +4,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/desktop_quiet.h"
 #include "platform/file_system.h"
 #include "platform/locale_info.h"
 #include "platform/screen.h"
@@ -70,6 +72,22 @@ class FakeSleeper : public Sleeper {
     std::vector<int> sleeps;
 };
 
+// The desktop's quiet as a test sets it; Tell() calls the listener as the desktop's word would.
+class FakeDesktopQuiet : public DesktopQuiet {
+  public:
+    bool FullScreen() const override { return fullScreen; }
+    bool DoNotDisturb() const override { return doNotDisturb; }
+    void SetListener(std::function<void()> listener) override {
+        this->listener = std::move(listener);
+    }
+    void Tell() const {
+        if (listener) listener();
+    }
+    bool fullScreen = false;
+    bool doNotDisturb = false;
+    std::function<void()> listener;
+};
+
 // Real file services with a count of the stamp queries made.
 class CountingFileSystem : public FileSystem {
   public:
@@ -102,6 +120,7 @@ class FakePlatform {
     FakeScreen screen;
     FakeSleeper sleeper;
     CountingFileSystem files;
+    FakeDesktopQuiet quiet;
     Services services;
 };
 
