@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QByteArray>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QDir>
@@ -28,12 +29,12 @@ namespace ledgerix {
 namespace {
 
 constexpr int kClientWidth = 470;
-constexpr int kClientHeight = 495;
+constexpr int kClientHeight = 527;
 constexpr int kLeastRubDay = 0;
 constexpr int kMostRubDay = 300;
 // The status line: in the labels' column, one step of theirs below the last of them.
 constexpr int kStatusLeft = 32;
-constexpr int kStatusTop = 392;
+constexpr int kStatusTop = 424;
 constexpr int kStatusGap = 8;  // above the Save button
 
 // A label at its place, as large as its text needs: the design sizes were made for another
@@ -44,6 +45,12 @@ QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, const c
     label->move(left, top);
     label->adjustSize();
     return label;
+}
+
+// What a screen reader says for a control: its name, and on asking, what it is for.
+void Describe(QWidget* control, const char* name, const char* description) {
+    control->setAccessibleName(QString::fromUtf8(name));
+    control->setAccessibleDescription(QString::fromUtf8(description));
 }
 
 }  // namespace
@@ -76,14 +83,22 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
 
     RubPerDayLabel = PlaceLabel(this, "RubPerDayLabel", 176, 207, "рублей/день");
     ZeroIgnoreLabel = PlaceLabel(this, "ZeroIgnoreLabel", 178, 231, "(0 - игнорируем)");
-    InfoLabel1 = PlaceLabel(this, "InfoLabel1", 32, 296, "Разработка: команда Ledgerix");
-    VersionLabel = PlaceLabel(this, "VersionLabel", 32, 328, "Версия:");
-    InfoLabel2 = PlaceLabel(this, "InfoLabel2", 32, 360, "Условия распространения: \"как есть\"");
+
+    // Right under the budget, a row of its own; the about lines follow one row lower.
+    MirrorCheckBox =
+        new QCheckBox(QString::fromUtf8("Дублировать в уведомления рабочего стола"), this);
+    MirrorCheckBox->setObjectName(QStringLiteral("MirrorCheckBox"));
+    MirrorCheckBox->move(32, 288);
+    MirrorCheckBox->adjustSize();
+
+    InfoLabel1 = PlaceLabel(this, "InfoLabel1", 32, 328, "Разработка: команда Ledgerix");
+    VersionLabel = PlaceLabel(this, "VersionLabel", 32, 360, "Версия:");
+    InfoLabel2 = PlaceLabel(this, "InfoLabel2", 32, 392, "Условия распространения: \"как есть\"");
 
     // Beside the about lines, under "Найти ...", as wide as it.
     HistoryButton = new QPushButton(QString::fromUtf8("История…"), this);
     HistoryButton->setObjectName(QStringLiteral("HistoryButton"));
-    HistoryButton->setGeometry(328, 296, 120, 32);
+    HistoryButton->setGeometry(328, 328, 120, 32);
 
     SaveButton = new QPushButton(QString::fromUtf8("Сохранить настройки"), this);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
@@ -113,7 +128,32 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     setTabOrder(LogPathEdit, BrowseButton);
     setTabOrder(BrowseButton, SaveButton);
     setTabOrder(SaveButton, RubDaySpinEdit);
-    setTabOrder(RubDaySpinEdit, HistoryButton);
+    setTabOrder(RubDaySpinEdit, MirrorCheckBox);
+    setTabOrder(MirrorCheckBox, HistoryButton);
+
+    Describe(this, "Ledgerix: Настройки", "Настройки уведомлений Ledgerix о балансе");
+    Describe(KAMLogFileLabel, "Путь к KAM лог файлу:", "Подпись поля с путём к лог файлу");
+    Describe(LogPathEdit, "Путь к KAM лог файлу",
+             "Лог файл, в который программа дозвона пишет баланс; выбирается кнопкой «Найти»");
+    Describe(BrowseButton, "Найти лог файл", "Открывает окно выбора лог файла");
+    Describe(WarningLabel, "ВНИМАНИЕ! Файл будет перезаписан!",
+             "Прочитанные строки удаляются из лог файла");
+    Describe(BeWarnedLabel, "Осторожнее!", "Предупреждение о лог файле");
+    Describe(RubDaySpinEdit, "Дневной бюджет, рублей в день",
+             "От 0 до 300 рублей в день; 0 — бюджет не учитывается");
+    Describe(RubPerDayLabel, "рублей/день", "Единица дневного бюджета");
+    Describe(ZeroIgnoreLabel, "(0 - игнорируем)", "Бюджет 0 не учитывается");
+    Describe(MirrorCheckBox, "Дублировать в уведомления рабочего стола",
+             "Каждое уведомление о балансе отправляется и в уведомления рабочего стола: его "
+             "читает экранный диктор, и оно остаётся в списке уведомлений. Пока настройка не "
+             "сохранена, это делается, когда работает экранный диктор");
+    Describe(InfoLabel1, "Разработка: команда Ledgerix", "О программе");
+    Describe(VersionLabel, "Версия:", "Версия программы");
+    Describe(InfoLabel2, "Условия распространения: \"как есть\"", "Условия распространения");
+    Describe(HistoryButton, "История", "Открывает окно истории баланса и трат");
+    Describe(SaveButton, "Сохранить настройки", "Сохраняет настройки и закрывает окно");
+    Describe(StatusLabel, "Состояние", "Что окно делает с хранилищем настроек, или что не удалось");
+    Describe(LogFileOpenDialog, "Выбор лог файла", "Выберите лог файл программы дозвона");
 
     setMinimumSize(kClientWidth, kClientHeight);
     resize(kClientWidth, kClientHeight);
@@ -122,6 +162,8 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     connect(BrowseButton, &QPushButton::clicked, this, &SettingsWindow::BrowseButtonClick);
     connect(SaveButton, &QPushButton::clicked, this, &SettingsWindow::SaveButtonClick);
     connect(HistoryButton, &QPushButton::clicked, this, &SettingsWindow::HistoryButtonClick);
+    // The user's once clicked (or toggled from the keyboard), whatever it was before.
+    connect(MirrorCheckBox, &QCheckBox::clicked, this, [this] { mirrorGiven_ = true; });
     connect(retryTimer_, &QTimer::timeout, this, [this] {
         if (job_ == Job::Reading) TryReading();
         if (job_ == Job::Saving) TrySaving();
