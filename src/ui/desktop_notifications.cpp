@@ -7,6 +7,7 @@
 #include <QDBusVariant>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QVariantMap>
 #include <cstdio>
@@ -37,6 +38,10 @@ void AskScreenReader(const QDBusConnection& bus, QObject* context,
     question << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
     // Where the accessibility bus is not running, no screen reader is: never started for this.
     question.setAutoStartService(false);
+    if (!bus.isConnected()) {  // no call would ever finish
+        QTimer::singleShot(0, context, [answer = std::move(answer)] { answer(false); });
+        return;
+    }
     auto* call = new QDBusPendingCallWatcher(bus.asyncCall(question), context);
     QObject::connect(call, &QDBusPendingCallWatcher::finished, context,
                      [answer = std::move(answer)](QDBusPendingCallWatcher* finished) {
@@ -79,6 +84,10 @@ void DesktopNotifications::Send(const MirrorTexts& texts) {
     notify << QString::fromLatin1(kAppName) << static_cast<uint>(lastId_)
            << QString::fromLatin1(kIconName) << QString::fromStdString(texts.summary)
            << QString::fromStdString(texts.body) << QStringList() << hints << kServerDecidesTimeout;
+    if (!bus_.isConnected()) {  // no call would ever finish
+        Failed(QDBusError(QDBusError::Disconnected, QStringLiteral("no session bus")));
+        return;
+    }
     sending_ = true;
     auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(notify), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, &DesktopNotifications::Sent);
