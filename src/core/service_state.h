@@ -13,10 +13,13 @@ namespace ledgerix {
 // The payment text shown for a text that is not a date.
 inline constexpr const char* kNoData = "нет данных";
 
-// The two settings, as read from the store.
+// The settings, as read from the store.
 struct Settings {
     std::string logPath;
     std::int32_t rubDay = 0;  // roubles per day; 0 = no budget
+    // Whether notifications are mirrored to the desktop's notification server; none when not
+    // stored (then they are while a screen reader runs).
+    std::optional<bool> mirrorNotifications;
 };
 
 // The daily counter, as stored.

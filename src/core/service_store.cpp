@@ -11,14 +11,17 @@ namespace {
 using store::StoreStatus;
 using store::StoreWait;
 
-// Both settings; false when the hive was busy (what was read before is kept).
+// The settings; false when the hive was busy (what was read before is kept).
 bool ReadSettings(Settings& settings, const CodePage& codePage, StoreWait wait) {
     std::string path;
     std::int32_t rubDay = 0;
+    std::optional<bool> mirror;
     if (ReadLogPath(path, codePage, wait) == StoreStatus::Busy) return false;
     settings.logPath = std::move(path);
     if (ReadRubDay(rubDay, wait) == StoreStatus::Busy) return false;
     settings.rubDay = rubDay;
+    if (ReadMirrorNotifications(mirror, wait) == StoreStatus::Busy) return false;
+    settings.mirrorNotifications = mirror;
     return true;
 }
 

@@ -38,6 +38,21 @@ store::StoreStatus ReadRubDay(std::int32_t& value, store::StoreWait wait) {
     }
 }
 
+store::StoreStatus ReadMirrorNotifications(std::optional<bool>& value, store::StoreWait wait) {
+    value.reset();
+    try {
+        store::StoreStatus status = store::StoreStatus::Default;
+        const auto key = store::StoreKey::OpenExisting(&status, wait);
+        if (!key) return status;
+        const auto stored = key->ReadInt32(store::kMirrorNotifications);
+        if (stored) value = *stored != 0;
+        return key->StatusOf(stored.has_value());
+    } catch (...) {
+        value.reset();
+        return store::StoreStatus::Default;
+    }
+}
+
 std::string GetLogPath(const CodePage& codePage) {
     std::string path;
     ReadLogPath(path, codePage);
@@ -68,6 +83,17 @@ store::StoreStatus WriteRubDay(std::int32_t rubDay, store::StoreWait wait) {
         auto key = store::StoreKey::CreateAndOpen(&status, nullptr, wait);
         if (!key) return status;
         return key->StatusOf(key->WriteInt32(store::kRubDay, rubDay));
+    } catch (...) {
+        return store::StoreStatus::Default;
+    }
+}
+
+store::StoreStatus WriteMirrorNotifications(bool mirror, store::StoreWait wait) {
+    try {
+        store::StoreStatus status = store::StoreStatus::Default;
+        auto key = store::StoreKey::CreateAndOpen(&status, nullptr, wait);
+        if (!key) return status;
+        return key->StatusOf(key->WriteInt32(store::kMirrorNotifications, mirror ? 1 : 0));
     } catch (...) {
         return store::StoreStatus::Default;
     }

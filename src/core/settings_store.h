@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/store_key.h"
@@ -9,8 +10,9 @@
 
 namespace ledgerix {
 
-// The two settings in the hive: the dialer log's path (converted with `codePage` between the
-// file system's bytes and the hive's UTF-16) and the daily budget. Every call opens
+// The settings in the hive: the dialer log's path (converted with `codePage` between the
+// file system's bytes and the hive's UTF-16), the daily budget and whether notifications are
+// mirrored to the desktop's notification server. Every call opens
 // the hive for itself and closes it before returning, waiting at most `wait` for another
 // process's lock; none throws.
 
@@ -19,6 +21,9 @@ namespace ledgerix {
 store::StoreStatus ReadLogPath(std::string& value, const CodePage& codePage,
                                store::StoreWait wait = {});
 store::StoreStatus ReadRubDay(std::int32_t& value, store::StoreWait wait = {});
+// Done with the value stored (any other number than 0 is on); none and Default when it is not
+// stored, or not as a DWORD.
+store::StoreStatus ReadMirrorNotifications(std::optional<bool>& value, store::StoreWait wait = {});
 // The same, the default for anything that cannot be read.
 std::string GetLogPath(const CodePage& codePage);
 std::int32_t GetRubDay();
@@ -28,5 +33,6 @@ std::int32_t GetRubDay();
 store::StoreStatus WriteLogPath(const std::string& path, const CodePage& codePage,
                                 store::StoreWait wait = {});
 store::StoreStatus WriteRubDay(std::int32_t rubDay, store::StoreWait wait = {});
+store::StoreStatus WriteMirrorNotifications(bool mirror, store::StoreWait wait = {});
 
 }  // namespace ledgerix

@@ -19,6 +19,9 @@ inline constexpr std::string_view kLogPath = "logpath";                // REG_SZ
 inline constexpr std::string_view kRubDay = "rubday";                  // REG_DWORD, signed
 inline constexpr std::string_view kLastCountMinus = "lastcountminus";  // REG_BINARY, 8 bytes
 inline constexpr std::string_view kLastCountDate = "lastcountdate";    // REG_BINARY, 8 bytes
+// Whether notifications are mirrored to the desktop's notification server: 1 on, 0 off;
+// absent, they are while a screen reader runs.
+inline constexpr std::string_view kMirrorNotifications = "mirrornotifications";  // REG_DWORD
 
 // How long a call waits for another process's lock on the hive before it is busy: the
 // service waits the hive's default, the settings window only briefly at each of its tries.

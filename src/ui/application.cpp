@@ -98,6 +98,11 @@ Application::Application(int& argc, char** argv, const Services& services) : ser
     }
 }
 
+QDBusConnection Application::DesktopBus() const {
+    // A name no connection has: every call on it fails at once, without a bus.
+    return desktopBus_.value_or(QDBusConnection(QStringLiteral("ledgerix-no-desktop-bus")));
+}
+
 void Application::Adopt(QWidget* window) {
     if (mainWindow_.isNull()) mainWindow_ = window;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 #include "platform/services.h"
@@ -65,6 +67,10 @@ class Application {
     bool Terminated() const { return terminated_; }
     QWidget* MainWindow() const { return mainWindow_.data(); }
     const Services& services() const { return services_; }
+    // The session bus the windows and the cycle speak to the desktop on: the program shell
+    // gives the user's; until then none is connected, so nothing is asked on any bus.
+    QDBusConnection DesktopBus() const;
+    void SetDesktopBus(const QDBusConnection& bus) { desktopBus_ = bus; }
 
     [[noreturn]] void EndProcess(int status);
     void SetEndProcessHook(std::function<void(int)> hook);  // empty: the real exit
@@ -77,6 +83,7 @@ class Application {
     QPointer<QWidget> mainWindow_;
     QEventLoop* loop_ = nullptr;  // the waiting loop of Run, while it runs
     std::function<void(int)> endProcessHook_;
+    std::optional<QDBusConnection> desktopBus_;
 };
 
 }  // namespace ledgerix

@@ -7,6 +7,7 @@
 
 #include "core/change_detection.h"
 #include "core/date_check.h"
+#include "core/notification_mirror.h"
 #include "core/notification_model.h"
 #include "core/notification_texts.h"
 #include "core/payment_warning.h"
@@ -19,6 +20,7 @@
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "ui/application.h"
+#include "ui/desktop_notifications.h"
 #include "ui/notification_window.h"
 #include "ui/service_tray.h"
 
@@ -221,6 +223,8 @@ void NotificationCycle::Create() {
     form.DateLabel->SetCaption(shown_.dateCaption);
     // Shown, painted, and back at once: the application is terminated since the splash.
     application_.Run();
+    // The window is drawn by this program, passed by screen readers and the desktop's list.
+    if (mirror_ != nullptr) mirror_->Mirror(MirrorOf(shown_), state_.settings.mirrorNotifications);
 }
 
 // The payment-date warning: the panel over the whole window.
@@ -290,6 +294,9 @@ void RunNotificationCycle(Application& application, ServiceState& state) {
         tray->Show();
         cycle.SetTray(tray.get());
     }
+    // The notifications mirrored to the desktop's notification server, as the settings say.
+    DesktopNotifications mirror(application.DesktopBus());
+    cycle.SetMirror(&mirror);
     cycle.StartWithSplash();
     application.Exec();
     application.EndProcess(0);

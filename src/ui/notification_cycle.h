@@ -17,6 +17,7 @@ class QSocketNotifier;
 namespace ledgerix {
 
 class Application;
+class DesktopNotifications;
 class LogWatch;
 class NotificationWindow;
 class ServiceTray;
@@ -45,6 +46,8 @@ class NotificationCycle : public QObject {
     void Start();
     // The tray icon that every look brings up to date (none: no tray).
     void SetTray(ServiceTray* tray) { tray_ = tray; }
+    // Where every notification shown is mirrored, as the settings say (none: nowhere).
+    void SetMirror(DesktopNotifications* mirror) { mirror_ = mirror; }
 
     // What the loop's events call; tests call them directly, with the platform's fake clock.
     void LookAtLog();        // the watch woke, or its interval ran out
@@ -82,6 +85,7 @@ class NotificationCycle : public QObject {
     NotificationWindow* window_ = nullptr;
     NotificationWindow* splash_ = nullptr;
     ServiceTray* tray_ = nullptr;
+    DesktopNotifications* mirror_ = nullptr;
     std::unique_ptr<LogWatch> watch_;
     std::string watchedPath_;
     bool unread_ = false;  // the log's stamp moved past what the last look read

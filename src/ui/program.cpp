@@ -1,5 +1,7 @@
 #include "ui/program.h"
 
+#include <QDBusConnection>
+
 #include "core/mode_selection.h"
 #include "core/service_state.h"
 #include "platform/qt/qt_desktop_quiet.h"
@@ -30,6 +32,7 @@ int ProgramMain(int argc, char** argv) {
     services = platform.services();
     services.screen = &screen;
     const Separators separators = CaptureSeparators(*services.locale);
+    application.SetDesktopBus(QDBusConnection::sessionBus());
 
     const Mode mode = SelectMode(argc, argv);
     // Only the service waits for the desktop's quiet.

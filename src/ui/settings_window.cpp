@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QByteArray>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QDir>
@@ -29,12 +30,12 @@ namespace {
 
 // The window's geometry at 96 dpi.
 constexpr int kClientWidth = 470;
-constexpr int kClientHeight = 495;
+constexpr int kClientHeight = 527;
 constexpr int kLeastRubDay = 0;
 constexpr int kMostRubDay = 300;
 // The status line: in the labels' column, one step of theirs below the last of them.
 constexpr int kStatusLeft = 32;
-constexpr int kStatusTop = 392;
+constexpr int kStatusTop = 424;
 constexpr int kStatusGap = 8;  // above the Save button
 
 // A label at its place (given at 96 dpi), as large as its text needs: the design sizes were
@@ -46,6 +47,12 @@ QLabel* PlaceLabel(QWidget* parent, const WindowScale& scale, const char* name, 
     label->move(scale.Point(left, top));
     label->adjustSize();
     return label;
+}
+
+// What a screen reader says for a control: its name, and on asking, what it is for.
+void Describe(QWidget* control, const char* name, const char* description) {
+    control->setAccessibleName(QString::fromUtf8(name));
+    control->setAccessibleDescription(QString::fromUtf8(description));
 }
 
 }  // namespace
@@ -81,15 +88,23 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
 
     RubPerDayLabel = PlaceLabel(this, scale_, "RubPerDayLabel", 176, 207, "рублей/день");
     ZeroIgnoreLabel = PlaceLabel(this, scale_, "ZeroIgnoreLabel", 178, 231, "(0 - игнорируем)");
-    InfoLabel1 = PlaceLabel(this, scale_, "InfoLabel1", 32, 296, "Разработка: команда Ledgerix");
-    VersionLabel = PlaceLabel(this, scale_, "VersionLabel", 32, 328, "Версия:");
+
+    // Right under the budget, a row of its own; the about lines follow one row lower.
+    MirrorCheckBox =
+        new QCheckBox(QString::fromUtf8("Дублировать в уведомления рабочего стола"), this);
+    MirrorCheckBox->setObjectName(QStringLiteral("MirrorCheckBox"));
+    MirrorCheckBox->move(scale_.Point(32, 288));
+    MirrorCheckBox->adjustSize();
+
+    InfoLabel1 = PlaceLabel(this, scale_, "InfoLabel1", 32, 328, "Разработка: команда Ledgerix");
+    VersionLabel = PlaceLabel(this, scale_, "VersionLabel", 32, 360, "Версия:");
     InfoLabel2 =
-        PlaceLabel(this, scale_, "InfoLabel2", 32, 360, "Условия распространения: \"как есть\"");
+        PlaceLabel(this, scale_, "InfoLabel2", 32, 392, "Условия распространения: \"как есть\"");
 
     // Beside the about lines, under "Найти ...", as wide as it.
     HistoryButton = new QPushButton(QString::fromUtf8("История…"), this);
     HistoryButton->setObjectName(QStringLiteral("HistoryButton"));
-    HistoryButton->setGeometry(scale_.Rect(328, 296, 120, 32));
+    HistoryButton->setGeometry(scale_.Rect(328, 328, 120, 32));
 
     SaveButton = new QPushButton(QString::fromUtf8("Сохранить настройки"), this);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
@@ -119,7 +134,32 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     setTabOrder(LogPathEdit, BrowseButton);
     setTabOrder(BrowseButton, SaveButton);
     setTabOrder(SaveButton, RubDaySpinEdit);
-    setTabOrder(RubDaySpinEdit, HistoryButton);
+    setTabOrder(RubDaySpinEdit, MirrorCheckBox);
+    setTabOrder(MirrorCheckBox, HistoryButton);
+
+    Describe(this, "Ledgerix: Настройки", "Настройки уведомлений Ledgerix о балансе");
+    Describe(KAMLogFileLabel, "Путь к KAM лог файлу:", "Подпись поля с путём к лог файлу");
+    Describe(LogPathEdit, "Путь к KAM лог файлу",
+             "Лог файл, в который программа дозвона пишет баланс; выбирается кнопкой «Найти»");
+    Describe(BrowseButton, "Найти лог файл", "Открывает окно выбора лог файла");
+    Describe(WarningLabel, "ВНИМАНИЕ! Файл будет перезаписан!",
+             "Прочитанные строки удаляются из лог файла");
+    Describe(BeWarnedLabel, "Осторожнее!", "Предупреждение о лог файле");
+    Describe(RubDaySpinEdit, "Дневной бюджет, рублей в день",
+             "От 0 до 300 рублей в день; 0 — бюджет не учитывается");
+    Describe(RubPerDayLabel, "рублей/день", "Единица дневного бюджета");
+    Describe(ZeroIgnoreLabel, "(0 - игнорируем)", "Бюджет 0 не учитывается");
+    Describe(MirrorCheckBox, "Дублировать в уведомления рабочего стола",
+             "Каждое уведомление о балансе отправляется и в уведомления рабочего стола: его "
+             "читает экранный диктор, и оно остаётся в списке уведомлений. Пока настройка не "
+             "сохранена, это делается, когда работает экранный диктор");
+    Describe(InfoLabel1, "Разработка: команда Ledgerix", "О программе");
+    Describe(VersionLabel, "Версия:", "Версия программы");
+    Describe(InfoLabel2, "Условия распространения: \"как есть\"", "Условия распространения");
+    Describe(HistoryButton, "История", "Открывает окно истории баланса и трат");
+    Describe(SaveButton, "Сохранить настройки", "Сохраняет настройки и закрывает окно");
+    Describe(StatusLabel, "Состояние", "Что окно делает с хранилищем настроек, или что не удалось");
+    Describe(LogFileOpenDialog, "Выбор лог файла", "Выберите лог файл программы дозвона");
 
     setMinimumSize(scale_.Size(kClientWidth, kClientHeight));
     resize(scale_.Size(kClientWidth, kClientHeight));
@@ -128,6 +168,8 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     connect(BrowseButton, &QPushButton::clicked, this, &SettingsWindow::BrowseButtonClick);
     connect(SaveButton, &QPushButton::clicked, this, &SettingsWindow::SaveButtonClick);
     connect(HistoryButton, &QPushButton::clicked, this, &SettingsWindow::HistoryButtonClick);
+    // The user's once clicked (or toggled from the keyboard), whatever it was before.
+    connect(MirrorCheckBox, &QCheckBox::clicked, this, [this] { mirrorGiven_ = true; });
     connect(retryTimer_, &QTimer::timeout, this, [this] {
         if (job_ == Job::Reading) TryReading();
         if (job_ == Job::Saving) TrySaving();

@@ -7,6 +7,7 @@
 #include "ui/first_frame.h"
 #include "ui/window_scale.h"
 
+class QCheckBox;
 class QCloseEvent;
 class QFileDialog;
 class QLabel;
@@ -21,8 +22,10 @@ namespace ledgerix {
 
 class Application;
 
-// The settings window of setup mode: the dialer log's path and the daily budget, saved to the
-// hive on "Сохранить настройки". Both ways out (saving, closing) end the process.
+// The settings window of setup mode: the dialer log's path, the daily budget and whether
+// notifications are mirrored to the desktop's notification server, saved to the hive on
+// "Сохранить настройки". Every control has an accessible name and description for screen
+// readers. Both ways out (saving, closing) end the process.
 //
 // Another process may hold the hive for a while (a backup, the hive tool in a script). The
 // window then never waits on it: it tries the hive briefly, again every so often on a timer,
@@ -61,6 +64,9 @@ class SettingsWindow : public QWidget {
     QSpinBox* RubDaySpinEdit = nullptr;
     QLabel* RubPerDayLabel = nullptr;
     QLabel* ZeroIgnoreLabel = nullptr;
+    // Checked as stored; with nothing stored, checked while a screen reader runs (so that a
+    // save keeps what the service would do).
+    QCheckBox* MirrorCheckBox = nullptr;
     QLabel* InfoLabel1 = nullptr;
     QLabel* VersionLabel = nullptr;
     QLabel* InfoLabel2 = nullptr;
@@ -98,12 +104,15 @@ class SettingsWindow : public QWidget {
     // A setting is known once read (or found absent); given once the user set it.
     bool logPathKnown_ = false;
     bool rubDayKnown_ = false;
+    bool mirrorKnown_ = false;
     bool logPathGiven_ = false;
     bool rubDayGiven_ = false;
+    bool mirrorGiven_ = false;
     bool filling_ = false;  // the window itself sets the budget field
     // What the save under way has still to store.
     bool saveLogPath_ = false;
     bool saveRubDay_ = false;
+    bool saveMirror_ = false;
     bool saveAutoStart_ = false;
     FirstFrameReport firstFrame_;
 };

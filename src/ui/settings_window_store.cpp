@@ -3,6 +3,7 @@
 // stops the window.
 
 #include <QByteArray>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/autostart.h"
@@ -18,6 +20,7 @@
 #include "core/store_key.h"
 #include "core/version.h"
 #include "ui/application.h"
+#include "ui/desktop_notifications.h"
 #include "ui/settings_window.h"
 
 namespace ledgerix {
@@ -44,6 +47,7 @@ constexpr store::StoreWait kBriefWait{SettingsWindow::kTryWaitMs};
 void SettingsWindow::FormCreate() {
     VersionLabel->setText(QString::fromUtf8("Версия: ") + QString::fromUtf8(kVersion));
     VersionLabel->adjustSize();
+    VersionLabel->setAccessibleName(VersionLabel->text());
     job_ = Job::Reading;
     triesLeft_ = storeTries_;
     TryReading();
@@ -77,6 +81,24 @@ void SettingsWindow::TryReading() {
             }
         }
     }
+    if (!busy && !mirrorKnown_) {
+        std::optional<bool> mirror;
+        busy = ReadMirrorNotifications(mirror, kBriefWait) == StoreStatus::Busy;
+        if (!busy) {
+            mirrorKnown_ = true;
+            if (mirror) {
+                if (!mirrorGiven_) MirrorCheckBox->setChecked(*mirror);
+            } else {
+                // Nothing stored: the service mirrors while a screen reader runs, and so the
+                // box shows it, so that a save keeps that.
+                AskScreenReader(application_.DesktopBus(), this, [this](bool screenReaderRuns) {
+                    if (!mirrorGiven_) {
+                        MirrorCheckBox->setChecked(MirrorWanted(std::nullopt, screenReaderRuns));
+                    }
+                });
+            }
+        }
+    }
     if (busy) {
         RetryOrGiveUp(kReading, kReadFailed);
         return;
@@ -93,6 +115,9 @@ void SettingsWindow::SaveButtonClick() {
     // The path shown was read or chosen; a budget neither read nor set stays as stored.
     saveLogPath_ = true;
     saveRubDay_ = rubDayKnown_ || rubDayGiven_;
+    // The box is stored only once the user has chosen: until then the service follows the
+    // screen reader, and a save of the other settings must not pin it.
+    saveMirror_ = mirrorGiven_;
     saveAutoStart_ = true;
     job_ = Job::Saving;
     triesLeft_ = storeTries_;
@@ -112,6 +137,10 @@ void SettingsWindow::TrySaving() {
     if (status == StoreStatus::Done && saveRubDay_) {
         status = WriteRubDay(RubDaySpinValue(), kBriefWait);
         saveRubDay_ = status != StoreStatus::Done;
+    }
+    if (status == StoreStatus::Done && saveMirror_) {
+        status = WriteMirrorNotifications(MirrorCheckBox->isChecked(), kBriefWait);
+        saveMirror_ = status != StoreStatus::Done;
     }
     if (status == StoreStatus::Done && saveAutoStart_) {
         saveAutoStart_ = WriteAutoStart(application_.services(), kBriefWait) == StoreStatus::Busy;

@@ -25,7 +25,7 @@ using testing::Scratch;
 using testing::VirtualDisplay;
 
 // The middle of "История…" in the settings window.
-constexpr int kHistoryButtonX = 388, kHistoryButtonY = 312;
+constexpr int kHistoryButtonX = 388, kHistoryButtonY = 344;
 
 class HistoryProgramTest : public ::testing::Test {
   protected:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -382,13 +383,13 @@ TEST_F(SetupFormTest, CaptionAndClientSize) {
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Ledgerix: Настройки"));
-    EXPECT_EQ(form->size(), QSize(470, 495));
+    EXPECT_EQ(form->size(), QSize(470, 527));
 }
 
 TEST_F(SetupFormTest, SaveButtonRunsAlongTheBottomEdgeAcrossTheWidth) {
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
-    for (const QSize size : {QSize(470, 495), QSize(600, 700)}) {
+    for (const QSize size : {QSize(470, 527), QSize(600, 700)}) {
         form->resize(size);
         QApplication::processEvents();
         const QRect button = form->SaveButton->geometry();
@@ -405,7 +406,8 @@ TEST_F(SetupFormTest, EveryTextFitsItsControlAndNoControlsOverlap) {
     const std::vector<QWidget*> controls = {
         form->KAMLogFileLabel, form->LogPathEdit,    form->BrowseButton,   form->WarningLabel,
         form->BeWarnedLabel,   form->RubDaySpinEdit, form->RubPerDayLabel, form->ZeroIgnoreLabel,
-        form->InfoLabel1,      form->VersionLabel,   form->InfoLabel2,     form->SaveButton};
+        form->InfoLabel1,      form->VersionLabel,   form->InfoLabel2,     form->SaveButton,
+        form->MirrorCheckBox,  form->HistoryButton};
     for (QWidget* control : controls) {
         EXPECT_TRUE(form->rect().contains(control->geometry()))
             << control->objectName().toStdString();

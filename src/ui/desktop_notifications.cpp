@@ -1,0 +1,122 @@
+#include "ui/desktop_notifications.h"
+
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantMap>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "core/one_line.h"
+
+namespace ledgerix {
+
+namespace {
+
+constexpr const char* kNotificationsService = "org.freedesktop.Notifications";
+constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
+constexpr const char* kNotificationsInterface = "org.freedesktop.Notifications";
+constexpr const char* kAppName = "Ledgerix";
+constexpr const char* kIconName = "ledgerix";      // the icon the package installs
+constexpr const char* kDesktopEntry = "ledgerix";  // ledgerix.desktop
+constexpr int kServerDecidesTimeout = -1;
+
+}  // namespace
+
+void AskScreenReader(const QDBusConnection& bus, QObject* context,
+                     std::function<void(bool)> answer) {
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    question << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
+    // Where the accessibility bus is not running, no screen reader is: never started for this.
+    question.setAutoStartService(false);
+    if (!bus.isConnected()) {  // no call would ever finish
+        QTimer::singleShot(0, context, [answer = std::move(answer)] { answer(false); });
+        return;
+    }
+    auto* call = new QDBusPendingCallWatcher(bus.asyncCall(question), context);
+    QObject::connect(call, &QDBusPendingCallWatcher::finished, context,
+                     [answer = std::move(answer)](QDBusPendingCallWatcher* finished) {
+                         const QDBusPendingReply<QDBusVariant> reply = *finished;
+                         finished->deleteLater();
+                         const QVariant value =
+                             reply.isError() ? QVariant() : reply.value().variant();
+                         answer(value.typeId() == QMetaType::Bool && value.toBool());
+                     });
+}
+
+DesktopNotifications::DesktopNotifications(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+DesktopNotifications::~DesktopNotifications() = default;
+
+void DesktopNotifications::Mirror(const MirrorTexts& texts, std::optional<bool> stored) {
+    if (stored) {
+        if (*stored) Send(texts);
+        return;
+    }
+    ++asking_;
+    AskScreenReader(bus_, this, [this, texts](bool screenReaderRuns) {
+        --asking_;
+        if (MirrorWanted(std::nullopt, screenReaderRuns)) Send(texts);
+    });
+}
+
+// One at a time, so that each replaces the one before by the id the server gave it.
+void DesktopNotifications::Send(const MirrorTexts& texts) {
+    if (sending_) {
+        waiting_ = texts;
+        return;
+    }
+    QDBusMessage notify = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kNotificationsService), QString::fromLatin1(kNotificationsPath),
+        QString::fromLatin1(kNotificationsInterface), QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry));
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(texts.urgency));
+    notify << QString::fromLatin1(kAppName) << static_cast<uint>(lastId_)
+           << QString::fromLatin1(kIconName) << QString::fromStdString(texts.summary)
+           << QString::fromStdString(texts.body) << QStringList() << hints << kServerDecidesTimeout;
+    if (!bus_.isConnected()) {  // no call would ever finish
+        Failed(QDBusError(QDBusError::Disconnected, QStringLiteral("no session bus")));
+        return;
+    }
+    sending_ = true;
+    auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(notify), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, &DesktopNotifications::Sent);
+}
+
+void DesktopNotifications::Sent(QDBusPendingCallWatcher* call) {
+    const QDBusPendingReply<uint> reply = *call;
+    call->deleteLater();
+    sending_ = false;
+    if (reply.isError()) {
+        Failed(reply.error());
+    } else {
+        lastId_ = reply.value();
+    }
+    if (waiting_) {
+        const MirrorTexts next = std::move(*waiting_);
+        waiting_.reset();
+        Send(next);
+    }
+}
+
+void DesktopNotifications::Failed(const QDBusError& error) {
+    if (told_) return;
+    told_ = true;
+    const std::string why = (error.name() + QStringLiteral(": ") + error.message()).toStdString();
+    std::fprintf(stderr,
+                 "ledgerix: cannot mirror the notifications to the desktop's notification "
+                 "server (%s); the window shows them as ever\n",
+                 OneLine(why, 300).c_str());
+}
+
+}  // namespace ledgerix
