@@ -12,6 +12,10 @@ std::string HomeFolder();
 // not valid and counts as unset), else ~/.config; "" without a home folder.
 std::string ConfigFolder();
 
+// The user's state folder: $XDG_STATE_HOME when it is a full path, else ~/.local/state; ""
+// without a home folder.
+std::string StateFolder();
+
 // The folder part of a file path: "." for a bare name, "/" for a name in the root.
 std::string ParentOf(const std::string& path);
 

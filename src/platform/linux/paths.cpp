@@ -46,6 +46,14 @@ std::string ConfigFolder() {
     return home + "/.config";
 }
 
+std::string StateFolder() {
+    const std::string state = Env("XDG_STATE_HOME");
+    if (!state.empty() && state.front() == '/') return state;
+    const std::string home = HomeFolder();
+    if (home.empty()) return {};
+    return home + "/.local/state";
+}
+
 std::string ParentOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
