@@ -19,6 +19,10 @@ inline constexpr std::string_view kLogPath = "logpath";                // REG_SZ
 inline constexpr std::string_view kRubDay = "rubday";                  // REG_DWORD, signed
 inline constexpr std::string_view kLastCountMinus = "lastcountminus";  // REG_BINARY, 8 bytes
 inline constexpr std::string_view kLastCountDate = "lastcountdate";    // REG_BINARY, 8 bytes
+// The modem as a source of the balance (the settings window's "Баланс из модема").
+inline constexpr std::string_view kUssdCode = "ussdcode";          // REG_SZ, empty: look it up
+inline constexpr std::string_view kUssdPattern = "ussdpattern";    // REG_SZ, empty: none
+inline constexpr std::string_view kUssdInterval = "ussdinterval";  // REG_DWORD, minutes, 0 off
 
 // How long a call waits for another process's lock on the hive before it is busy: the
 // service waits the hive's default, the settings window only briefly at each of its tries.

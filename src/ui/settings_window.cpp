@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QByteArray>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
@@ -28,12 +29,12 @@ namespace ledgerix {
 namespace {
 
 constexpr int kClientWidth = 470;
-constexpr int kClientHeight = 495;
+constexpr int kClientHeight = 727;  // with "Баланс из модема" below the others
 constexpr int kLeastRubDay = 0;
 constexpr int kMostRubDay = 300;
-// The status line: in the labels' column, one step of theirs below the last of them.
+// The status line: in the labels' column, below the modem's section.
 constexpr int kStatusLeft = 32;
-constexpr int kStatusTop = 392;
+constexpr int kStatusTop = 624;
 constexpr int kStatusGap = 8;  // above the Save button
 
 // A label at its place, as large as its text needs: the design sizes were made for another
@@ -95,6 +96,8 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     StatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StatusLabel->hide();
 
+    CreateModemSection();
+
     retryTimer_ = new QTimer(this);
     retryTimer_->setSingleShot(true);
     retryTimer_->setInterval(kRetryMs);
@@ -114,6 +117,11 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     setTabOrder(BrowseButton, SaveButton);
     setTabOrder(SaveButton, RubDaySpinEdit);
     setTabOrder(RubDaySpinEdit, HistoryButton);
+    setTabOrder(HistoryButton, ModemCombo);
+    setTabOrder(ModemCombo, CodeEdit);
+    setTabOrder(CodeEdit, IntervalCombo);
+    setTabOrder(IntervalCombo, CheckButton);
+    setTabOrder(CheckButton, PatternEdit);
 
     setMinimumSize(kClientWidth, kClientHeight);
     resize(kClientWidth, kClientHeight);

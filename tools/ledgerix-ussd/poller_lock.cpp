@@ -12,6 +12,7 @@
 #include "platform/file_write.h"
 #include "platform/paths.h"
 #include "platform/sleeper.h"
+#include "registry/hive.h"
 
 namespace ledgerix::ussd {
 
@@ -47,8 +48,8 @@ bool EndHolderAndTake(int fd, const Services& services) {
 }  // namespace
 
 std::string PollerLockPath() {
-    const std::string state = StateFolder();
-    return state.empty() ? std::string() : state + "/ledgerix/ussd-every.pid";
+    const std::string hive = registry::HivePath();
+    return hive.empty() ? std::string() : hive + "-ussd-every.pid";
 }
 
 bool BecomeThePoller(const Services& services, std::string& why) {

@@ -6,10 +6,10 @@
 
 namespace ledgerix::ussd {
 
-// The one poller (ledgerix-ussd --every) of a user: it holds an exclusive flock on
-// $XDG_STATE_HOME/ledgerix/ussd-every.pid, which holds its process id, for as long as it
-// runs. The kernel lets go of the lock however the poller ends, so a poller that is gone
-// never looks alive.
+// The one poller (ledgerix-ussd --every) of a hive, as there is one service of a hive: it
+// holds an exclusive flock on a file beside the hive (its name with "-ussd-every.pid"
+// added), which holds its process id, for as long as it runs. The kernel lets go of the lock
+// however the poller ends, so a poller that is gone never looks alive.
 std::string PollerLockPath();
 
 // Takes the lock for the rest of the process's life; a poller that holds it is asked to end
