@@ -25,12 +25,17 @@ class ModemStandIn {
     // Stops the stand-in (the bus stays).
     void StopServing();
 
+    // A modem plugged in (the template's parameters for it) or out while it serves.
+    ::testing::AssertionResult Plug(const std::string& parameters);
+    ::testing::AssertionResult Unplug(int index);
+
     // The calls the stand-in has taken, one a line ("Cancel", "Initiate "*100#"").
     std::string Calls() const;
     const std::string& address() const { return address_; }
 
   private:
     bool NameOwned();
+    ::testing::AssertionResult CallRoot(const std::string& method, const std::string& argument);
     std::filesystem::path folder_;
     std::string address_;
     std::unique_ptr<ChildProcess> bus_;
