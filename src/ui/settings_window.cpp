@@ -144,7 +144,15 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     }
 }
 
-SettingsWindow::~SettingsWindow() = default;
+// The modem's child processes may still run: none of them calls back into a window that is
+// going, and none outlives it.
+SettingsWindow::~SettingsWindow() {
+    for (QProcess* process : findChildren<QProcess*>()) {
+        process->disconnect(this);
+        process->kill();
+        process->waitForFinished(kTryWaitMs);
+    }
+}
 
 void SettingsWindow::BrowseButtonClick() {
     const int answer = LogFileOpenDialog->exec();

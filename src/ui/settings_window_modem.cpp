@@ -159,7 +159,6 @@ void SettingsWindow::LookUpCode() {
     if (path.isEmpty() || modem.operatorCode.isEmpty()) return;
     const QString program = UssdProgram();
     if (program.isEmpty()) return;
-    if (lookup_ != nullptr) lookup_->deleteLater();
     lookup_ = new QProcess(this);
     QProcess* const asked = lookup_;
     connect(asked, &QProcess::finished, this, [this, asked, modem] {
