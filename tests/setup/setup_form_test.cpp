@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -382,13 +383,14 @@ TEST_F(SetupFormTest, CaptionAndClientSize) {
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Ledgerix: Настройки"));
-    EXPECT_EQ(form->size(), QSize(470, 495));
+    // Grown below the first controls for "Баланс из модема".
+    EXPECT_EQ(form->size(), QSize(470, 727));
 }
 
 TEST_F(SetupFormTest, SaveButtonRunsAlongTheBottomEdgeAcrossTheWidth) {
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
-    for (const QSize size : {QSize(470, 495), QSize(600, 700)}) {
+    for (const QSize size : {QSize(470, 727), QSize(600, 800)}) {
         form->resize(size);
         QApplication::processEvents();
         const QRect button = form->SaveButton->geometry();
@@ -403,9 +405,12 @@ TEST_F(SetupFormTest, EveryTextFitsItsControlAndNoControlsOverlap) {
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
     const std::vector<QWidget*> controls = {
-        form->KAMLogFileLabel, form->LogPathEdit,    form->BrowseButton,   form->WarningLabel,
-        form->BeWarnedLabel,   form->RubDaySpinEdit, form->RubPerDayLabel, form->ZeroIgnoreLabel,
-        form->InfoLabel1,      form->VersionLabel,   form->InfoLabel2,     form->SaveButton};
+        form->KAMLogFileLabel,   form->LogPathEdit,    form->BrowseButton,   form->WarningLabel,
+        form->BeWarnedLabel,     form->RubDaySpinEdit, form->RubPerDayLabel, form->ZeroIgnoreLabel,
+        form->InfoLabel1,        form->VersionLabel,   form->InfoLabel2,     form->SaveButton,
+        form->ModemSectionLabel, form->ModemLabel,     form->ModemCombo,     form->CodeLabel,
+        form->CodeEdit,          form->IntervalLabel,  form->IntervalCombo,  form->CheckButton,
+        form->CheckResultLabel,  form->PatternLabel,   form->PatternEdit};
     for (QWidget* control : controls) {
         EXPECT_TRUE(form->rect().contains(control->geometry()))
             << control->objectName().toStdString();
