@@ -261,5 +261,36 @@ TEST_F(ModemWindow, SaveWithAnIntervalStoresWritesTheShortcutAndStartsAPoller) {
     })) << testing::ReadFile(fs::path(log));
 }
 
+TEST_F(ModemWindow, SaveWithTheIntervalOffRemovesTheShortcutAndEndsThePoller) {
+    ASSERT_TRUE(standIn_.Serve(R"({"replies": ["Баланс 10 р."]})"));
+    const std::string startUp = scratch_.MakeFolder("StartUp");
+    scratch_.SetText(kShellFoldersKey, "StartUp", std::u16string(startUp.begin(), startUp.end()));
+    const std::string shortcut = scratch_.WriteFile("StartUp/ledgerixussd.lnk",
+                                                    "0#\"/usr/bin/ledgerix-ussd\" --every 10m\r\n");
+    const std::string log = scratch_.WriteFile("kam.log", "");
+    scratch_.SetText(kSettingsKey, "logpath", std::u16string(log.begin(), log.end()));
+    scratch_.SetText(kSettingsKey, "ussdcode", u"*100#");
+    scratch_.SetDword(kSettingsKey, "ussdinterval", 10);
+    testing::ChildProcess poller({USSD_BINARY, "--code", "*100#", "--log", log, "--every", "1h"},
+                                 {}, scratch_.Root() + "/poller.out");
+    const std::string pidFile = scratch_.HiveFile() + "-ussd-every.pid";
+    ASSERT_TRUE(WaitFor([&] {
+        return testing::ReadFile(fs::path(pidFile)) == std::to_string(poller.pid()) + "\n";
+    })) << testing::ReadFile(fs::path(scratch_.Root() + "/poller.out"));
+
+    const auto form = Open();
+    ASSERT_TRUE(WaitFor([&] { return form->IntervalCombo->currentData().toInt() == 10; }));
+    EXPECT_EQ(form->CodeEdit->text(), QStringLiteral("*100#"));
+    form->IntervalCombo->setCurrentIndex(form->IntervalCombo->findData(0));
+    QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+    EXPECT_EQ(WaitForTheEnd(), 0) << form->StatusLabel->text().toStdString();
+
+    EXPECT_EQ(scratch_.Value(kSettingsKey, "ussdinterval"),
+              (registry::Value{ValueType::Dword, registry::EncodeDword(0)}));
+    EXPECT_FALSE(fs::exists(shortcut));
+    EXPECT_FALSE(poller.Running());
+    EXPECT_EQ(poller.ExitStatus(), 0);
+}
+
 }  // namespace
 }  // namespace ledgerix
