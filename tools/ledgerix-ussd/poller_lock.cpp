@@ -54,8 +54,10 @@ std::string PollerLockPath() {
 
 bool BecomeThePoller(const Services& services, std::string& why) {
     const std::string path = PollerLockPath();
-    if (path.empty() || !MakeFolders(ParentOf(path))) {
-        why = "no folder for " + (path.empty() ? std::string("the poller's lock") : path);
+    // Without a hive (no home folder) there is no other poller of it to agree with.
+    if (path.empty()) return true;
+    if (!MakeFolders(ParentOf(path))) {
+        why = "cannot make the folder of " + path;
         return false;
     }
     // Kept open, and so locked, until the process ends.
