@@ -22,6 +22,10 @@ inline constexpr std::string_view kLastCountDate = "lastcountdate";    // REG_BI
 // Whether notifications are mirrored to the desktop's notification server: 1 on, 0 off;
 // absent, they are while a screen reader runs.
 inline constexpr std::string_view kMirrorNotifications = "mirrornotifications";  // REG_DWORD
+// The modem as a source of the balance (the settings window's "Баланс из модема").
+inline constexpr std::string_view kUssdCode = "ussdcode";          // REG_SZ, empty: look it up
+inline constexpr std::string_view kUssdPattern = "ussdpattern";    // REG_SZ, empty: none
+inline constexpr std::string_view kUssdInterval = "ussdinterval";  // REG_DWORD, minutes, 0 off
 
 // How long a call waits for another process's lock on the hive before it is busy: the
 // service waits the hive's default, the settings window only briefly at each of its tries.

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
@@ -30,12 +31,12 @@ namespace {
 
 // The window's geometry at 96 dpi.
 constexpr int kClientWidth = 470;
-constexpr int kClientHeight = 527;
+constexpr int kClientHeight = 759;  // with "Баланс из модема" below the others
 constexpr int kLeastRubDay = 0;
 constexpr int kMostRubDay = 300;
-// The status line: in the labels' column, one step of theirs below the last of them.
+// The status line: in the labels' column, below the modem's section.
 constexpr int kStatusLeft = 32;
-constexpr int kStatusTop = 424;
+constexpr int kStatusTop = 656;
 constexpr int kStatusGap = 8;  // above the Save button
 
 // A label at its place (given at 96 dpi), as large as its text needs: the design sizes were
@@ -116,6 +117,8 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     StatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StatusLabel->hide();
 
+    CreateModemSection();
+
     retryTimer_ = new QTimer(this);
     retryTimer_->setSingleShot(true);
     retryTimer_->setInterval(kRetryMs);
@@ -136,6 +139,11 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     setTabOrder(SaveButton, RubDaySpinEdit);
     setTabOrder(RubDaySpinEdit, MirrorCheckBox);
     setTabOrder(MirrorCheckBox, HistoryButton);
+    setTabOrder(HistoryButton, ModemCombo);
+    setTabOrder(ModemCombo, CodeEdit);
+    setTabOrder(CodeEdit, IntervalCombo);
+    setTabOrder(IntervalCombo, CheckButton);
+    setTabOrder(CheckButton, PatternEdit);
 
     Describe(this, "Ledgerix: Настройки", "Настройки уведомлений Ledgerix о балансе");
     Describe(KAMLogFileLabel, "Путь к KAM лог файлу:", "Подпись поля с путём к лог файлу");
@@ -160,6 +168,20 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     Describe(SaveButton, "Сохранить настройки", "Сохраняет настройки и закрывает окно");
     Describe(StatusLabel, "Состояние", "Что окно делает с хранилищем настроек, или что не удалось");
     Describe(LogFileOpenDialog, "Выбор лог файла", "Выберите лог файл программы дозвона");
+    Describe(ModemSectionLabel, "Баланс из модема", "Баланс из модема через ModemManager");
+    Describe(ModemLabel, "Модем:", "Подпись списка модемов");
+    Describe(ModemCombo, "Модем",
+             "Модемы, которые знает ModemManager: производитель, модель и оператор");
+    Describe(CodeLabel, "Код USSD:", "Подпись поля кода USSD");
+    Describe(CodeEdit, "Код USSD",
+             "Код запроса баланса у оператора; пустое поле: код для оператора неизвестен");
+    Describe(IntervalLabel, "Опрос:", "Подпись выбора интервала опроса");
+    Describe(IntervalCombo, "Интервал опроса", "Как часто спрашивать баланс у модема");
+    Describe(CheckButton, "Проверить баланс", "Спрашивает баланс у модема сейчас");
+    Describe(CheckResultLabel, "Ответ оператора", "Ответ оператора и найденные в нём сумма и дата");
+    Describe(PatternLabel, "Шаблон суммы:", "Подпись поля шаблона суммы");
+    Describe(PatternEdit, "Шаблон суммы",
+             "Регулярное выражение, первая группа которого находит сумму в ответе оператора");
 
     setMinimumSize(scale_.Size(kClientWidth, kClientHeight));
     resize(scale_.Size(kClientWidth, kClientHeight));
@@ -184,7 +206,15 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     }
 }
 
-SettingsWindow::~SettingsWindow() = default;
+// The modem's child processes may still run: none of them calls back into a window that is
+// going, and none outlives it.
+SettingsWindow::~SettingsWindow() {
+    for (QProcess* process : findChildren<QProcess*>()) {
+        process->disconnect(this);
+        process->kill();
+        process->waitForFinished(kTryWaitMs);
+    }
+}
 
 void SettingsWindow::BrowseButtonClick() {
     const int answer = LogFileOpenDialog->exec();

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <string>
+
+#include "core/ussd_settings.h"
 
 #include "ui/first_frame.h"
 #include "ui/window_scale.h"
 
 class QCheckBox;
 class QCloseEvent;
+class QComboBox;
+class QProcess;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
@@ -21,11 +27,13 @@ class QTimer;
 namespace ledgerix {
 
 class Application;
+class ModemList;
 
 // The settings window of setup mode: the dialer log's path, the daily budget and whether
 // notifications are mirrored to the desktop's notification server, saved to the hive on
-// "Сохранить настройки". Every control has an accessible name and description for screen
-// readers. Both ways out (saving, closing) end the process.
+// "Сохранить настройки", and the modem as the balance's source ("Баланс из модема",
+// settings_window_modem.cpp). Every control has an accessible name and description for
+// screen readers. Both ways out (saving, closing) end the process.
 //
 // Another process may hold the hive for a while (a backup, the hive tool in a script). The
 // window then never waits on it: it tries the hive briefly, again every so often on a timer,
@@ -53,6 +61,7 @@ class SettingsWindow : public QWidget {
     void SaveButtonClick();     // stores, refreshes the autostart shortcut, ends the process
     void FormClose();           // ends the process, storing nothing
     void HistoryButtonClick();  // opens the history window, a program of its own
+    void CheckButtonClick();    // asks the modem for the balance now, without waiting on it
 
     // Controls, in the window's own coordinates: given at 96 dpi, placed through the window's
     // scale (ui/window_scale.h).
@@ -74,6 +83,18 @@ class SettingsWindow : public QWidget {
     QPushButton* HistoryButton = nullptr;
     QFileDialog* LogFileOpenDialog = nullptr;
     QLabel* StatusLabel = nullptr;  // what the window is doing with the hive, or what failed
+    // "Баланс из модема", below the others.
+    QLabel* ModemSectionLabel = nullptr;
+    QLabel* ModemLabel = nullptr;
+    QComboBox* ModemCombo = nullptr;  // the modems ModemManager knows, or "нет модема"
+    QLabel* CodeLabel = nullptr;
+    QLineEdit* CodeEdit = nullptr;  // the USSD code; empty: none known
+    QLabel* IntervalLabel = nullptr;
+    QComboBox* IntervalCombo = nullptr;  // "выключено", 10 мин ... 3 ч; the data is minutes
+    QPushButton* CheckButton = nullptr;
+    QLabel* CheckResultLabel = nullptr;  // the reply and the balance, or the failure's line
+    QLabel* PatternLabel = nullptr;
+    QLineEdit* PatternEdit = nullptr;  // shown when no amount was found in the reply
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,6 +116,19 @@ class SettingsWindow : public QWidget {
 
     void PlaceSaveButton();
 
+    // settings_window_modem.cpp: the modem's section.
+    void CreateModemSection();
+    void FillModems();    // the list, after ModemManager said something
+    void LookUpCode();    // the operator's code for the chosen modem, unless one is set
+    void CheckPattern();  // the last reply read again with the pattern typed
+    void ShowCheck(const QString& output);
+    void ApplyModemChoice();  // after the hive: the shortcut, the poller, the service
+    void FinishModemChoice(QProcess* done);
+    QString UssdProgram() const;        // ledgerix-ussd beside this program; empty when missing
+    QStringList UssdArguments() const;  // --code, --modem, --pattern as chosen
+    std::int32_t IntervalMinutes() const;
+    UssdSettings ModemSettings() const;
+
     Application& application_;
     const WindowScale scale_;  // the screen's when the window was made
     const int storeTries_;
@@ -114,6 +148,17 @@ class SettingsWindow : public QWidget {
     bool saveRubDay_ = false;
     bool saveMirror_ = false;
     bool saveAutoStart_ = false;
+    bool saveUssd_ = false;
+    bool applyUssd_ = false;  // stored: the shortcut and the poller to follow
+    // The modem's settings: as read, and whether the user changed them.
+    UssdSettings ussdStored_;
+    bool ussdKnown_ = false;
+    bool codeGiven_ = false;
+    bool ussdGiven_ = false;
+    QString lastReply_;  // of the last check, for the pattern
+    ModemList* modems_ = nullptr;
+    QProcess* check_ = nullptr;   // "Проверить баланс" under way
+    QProcess* lookup_ = nullptr;  // the code look-up under way
     FirstFrameReport firstFrame_;
 };
 

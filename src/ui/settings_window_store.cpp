@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,11 +17,15 @@
 #include <string>
 
 #include "core/autostart.h"
+#include "core/dialer_log.h"
 #include "core/settings_store.h"
 #include "core/store_key.h"
+#include "core/ussd_failure.h"
+#include "core/ussd_settings.h"
 #include "core/version.h"
 #include "ui/application.h"
 #include "ui/desktop_notifications.h"
+#include "ui/modem_list.h"
 #include "ui/settings_window.h"
 
 namespace ledgerix {
@@ -38,6 +43,14 @@ constexpr const char* kSaveFailed =
     "Настройки не сохранены: хранилище занято другой программой. Попробуйте сохранить ещё "
     "раз.";
 constexpr const char* kSaveRefused = "Настройки не сохранены: хранилище недоступно для записи.";
+constexpr const char* kNoSource =
+    "Настройки не сохранены: выберите файл журнала кнопкой «Найти ...» или включите опрос "
+    "модема в разделе «Баланс из модема».";
+constexpr const char* kNoDefaultLog =
+    "Настройки не сохранены: не удалось создать журнал для баланса из модема.";
+constexpr const char* kBadCode =
+    "Настройки не сохранены: код USSD набирается цифрами, * и #, "
+    "например *100#.";
 
 // The store's calls of one try wait only briefly for another process's lock.
 constexpr store::StoreWait kBriefWait{SettingsWindow::kTryWaitMs};
@@ -67,6 +80,23 @@ void SettingsWindow::TryReading() {
             if (!logPathGiven_) {
                 LogPathEdit->setText(QFile::decodeName(QByteArray::fromStdString(path)));
             }
+        }
+    }
+    if (!busy && !ussdKnown_) {
+        UssdSettings ussd;
+        busy = ReadUssdSettings(ussd, kBriefWait) == StoreStatus::Busy;
+        if (!busy) {
+            ussdKnown_ = true;
+            ussdStored_ = ussd;
+            if (!ussdGiven_) {
+                if (!ussd.code.empty()) CodeEdit->setText(QString::fromStdU16String(ussd.code));
+                PatternEdit->setText(QString::fromStdU16String(ussd.pattern));
+                PatternLabel->setVisible(!ussd.pattern.empty());
+                PatternEdit->setVisible(!ussd.pattern.empty());
+                const int interval = IntervalCombo->findData(ussd.intervalMinutes);
+                if (interval >= 0) IntervalCombo->setCurrentIndex(interval);
+            }
+            LookUpCode();
         }
     }
     if (!busy && !rubDayKnown_) {
@@ -109,7 +139,38 @@ void SettingsWindow::TryReading() {
 }
 
 void SettingsWindow::SaveButtonClick() {
-    if (job_ != Job::None || LogPathEdit->text().isEmpty()) return;
+    if (job_ != Job::None) return;
+    const bool polling = IntervalMinutes() > 0;
+    const QString code = CodeEdit->text().trimmed();
+    if (polling && code.isEmpty()) {
+        UssdFailureDetail detail;
+        const ModemList::Modem modem =
+            modems_->modems().value(ModemCombo->currentData().toString());
+        detail.operatorName = modem.operatorName.toStdString();
+        detail.operatorCode = modem.operatorCode.toStdString();
+        ShowStatus(("Настройки не сохранены. " + UssdFailureWindowText(UssdFailure::NoCode, detail))
+                       .c_str());
+        return;
+    }
+    if (!code.isEmpty() && !IsUssdAsciiCode(code.toStdU16String())) {
+        ShowStatus(kBadCode);
+        return;
+    }
+    // Nothing is stored without a source for the balance: a log, or the modem, whose lines
+    // go to a log of our own when none was chosen.
+    if (LogPathEdit->text().isEmpty()) {
+        if (!polling) {
+            ShowStatus(kNoSource);
+            return;
+        }
+        const std::string made = MakeDefaultDialerLog();
+        if (made.empty()) {
+            ShowStatus(kNoDefaultLog);
+            return;
+        }
+        LogPathEdit->setText(QFile::decodeName(QByteArray::fromStdString(made)));
+        logPathGiven_ = true;
+    }
     // Take in a number still being typed into the field.
     RubDaySpinEdit->interpretText();
     // The path shown was read or chosen; a budget neither read nor set stays as stored.
@@ -119,6 +180,8 @@ void SettingsWindow::SaveButtonClick() {
     // screen reader, and a save of the other settings must not pin it.
     saveMirror_ = mirrorGiven_;
     saveAutoStart_ = true;
+    // The modem's settings, when read or changed; they then decide the poller too.
+    saveUssd_ = ussdKnown_ || ussdGiven_;
     job_ = Job::Saving;
     triesLeft_ = storeTries_;
     TrySaving();
@@ -142,6 +205,11 @@ void SettingsWindow::TrySaving() {
         status = WriteMirrorNotifications(MirrorCheckBox->isChecked(), kBriefWait);
         saveMirror_ = status != StoreStatus::Done;
     }
+    if (status == StoreStatus::Done && saveUssd_) {
+        status = WriteUssdSettings(ModemSettings(), kBriefWait);
+        saveUssd_ = status != StoreStatus::Done;
+        applyUssd_ = applyUssd_ || status == StoreStatus::Done;
+    }
     if (status == StoreStatus::Done && saveAutoStart_) {
         saveAutoStart_ = WriteAutoStart(application_.services(), kBriefWait) == StoreStatus::Busy;
         if (saveAutoStart_) status = StoreStatus::Busy;
@@ -157,6 +225,13 @@ void SettingsWindow::TrySaving() {
         return;
     }
     job_ = Job::None;
+    // The poller follows what was stored: started with an interval, ended without one (when
+    // one may run: stored before, or chosen now).
+    if (applyUssd_ && (IntervalMinutes() > 0 || ussdStored_.intervalMinutes > 0 || ussdGiven_)) {
+        applyUssd_ = false;
+        ApplyModemChoice();
+        return;
+    }
     application_.EndProcess(0);
 }
 

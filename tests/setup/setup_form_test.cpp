@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -383,13 +384,14 @@ TEST_F(SetupFormTest, CaptionAndClientSize) {
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Ledgerix: Настройки"));
-    EXPECT_EQ(form->size(), QSize(470, 527));
+    // Grown below the first controls for "Баланс из модема".
+    EXPECT_EQ(form->size(), QSize(470, 759));
 }
 
 TEST_F(SetupFormTest, SaveButtonRunsAlongTheBottomEdgeAcrossTheWidth) {
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
-    for (const QSize size : {QSize(470, 527), QSize(600, 700)}) {
+    for (const QSize size : {QSize(470, 759), QSize(600, 800)}) {
         form->resize(size);
         QApplication::processEvents();
         const QRect button = form->SaveButton->geometry();
@@ -404,10 +406,13 @@ TEST_F(SetupFormTest, EveryTextFitsItsControlAndNoControlsOverlap) {
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
     const std::vector<QWidget*> controls = {
-        form->KAMLogFileLabel, form->LogPathEdit,    form->BrowseButton,   form->WarningLabel,
-        form->BeWarnedLabel,   form->RubDaySpinEdit, form->RubPerDayLabel, form->ZeroIgnoreLabel,
-        form->InfoLabel1,      form->VersionLabel,   form->InfoLabel2,     form->SaveButton,
-        form->MirrorCheckBox,  form->HistoryButton};
+        form->KAMLogFileLabel, form->LogPathEdit,    form->BrowseButton,      form->WarningLabel,
+        form->BeWarnedLabel,   form->RubDaySpinEdit, form->RubPerDayLabel,    form->ZeroIgnoreLabel,
+        form->InfoLabel1,      form->VersionLabel,   form->InfoLabel2,        form->SaveButton,
+        form->MirrorCheckBox,  form->HistoryButton,  form->ModemSectionLabel, form->ModemLabel,
+        form->ModemCombo,      form->CodeLabel,      form->CodeEdit,          form->IntervalLabel,
+        form->IntervalCombo,   form->CheckButton,    form->CheckResultLabel,  form->PatternLabel,
+        form->PatternEdit};
     for (QWidget* control : controls) {
         EXPECT_TRUE(form->rect().contains(control->geometry()))
             << control->objectName().toStdString();

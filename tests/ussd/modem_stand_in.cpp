@@ -74,6 +74,26 @@ bool ModemStandIn::NameOwned() {
     return ::testing::AssertionFailure() << "cannot set " << property << ": " << ReadFile(answer);
 }
 
+::testing::AssertionResult ModemStandIn::CallRoot(const std::string& method,
+                                                  const std::string& argument) {
+    const fs::path answer = folder_ / "call.out";
+    const int status =
+        RunToEnd({"/usr/bin/dbus-send", "--bus=" + address_, "--print-reply",
+                  "--dest=org.freedesktop.ModemManager1", "/org/freedesktop/ModemManager1",
+                  "org.freedesktop.ModemManager1." + method, argument},
+                 answer);
+    if (status == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << method << " failed: " << ReadFile(answer);
+}
+
+::testing::AssertionResult ModemStandIn::Plug(const std::string& parameters) {
+    return CallRoot("PlugModem", "string:" + parameters);
+}
+
+::testing::AssertionResult ModemStandIn::Unplug(int index) {
+    return CallRoot("UnplugModem", "int32:" + std::to_string(index));
+}
+
 void ModemStandIn::StopServing() {
     modemManager_.reset();
 }

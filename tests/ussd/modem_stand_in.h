@@ -30,6 +30,9 @@ class ModemStandIn {
     ::testing::AssertionResult SetProperty(
         const std::string& interface, const std::string& property, const std::string& value,
         const std::string& path = "/org/freedesktop/ModemManager1/Modem/0");
+    // A modem plugged in (the template's parameters for it) or out while it serves.
+    ::testing::AssertionResult Plug(const std::string& parameters);
+    ::testing::AssertionResult Unplug(int index);
 
     // The calls the stand-in has taken, one a line ("Cancel", "Initiate "*100#"").
     std::string Calls() const;
@@ -37,6 +40,7 @@ class ModemStandIn {
 
   private:
     bool NameOwned();
+    ::testing::AssertionResult CallRoot(const std::string& method, const std::string& argument);
     std::filesystem::path folder_;
     std::string address_;
     std::unique_ptr<ChildProcess> bus_;

@@ -8,6 +8,8 @@ It serves the object manager at /org/freedesktop/ModemManager1 and one modem at
   state        Modem State (8, registered)
   operator     Modem3gpp OperatorCode ("25001")
   registration Modem3gpp RegistrationState (1, home)
+  operator_name  Modem3gpp OperatorName ("")
+  manufacturer, model  the Modem's ("Stand-in", "")
   ussd         false: the modem has no Ussd interface
   session      Ussd State at the start (1, idle)
   replies      the replies to Initiate in turn, the last one repeated; a reply is a text, or
@@ -17,7 +19,20 @@ It serves the object manager at /org/freedesktop/ModemManager1 and one modem at
 Every call is recorded; the Mock interface's GetCalls on the modem shows them. A test
 registers the modem late by setting State and RegistrationState through the Properties
 interface (the stand-in signals PropertiesChanged, as ModemManager does).
+
+A modem plugged in or out while it runs, as ModemManager announces it (the object manager's
+InterfacesAdded with all of the modem's interfaces, InterfacesRemoved): the methods
+PlugModem(s parameters) (a JSON object as above) and UnplugModem(i index) of
+org.freedesktop.ModemManager1 at the root object.
+
+The failures users meet, as ModemManager gives them: {"error":
+"org.freedesktop.ModemManager1.Error.Core.Unauthorized"} (outside the active session),
+{"error": "org.freedesktop.ModemManager1.Error.Core.Unsupported"} (no USSD, or LTE only), a
+network error such as "org.freedesktop.ModemManager1.Error.MobileEquipment.Unknown", and
+{"sleep": N} for no reply in time.
 '''
+
+import json
 
 import time
 
@@ -35,20 +50,37 @@ USSD = 'org.freedesktop.ModemManager1.Modem.Modem3gpp.Ussd'
 
 
 def load(mock, parameters):
+    def plug(self, text):
+        path = add_modem(mock, json.loads(text))
+        mock.object_manager_emit_added(path)
+
+    def unplug(self, index):
+        path = f"{MAIN_OBJ}/Modem/{int(index)}"
+        mock.object_manager_emit_removed(path)
+        mock.RemoveObject(path)
+
+    mock.AddMethod(BUS_NAME, 'PlugModem', 's', '', plug)
+    mock.AddMethod(BUS_NAME, 'UnplugModem', 'i', '', unplug)
     if parameters.get('no_modem', False):
         return
+    add_modem(mock, parameters)
+
+
+def add_modem(mock, parameters):
     path = f"{MAIN_OBJ}/Modem/{int(parameters.get('index', 0))}"
     mock.AddObject(path, MODEM, {
         'State': dbus.Int32(parameters.get('state', 8)),
-        'Manufacturer': 'Stand-in',
+        'Manufacturer': dbus.String(parameters.get('manufacturer', 'Stand-in')),
+        'Model': dbus.String(parameters.get('model', '')),
     }, [])
     modem = dbusmock.get_object(path)
     modem.AddProperties(MODEM_3GPP, dbus.Dictionary({
         'OperatorCode': dbus.String(parameters.get('operator', '25001')),
+        'OperatorName': dbus.String(parameters.get('operator_name', '')),
         'RegistrationState': dbus.UInt32(parameters.get('registration', 1)),
     }, signature='sv'))
     if not parameters.get('ussd', True):
-        return
+        return path
     modem.AddProperties(USSD, dbus.Dictionary({
         'State': dbus.UInt32(parameters.get('session', 1)),
         'NetworkRequest': '',
@@ -77,3 +109,4 @@ def load(mock, parameters):
     modem.AddMethod(USSD, 'Initiate', 's', 's', initiate)
     modem.AddMethod(USSD, 'Cancel', '', '', cancel)
     modem.AddMethod(USSD, 'Respond', 's', 's', 'ret = ""')
+    return path

@@ -6,11 +6,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <ostream>
 
+#include "core/service_shortcut.h"
+#include "core/sibling_program.h"
 #include "platform/file_system.h"
 #include "platform/file_write.h"
 #include "platform/services.h"
+#include "poller_lock.h"
 #include "registry/hive.h"
 #include "shortcut_command.h"
 #include "startup_folder.h"
@@ -105,8 +109,11 @@ int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, s
     setup.services = services;
     setup.hivePath = registry::HivePath();
     setup.defaultFolder = startup::DefaultStartupFolder();
+    // The service the first run's shortcut starts: beside this program, or in the build
+    // tree; where none is found, the message names the place it belongs.
     const std::string& self = words.front();
-    setup.program = self.substr(0, self.rfind('/') + 1) + "ledgerix";
+    setup.program = FindSiblingProgram(self, "ledgerix", *services.files);
+    if (setup.program.empty()) setup.program = SiblingPlaces(self, "ledgerix").front();
     const std::optional<std::string> folder = startup::ResolveStartupFolder(setup, out, err);
     if (!folder) {
         err << "ledgerix-ussd: no StartUp folder; autostart is not set up\n";
@@ -119,6 +126,34 @@ int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, s
     out << "ledgerix-ussd: at every login ledgerix-startup starts: " << startup::ShowCommand(words)
         << '\n'
         << "ledgerix-ussd: to stop that, remove " << *folder << '/' << kUssdShortcutName << '\n';
+    return 0;
+}
+
+int RemoveAutostart(std::ostream& out, std::ostream& err, const Services& services) {
+    registry::Hive::OpenStatus opened = registry::Hive::OpenStatus::Ok;
+    const std::unique_ptr<registry::Hive> hive = registry::Hive::Open(
+        registry::HivePath(), registry::Hive::Mode::Read, &opened, startup::kLoginBusyTimeoutMs);
+    if (opened == registry::Hive::OpenStatus::Busy) {
+        err << "ledgerix-ussd: the hive is busy; autostart is left as it was\n";
+        return 1;
+    }
+    if (hive) {
+        const StartUpValue value = ReadStartUpValue(*hive, *services.codePage);
+        if (value.kind == StartUpValue::Kind::Text && IsUsableStartUpFolder(value.folder)) {
+            const std::string shortcut = value.folder + '/' + std::string(kUssdShortcutName);
+            if (::unlink(shortcut.c_str()) != 0 && errno != ENOENT) {
+                err << "ledgerix-ussd: cannot remove " << shortcut << ": " << std::strerror(errno)
+                    << '\n';
+                return 1;
+            }
+        }
+    }
+    std::string why;
+    if (!EndThePoller(services, why)) {
+        err << "ledgerix-ussd: " << why << '\n';
+        return 1;
+    }
+    out << "ledgerix-ussd: no longer started at login\n";
     return 0;
 }
 

@@ -32,4 +32,8 @@ std::optional<std::string> ShortcutLine(const std::vector<std::string>& words, s
 int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
                      const Services& services);
 
+// Takes the shortcut out of the StartUp folder that the hive names (never setting one up) and
+// ends the poller that runs now. Returns the exit status; one line on out or err.
+int RemoveAutostart(std::ostream& out, std::ostream& err, const Services& services);
+
 }  // namespace ledgerix::ussd

@@ -24,6 +24,7 @@
 #include "core/amount_parse.h"
 #include "core/one_line.h"
 #include "core/settings_store.h"
+#include "core/ussd_check.h"
 #include "log_append.h"
 #include "modem_request.h"
 #include "options.h"
@@ -31,6 +32,8 @@
 #include "platform/file_system.h"
 #include "platform/services.h"
 #include "poller.h"
+#include "poller_lock.h"
+#include "providers.h"
 #include "reply_text.h"
 
 namespace ledgerix::ussd {
@@ -207,6 +210,49 @@ class Asker {
     bool stoppedAtLock_ = false;
 };
 
+// --check: what the reply says, for the settings window; nothing is written anywhere.
+UssdCheck CheckReply(const QString& reply, const std::optional<QRegularExpression>& pattern) {
+    UssdCheck check;
+    QString problem;
+    const std::optional<QString> text = DecodeReply(reply, problem);
+    if (!text) {
+        check.reply = reply.toStdString();
+        check.failure = UssdFailure::Other;
+        check.detail.detail =
+            "the reply is hex digits but no clean UCS-2 (" + problem.toStdString() + ")";
+        return check;
+    }
+    check.reply = text->toStdString();
+    check.amount = pattern ? FindAmount(*text, *pattern) : FindAmount(*text);
+    check.date = FindDate(*text);
+    return check;
+}
+
+int PrintCheck(const UssdCheck& check) {
+    std::fputs(FormatUssdCheck(check).c_str(), stdout);
+    std::fflush(stdout);
+    return check.amount ? 0 : 1;
+}
+
+// --lookup: the operator's balance request from the provider database.
+int Lookup(const Options& options) {
+    const QString providers = QString::fromStdString(
+        options.providers.empty() ? std::string(kDefaultProviders) : options.providers);
+    const BalanceCode found = FindBalanceCode(providers, QString::fromStdString(*options.lookup));
+    UssdCheck check;
+    if (found.kind == BalanceCode::Kind::Found) {
+        check.code = found.code.toStdString();
+    } else {
+        check.failure =
+            found.kind == BalanceCode::Kind::Unknown ? UssdFailure::NoCode : UssdFailure::Other;
+        check.detail.operatorCode = *options.lookup;
+        check.detail.detail = found.problem.toStdString();
+    }
+    std::fputs(FormatUssdCheck(check).c_str(), stdout);
+    std::fflush(stdout);
+    return check.code ? 0 : 1;
+}
+
 int Run(int argc, char** argv) {
     // First of all, so that a stop signal in the first moments (starting Qt takes a while)
     // ends the program as one later does, not as the default action would.
@@ -246,6 +292,40 @@ int Run(int argc, char** argv) {
         }
     }
 
+    if (options.lookup) return Lookup(options);
+    if (options.removeAutostart) return RemoveAutostart(std::cout, std::cerr, services);
+    if (options.check && options.reply) {
+        return PrintCheck(CheckReply(QString::fromStdString(*options.reply), pattern));
+    }
+    if (options.check) {
+        RequestSettings settings;
+        settings.modem = QString::fromStdString(options.modem);
+        settings.code = QString::fromStdString(options.code);
+        settings.providers = QString::fromStdString(
+            options.providers.empty() ? std::string(kDefaultProviders) : options.providers);
+        settings.timeoutMs = static_cast<int>(options.timeoutMs);
+        int status = 1;
+        ModemRequest request(QDBusConnection::systemBus(), settings, [&](const Outcome& outcome) {
+            UssdCheck check;
+            if (outcome.ok) {
+                check = CheckReply(outcome.reply, pattern);
+            } else {
+                check.failure = outcome.failure;
+                check.detail = outcome.detail;
+            }
+            if (!outcome.code.isEmpty()) check.code = outcome.code.toStdString();
+            status = PrintCheck(check);
+            app.exit(status);
+        });
+        QSocketNotifier stop(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&stop, &QSocketNotifier::activated, &app, [&] {
+            request.Abandon();
+            app.exit(1);
+        });
+        QTimer::singleShot(0, &app, [&] { request.Start(); });
+        return app.exec();
+    }
+
     if (options.installAutostart) {
         const std::string self = services.files->ExecutablePath();
         if (self.empty()) {
@@ -273,6 +353,12 @@ int Run(int argc, char** argv) {
     // outcome ends the program.
     std::unique_ptr<Poller> poller;
     if (options.everyMs > 0) {
+        // One poller a hive: a new one (the settings saved again) replaces the old.
+        std::string why;
+        if (!BecomeThePoller(services, why)) {
+            Say(why);
+            return 1;
+        }
         poller = std::make_unique<Poller>(QDBusConnection::systemBus(), *services.clock,
                                           options.everyMs, [&] { asker.Ask(); });
         asker.AfterEach([&](bool written) { poller->Ended(written); });

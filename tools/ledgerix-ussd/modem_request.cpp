@@ -38,9 +38,8 @@ qulonglong ModemIndex(const QString& path) {
     return match.hasMatch() ? match.captured(1).toULongLong() : ~0ULL;
 }
 
-QString Seconds(int ms) {
-    return ms % 1000 == 0 ? QString::number(ms / 1000) + QStringLiteral(" s")
-                          : QString::number(ms) + QStringLiteral(" ms");
+std::string Text(const QString& text) {
+    return OneLine(text).toStdString();
 }
 
 }  // namespace
@@ -132,11 +131,10 @@ void ModemRequest::Call(const QString& path, const QString& interface, const QSt
 void ModemRequest::Start() {
     clock_.start();
     if (!bus_.isConnected()) {
-        Finish({false,
-                {},
-                {},
-                QStringLiteral("cannot reach the system bus: ") +
-                    OneLine(bus_.lastError().message())});
+        UssdFailureDetail detail;
+        detail.detail = Text(bus_.lastError().message());
+        if (detail.detail.empty()) detail.detail = "no system bus";
+        Fail(UssdFailure::NoModemManager, detail);
         return;
     }
     Call(QString::fromLatin1(kModemManagerPath),
@@ -147,47 +145,55 @@ void ModemRequest::Start() {
 void ModemRequest::OnObjects(const QDBusMessage& reply) {
     if (reply.type() == QDBusMessage::ErrorMessage) {
         const QString name = reply.errorName();
-        QString error;
+        UssdFailureDetail detail;
         if (IsNoService(name)) {
-            error = QStringLiteral("ModemManager is not running (no ") +
-                    QString::fromLatin1(kModemManagerService) +
-                    QStringLiteral(" on the system bus)");
+            Fail(UssdFailure::NoModemManager);
         } else if (IsTimeout(name)) {
-            error = QStringLiteral("ModemManager did not answer within ") +
-                    Seconds(settings_.timeoutMs);
+            detail.detail = "ModemManager did not answer within " +
+                            std::to_string(settings_.timeoutMs / 1000) + " s";
+            Fail(UssdFailure::Other, detail);
         } else {
-            error = QStringLiteral("ModemManager: ") + OneLine(reply.errorMessage());
+            detail.detail = "ModemManager: " + Text(reply.errorMessage());
+            Fail(UssdFailure::Other, detail);
         }
-        Finish({false, {}, {}, error});
         return;
     }
     if (reply.signature() != u"a{oa{sa{sv}}}") {
-        Finish({false,
-                {},
-                {},
-                QStringLiteral("ModemManager answered in an unexpected form (") +
-                    reply.signature() + u')'});
+        UssdFailureDetail detail;
+        detail.detail =
+            "ModemManager answered in an unexpected form (" + Text(reply.signature()) + ")";
+        Fail(UssdFailure::Other, detail);
         return;
     }
     const ManagedObjects objects = qdbus_cast<ManagedObjects>(reply.arguments().front());
     QString problem;
     const std::optional<QDBusObjectPath> modem = ChooseModem(objects, settings_.modem, problem);
     if (!modem) {
-        Finish({false, {}, {}, problem});
+        UssdFailureDetail detail;
+        // A modem asked for by name that is not there is named; none at all is the
+        // common case, whose line says what a modem ModemManager never sees is.
+        if (!settings_.modem.isEmpty()) detail.detail = Text(problem.mid(problem.indexOf(u'/')));
+        Fail(UssdFailure::NoModem, detail);
         return;
     }
     modem_ = modem->path();
     owner_ = reply.service();
     const InterfaceProperties interfaces = objects.value(*modem);
     const QVariantMap modemProperties = interfaces.value(QString::fromLatin1(kModemInterface));
+    operatorName_ = interfaces.value(QString::fromLatin1(kModem3gppInterface))
+                        .value(QStringLiteral("OperatorName"))
+                        .toString();
     problem = StateProblem(modemProperties.value(QStringLiteral("State"), 0).toInt());
     if (!problem.isEmpty()) {
-        Finish({false, {}, {}, problem + QStringLiteral(" (") + modem_ + u')'});
+        UssdFailureDetail detail;
+        detail.detail = Text(problem + QStringLiteral(" (") + modem_ + u')');
+        Fail(UssdFailure::ModemNotReady, detail);
         return;
     }
     if (!interfaces.contains(QString::fromLatin1(kUssdInterface))) {
-        Finish(
-            {false, {}, {}, QStringLiteral("the modem does not support USSD (") + modem_ + u')'});
+        UssdFailureDetail detail;
+        detail.detail = Text(modem_);
+        Fail(UssdFailure::Unsupported, detail);
         return;
     }
 
@@ -201,42 +207,30 @@ void ModemRequest::OnObjects(const QDBusMessage& reply) {
             case BalanceCode::Kind::Found:
                 code_ = found.code;
                 break;
-            case BalanceCode::Kind::Unknown:
-                Finish({false,
-                        {},
-                        {},
-                        operatorCode.isEmpty()
-                            ? QStringLiteral("the modem names no operator, so the balance "
-                                             "request is not known; pass --code")
-                            : QStringLiteral("no balance request is known for the operator ") +
-                                  OneLine(operatorCode) + QStringLiteral("; pass --code")});
+            case BalanceCode::Kind::Unknown: {
+                UssdFailureDetail detail;
+                detail.operatorCode = Text(operatorCode);
+                detail.operatorName = Text(operatorName_);
+                Fail(UssdFailure::NoCode, detail);
                 return;
+            }
             case BalanceCode::Kind::Ambiguous:
-                Finish({false,
-                        {},
-                        {},
-                        QStringLiteral("the operator ") + OneLine(operatorCode) +
-                            QStringLiteral(" has several balance requests (") +
-                            OneLine(found.problem) + QStringLiteral("); pass --code")});
+                FailOther(QStringLiteral("the operator ") + OneLine(operatorCode) +
+                          QStringLiteral(" has several balance requests (") +
+                          OneLine(found.problem) + QStringLiteral("); pass --code"));
                 return;
             case BalanceCode::Kind::Unreadable:
-                Finish({false,
-                        {},
-                        {},
-                        QStringLiteral("cannot read the provider database ") +
-                            OneLine(settings_.providers) + QStringLiteral(" (") +
-                            OneLine(found.problem) +
-                            QStringLiteral("); install mobile-broadband-provider-info or pass "
-                                           "--code")});
+                FailOther(QStringLiteral("cannot read the provider database ") +
+                          OneLine(settings_.providers) + QStringLiteral(" (") +
+                          OneLine(found.problem) +
+                          QStringLiteral("); install mobile-broadband-provider-info or pass "
+                                         "--code"));
                 return;
             case BalanceCode::Kind::NotACode:
-                Finish({false,
-                        {},
-                        {},
-                        QStringLiteral("the provider database gives the operator ") +
-                            OneLine(operatorCode) + QStringLiteral(" the balance request \"") +
-                            OneLine(found.code) +
-                            QStringLiteral("\", which is no USSD request; pass --code")});
+                FailOther(QStringLiteral("the provider database gives the operator ") +
+                          OneLine(operatorCode) + QStringLiteral(" the balance request \"") +
+                          OneLine(found.code) +
+                          QStringLiteral("\", which is no USSD request; pass --code"));
                 return;
         }
     }
@@ -277,37 +271,53 @@ void ModemRequest::OnReply(const QDBusMessage& reply) {
                     get.arguments().front().value<QDBusVariant>().variant().toUInt();
                 if (session == 2 || session == 3) CancelSession(kCancelWaitMs);
             }
-            Finish({true, code_, arguments.front().toString(), {}});
+            Outcome outcome;
+            outcome.ok = true;
+            outcome.code = code_;
+            outcome.reply = arguments.front().toString();
+            Finish(std::move(outcome));
         } else {
-            Finish(
-                {false, code_, {}, QStringLiteral("ModemManager gave a reply that is not text")});
+            FailOther(QStringLiteral("ModemManager gave a reply that is not text"));
         }
         return;
     }
     const QString name = reply.errorName();
-    QString error;
-    if (IsTimeout(name) && Vanished()) {
+    UssdFailureDetail detail;
+    detail.code = Text(code_);
+    if ((IsTimeout(name) && Vanished()) || IsNoService(name)) {
         // The bus answers for a peer that has gone: its error is NoReply, before any timeout.
-        error = QStringLiteral("ModemManager went away while ") + OneLine(code_) +
-                QStringLiteral(" was being asked");
+        detail.detail = "ModemManager went away while " + detail.code + " was being asked";
+        Fail(UssdFailure::Other, detail);
     } else if (IsTimeout(name)) {
         CancelSession(kCancelWaitMs);
-        error = QStringLiteral("no reply to ") + OneLine(code_) + QStringLiteral(" within ") +
-                Seconds(settings_.timeoutMs);
+        detail.timeoutMs = settings_.timeoutMs;
+        Fail(UssdFailure::NoReply, detail);
     } else if (name == u"org.freedesktop.ModemManager1.Error.Core.Unsupported") {
-        error = QStringLiteral("the modem does not support USSD (") + modem_ + u')';
-    } else if (IsNoService(name)) {
-        error = QStringLiteral("ModemManager went away while ") + OneLine(code_) +
-                QStringLiteral(" was being asked");
+        detail.detail = Text(modem_);
+        Fail(UssdFailure::Unsupported, detail);
     } else if (name == u"org.freedesktop.DBus.Error.AccessDenied" ||
                name == u"org.freedesktop.ModemManager1.Error.Core.Unauthorized") {
-        error =
-            QStringLiteral("not allowed to send USSD requests: ") + OneLine(reply.errorMessage());
+        detail.detail = Text(reply.errorMessage());
+        Fail(UssdFailure::NotAllowed, detail);
     } else {
-        error = QStringLiteral("the network refused ") + OneLine(code_) + QStringLiteral(": ") +
-                OneLine(reply.errorMessage()) + QStringLiteral(" (") + name + u')';
+        detail.detail = Text(reply.errorMessage() + QStringLiteral(" (") + name + u')');
+        Fail(UssdFailure::NetworkError, detail);
     }
-    Finish({false, code_, {}, error});
+}
+
+void ModemRequest::FailOther(const QString& line) {
+    UssdFailureDetail detail;
+    detail.detail = line.toStdString();
+    Fail(UssdFailure::Other, std::move(detail));
+}
+
+void ModemRequest::Fail(UssdFailure failure, UssdFailureDetail detail) {
+    Outcome outcome;
+    outcome.code = code_;
+    outcome.failure = failure;
+    outcome.error = QString::fromStdString(UssdFailureToolText(failure, detail));
+    outcome.detail = std::move(detail);
+    Finish(std::move(outcome));
 }
 
 bool ModemRequest::Vanished() const {

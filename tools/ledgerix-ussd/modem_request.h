@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/ussd_failure.h"
+
 namespace ledgerix::ussd {
 
 // What org.freedesktop.DBus.ObjectManager.GetManagedObjects gives: for each object, its
@@ -43,9 +45,11 @@ struct RequestSettings {
 
 struct Outcome {
     bool ok = false;
-    QString code;   // the request sent
-    QString reply;  // as ModemManager gave it, when ok
-    QString error;  // one line, when not ok
+    QString code;                              // the request sent
+    QString reply;                             // as ModemManager gave it, when ok
+    QString error;                             // one line, when not ok (the failure's English line)
+    UssdFailure failure = UssdFailure::Other;  // when not ok
+    UssdFailureDetail detail;                  // what the failure's line names
 };
 
 // One balance request over ModemManager, run on the event loop: find the modem, pick the
@@ -75,6 +79,9 @@ class ModemRequest {
     // Whether the ModemManager that was asked has left the bus (a new one may have come).
     bool Vanished() const;
     void Finish(Outcome outcome);
+    // Finishes with a failure of the shared table; its English line becomes the error.
+    void Fail(UssdFailure failure, UssdFailureDetail detail = {});
+    void FailOther(const QString& line);  // a line of our own, in English
 
     QDBusConnection bus_;
     RequestSettings settings_;
@@ -83,7 +90,8 @@ class ModemRequest {
     QElapsedTimer clock_;
     QString modem_;
     QString code_;
-    QString owner_;  // ModemManager's unique name on the bus, from its first answer
+    QString owner_;         // ModemManager's unique name on the bus, from its first answer
+    QString operatorName_;  // the modem's OperatorName, for the failures' lines
     bool waitingForReply_ = false;
     bool finished_ = false;
 };

@@ -24,6 +24,11 @@ Asks the modem for the balance with a USSD request through ModemManager and appe
   --providers FILE     the provider database (default
                        /usr/share/mobile-broadband-provider-info/serviceproviders.xml)
   --install-autostart  start ledgerix-ussd with the other options at every login
+  --remove-autostart   no longer start it at login, and end the one asking at an interval
+  --check              ask once and print the reply, the amount and date found, or the
+                       failure, one "name<TAB>value" a line; no log is written
+  --reply TEXT         with --check: read TEXT as the reply instead of asking the modem
+  --lookup MCCMNC      print the balance request the provider database gives the operator
   -h, --help           this help
 
 DURATION is a number with a unit: 500ms, 45s, 30m, 2h, 1d, or several (1h30m).
@@ -118,6 +123,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.help = true;
         } else if (arg == "--install-autostart") {
             options.installAutostart = true;
+        } else if (arg == "--remove-autostart") {
+            options.removeAutostart = true;
+        } else if (arg == "--check") {
+            options.check = true;
+        } else if (arg == "--reply" || arg == "--lookup") {
+            const std::string* text = value();
+            if (!text) return std::nullopt;
+            (arg == "--reply" ? options.reply : options.lookup) = *text;
         } else if (arg == "--code") {
             const std::string* text = value();
             if (!text) return std::nullopt;
@@ -170,6 +183,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             error = "unknown argument \"" + arg + "\"";
             return std::nullopt;
         }
+    }
+    if (options.reply && !options.check) {
+        error = "--reply goes with --check";
+        return std::nullopt;
     }
     return options;
 }

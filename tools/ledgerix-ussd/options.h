@@ -26,6 +26,12 @@ struct Options {
     std::string timeoutText;   // the two durations as given, for the autostart shortcut
     std::string everyText;
     bool installAutostart = false;
+    bool removeAutostart = false;  // --remove-autostart: the shortcut goes, the poller ends
+    // --check: one request, its result printed (core/ussd_check) and no log written; with
+    // --reply TEXT the text is read as the reply instead, and nothing is asked.
+    bool check = false;
+    std::optional<std::string> reply;
+    std::optional<std::string> lookup;  // --lookup MCCMNC: print the operator's code only
     bool help = false;
 };
 

@@ -1,0 +1,351 @@
+// The settings window's "Баланс из модема": the modems ModemManager knows (followed while the
+// window is open), the USSD code looked up for the operator, the interval of the poller,
+// "Проверить баланс" and what Save does with it all. Everything that talks to the modem is
+// ledgerix-ussd itself, run as a child process: the window never waits on the modem or the
+// bus, and the tool and the window share one request, one look-up and one shortcut.
+
+#include <QByteArray>
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QFile>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "core/mode_selection.h"
+#include "core/sibling_program.h"
+#include "core/ussd_check.h"
+#include "core/ussd_failure.h"
+#include "core/ussd_settings.h"
+#include "platform/file_system.h"
+#include "ui/application.h"
+#include "ui/modem_list.h"
+#include "ui/settings_window.h"
+
+namespace ledgerix {
+
+namespace {
+
+// Below the about lines and "История…", in the labels' column; the fields in a column of
+// their own.
+constexpr int kSectionTop = 424;  // at 96 dpi, as every place here
+constexpr int kFieldLeft = 136;
+constexpr int kRowStep = 34;
+
+QString Text(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QLabel* Label(QWidget* parent, const WindowScale& scale, const char* name, int left, int top,
+              const char* text) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(scale.Point(left, top));
+    label->adjustSize();
+    return label;
+}
+
+// "87.50" as the window shows money: "87,50".
+QString Money(const std::string& amount) {
+    QString text = Text(amount);
+    text.replace(u'.', u',');
+    return text;
+}
+
+}  // namespace
+
+void SettingsWindow::CreateModemSection() {
+    ModemSectionLabel =
+        Label(this, scale_, "ModemSectionLabel", 8, kSectionTop, "Баланс из модема");
+    QFont bold = ModemSectionLabel->font();
+    bold.setBold(true);
+    ModemSectionLabel->setFont(bold);
+    ModemSectionLabel->adjustSize();
+
+    int top = kSectionTop + 28;
+    ModemLabel = Label(this, scale_, "ModemLabel", 32, top + 4, "Модем:");
+    ModemCombo = new QComboBox(this);
+    ModemCombo->setObjectName(QStringLiteral("ModemCombo"));
+    ModemCombo->setGeometry(scale_.Rect(kFieldLeft, top, 312, 26));
+
+    top += kRowStep;
+    CodeLabel = Label(this, scale_, "CodeLabel", 32, top + 4, "Код USSD:");
+    CodeEdit = new QLineEdit(this);
+    CodeEdit->setObjectName(QStringLiteral("CodeEdit"));
+    CodeEdit->setPlaceholderText(QString::fromUtf8("код неизвестен"));
+    CodeEdit->setMaxLength(160);
+    CodeEdit->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
+
+    top += kRowStep;
+    IntervalLabel = Label(this, scale_, "IntervalLabel", 32, top + 4, "Опрос:");
+    IntervalCombo = new QComboBox(this);
+    IntervalCombo->setObjectName(QStringLiteral("IntervalCombo"));
+    IntervalCombo->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
+    const char* const names[] = {"выключено", "10 мин", "30 мин", "1 ч", "3 ч"};
+    for (std::size_t i = 0; i < std::size(kUssdIntervals); ++i) {
+        IntervalCombo->addItem(QString::fromUtf8(names[i]), kUssdIntervals[i]);
+    }
+
+    CheckButton = new QPushButton(QString::fromUtf8("Проверить баланс"), this);
+    CheckButton->setObjectName(QStringLiteral("CheckButton"));
+    CheckButton->setGeometry(scale_.Rect(288, top - 3, 160, 32));
+
+    top += kRowStep + 4;
+    CheckResultLabel = new QLabel(this);
+    CheckResultLabel->setObjectName(QStringLiteral("CheckResultLabel"));
+    CheckResultLabel->setWordWrap(true);
+    CheckResultLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    CheckResultLabel->setTextFormat(Qt::PlainText);
+    CheckResultLabel->setGeometry(scale_.Rect(32, top, 416, 64));
+
+    top += 68;
+    PatternLabel = Label(this, scale_, "PatternLabel", 32, top + 4, "Шаблон суммы:");
+    PatternEdit = new QLineEdit(this);
+    PatternEdit->setObjectName(QStringLiteral("PatternEdit"));
+    PatternEdit->setPlaceholderText(QString::fromUtf8("например: Баланс:? ([0-9,.]+)"));
+    PatternEdit->setGeometry(scale_.Rect(kFieldLeft + 16, top, 296, 26));
+    PatternLabel->hide();
+    PatternEdit->hide();
+
+    modems_ = new ModemList(QDBusConnection::systemBus(), this);
+    connect(modems_, &ModemList::Changed, this, &SettingsWindow::FillModems);
+    connect(ModemCombo, &QComboBox::currentIndexChanged, this, [this] { LookUpCode(); });
+    connect(CodeEdit, &QLineEdit::textEdited, this, [this] {
+        codeGiven_ = true;
+        ussdGiven_ = true;
+    });
+    connect(IntervalCombo, &QComboBox::activated, this, [this] { ussdGiven_ = true; });
+    connect(PatternEdit, &QLineEdit::textEdited, this, [this] {
+        ussdGiven_ = true;
+        CheckPattern();
+    });
+    connect(CheckButton, &QPushButton::clicked, this, &SettingsWindow::CheckButtonClick);
+    FillModems();
+    modems_->Start();
+}
+
+void SettingsWindow::FillModems() {
+    const QString chosen = ModemCombo->currentData().toString();
+    const QSignalBlocker quiet(ModemCombo);
+    ModemCombo->clear();
+    for (const ModemList::Modem& modem : modems_->modems()) {
+        ModemCombo->addItem(ModemTitle(modem), modem.path);
+    }
+    if (ModemCombo->count() == 0) {
+        ModemCombo->addItem(QString::fromUtf8("нет модема"), QString());
+    } else if (const int again = ModemCombo->findData(chosen); again >= 0) {
+        ModemCombo->setCurrentIndex(again);
+    }
+    ModemCombo->setEnabled(!modems_->modems().isEmpty());
+    LookUpCode();
+}
+
+QString SettingsWindow::UssdProgram() const {
+    const std::string self = application_.services().files->ExecutablePath();
+    if (self.empty()) return {};
+    return QFile::decodeName(QByteArray::fromStdString(
+        FindSiblingProgram(self, "ledgerix-ussd", *application_.services().files)));
+}
+
+// The operator's own code fills the field unless the user typed one or one was stored;
+// the look-up is the tool's, from the provider database, for the chosen modem's operator.
+void SettingsWindow::LookUpCode() {
+    if (codeGiven_ || !ussdKnown_ || !ussdStored_.code.empty()) return;
+    const QString path = ModemCombo->currentData().toString();
+    const ModemList::Modem modem = modems_->modems().value(path);
+    if (path.isEmpty() || modem.operatorCode.isEmpty()) return;
+    const QString program = UssdProgram();
+    if (program.isEmpty()) return;
+    lookup_ = new QProcess(this);
+    QProcess* const asked = lookup_;
+    connect(asked, &QProcess::finished, this, [this, asked, modem] {
+        asked->deleteLater();
+        if (lookup_ != asked) return;
+        lookup_ = nullptr;
+        if (codeGiven_ || ModemCombo->currentData().toString() != modem.path) return;
+        UssdCheck found = ParseUssdCheck(asked->readAllStandardOutput().toStdString());
+        CodeEdit->setText(found.code ? Text(*found.code) : QString());
+        if (!found.code && found.failure == UssdFailure::NoCode) {
+            found.detail.operatorName = modem.operatorName.toStdString();
+            CheckResultLabel->setText(
+                Text(UssdFailureWindowText(UssdFailure::NoCode, found.detail)));
+        }
+    });
+    asked->start(program, {QStringLiteral("--lookup"), modem.operatorCode});
+}
+
+QStringList SettingsWindow::UssdArguments() const {
+    QStringList arguments;
+    if (!CodeEdit->text().trimmed().isEmpty()) {
+        arguments << QStringLiteral("--code") << CodeEdit->text().trimmed();
+    }
+    // The first modem is the tool's own choice; another one is named.
+    const QString path = ModemCombo->currentData().toString();
+    if (!path.isEmpty() && ModemCombo->currentIndex() > 0) {
+        arguments << QStringLiteral("--modem") << path;
+    }
+    if (!PatternEdit->text().isEmpty()) {
+        arguments << QStringLiteral("--pattern") << PatternEdit->text();
+    }
+    return arguments;
+}
+
+void SettingsWindow::CheckButtonClick() {
+    if (check_ != nullptr) return;
+    const QString program = UssdProgram();
+    if (program.isEmpty()) {
+        CheckResultLabel->setText(
+            QString::fromUtf8("Программа ledgerix-ussd не найдена рядом с ledgerix."));
+        return;
+    }
+    const QString code = CodeEdit->text().trimmed();
+    if (!code.isEmpty() && !IsUssdAsciiCode(code.toStdU16String())) {
+        CheckResultLabel->setText(
+            QString::fromUtf8("Код USSD набирается цифрами, * и #, например *100#."));
+        return;
+    }
+    check_ = new QProcess(this);
+    QProcess* const asked = check_;
+    connect(asked, &QProcess::finished, this, [this, asked] {
+        asked->deleteLater();
+        check_ = nullptr;
+        CheckButton->setEnabled(true);
+        ShowCheck(QString::fromUtf8(asked->readAllStandardOutput()));
+    });
+    connect(asked, &QProcess::errorOccurred, this, [this, asked](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        asked->deleteLater();
+        check_ = nullptr;
+        CheckButton->setEnabled(true);
+        CheckResultLabel->setText(QString::fromUtf8("Программа ledgerix-ussd не запустилась."));
+    });
+    CheckButton->setEnabled(false);
+    CheckResultLabel->setText(QString::fromUtf8("Запрос баланса…"));
+    asked->start(program, QStringList{QStringLiteral("--check")} + UssdArguments());
+}
+
+// The reply and what was found in it; when no amount was, the field for the pattern.
+void SettingsWindow::ShowCheck(const QString& output) {
+    UssdCheck check = ParseUssdCheck(output.toStdString());
+    if (check.failure) {
+        if (check.detail.operatorName.empty()) {
+            check.detail.operatorName = modems_->modems()
+                                            .value(ModemCombo->currentData().toString())
+                                            .operatorName.toStdString();
+        }
+        CheckResultLabel->setText(Text(UssdFailureWindowText(*check.failure, check.detail)));
+        return;
+    }
+    if (!check.reply) {
+        CheckResultLabel->setText(Text(UssdFailureWindowText(UssdFailure::Other, check.detail)));
+        return;
+    }
+    lastReply_ = Text(*check.reply);
+    QString text = QString::fromUtf8("Ответ оператора: ") + lastReply_ + u'\n';
+    if (check.amount) {
+        text += QString::fromUtf8("Баланс: ") + Money(*check.amount) + QString::fromUtf8(" руб");
+        if (check.date) text += QString::fromUtf8(", оплачено до ") + Text(*check.date);
+    } else {
+        text += QString::fromUtf8(
+            "Сумма в ответе не найдена: укажите шаблон, в котором сумма стоит в скобках.");
+        PatternLabel->show();
+        PatternEdit->show();
+    }
+    CheckResultLabel->setText(text);
+}
+
+// The reply is read again by the tool with the pattern as typed: no new request.
+void SettingsWindow::CheckPattern() {
+    if (lastReply_.isEmpty() || check_ != nullptr) return;
+    const QString program = UssdProgram();
+    if (program.isEmpty()) return;
+    auto* reading = new QProcess(this);
+    connect(reading, &QProcess::finished, this, [this, reading] {
+        reading->deleteLater();
+        // Only the answer to what the field holds now counts.
+        if (reading->property("pattern").toString() != PatternEdit->text()) return;
+        ShowCheck(QString::fromUtf8(reading->readAllStandardOutput()));
+    });
+    reading->setProperty("pattern", PatternEdit->text());
+    QStringList arguments{QStringLiteral("--check"), QStringLiteral("--reply"), lastReply_};
+    if (!PatternEdit->text().isEmpty()) {
+        arguments << QStringLiteral("--pattern") << PatternEdit->text();
+    }
+    reading->start(program, arguments);
+}
+
+std::int32_t SettingsWindow::IntervalMinutes() const {
+    return IntervalCombo->currentData().toInt();
+}
+
+UssdSettings SettingsWindow::ModemSettings() const {
+    UssdSettings settings;
+    settings.code = CodeEdit->text().trimmed().toStdU16String();
+    settings.pattern = PatternEdit->text().toStdU16String();
+    settings.intervalMinutes = IntervalMinutes();
+    settings.stored = true;
+    return settings;
+}
+
+// With an interval: the shortcut as `ledgerix-ussd --install-autostart` writes it (the tool
+// writes it), then the poller now and the service, unless it runs (a second one ends at once,
+// its lock held by the first). "выключено": the shortcut goes and the poller ends.
+void SettingsWindow::ApplyModemChoice() {
+    const QString program = UssdProgram();
+    if (program.isEmpty()) {
+        ShowStatus(
+            "Настройки сохранены, но программа ledgerix-ussd не найдена рядом с ledgerix: "
+            "опрос модема не запущен.");
+        SaveButton->setEnabled(true);
+        return;
+    }
+    QStringList arguments;
+    if (IntervalMinutes() > 0) {
+        arguments << QStringLiteral("--install-autostart") << UssdArguments()
+                  << QStringLiteral("--every")
+                  << QString::fromStdString(UssdEveryText(IntervalMinutes()));
+    } else {
+        arguments << QStringLiteral("--remove-autostart");
+    }
+    auto* tool = new QProcess(this);
+    connect(tool, &QProcess::finished, this, [this, tool] { FinishModemChoice(tool); });
+    connect(tool, &QProcess::errorOccurred, this, [this, tool](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) FinishModemChoice(tool);
+    });
+    SaveButton->setEnabled(false);
+    tool->start(program, arguments);
+}
+
+void SettingsWindow::FinishModemChoice(QProcess* done) {
+    done->deleteLater();
+    if (done->exitStatus() != QProcess::NormalExit || done->exitCode() != 0) {
+        // The tool's own line says why; the settings themselves are stored.
+        const QString said = QString::fromUtf8(done->readAllStandardError()).trimmed();
+        StatusLabel->setText(
+            QString::fromUtf8("Настройки сохранены, но автозапуск опроса модема не "
+                              "изменён: ") +
+            said.section(u'\n', -1));
+        StatusLabel->show();
+        SaveButton->setEnabled(true);
+        return;
+    }
+    if (IntervalMinutes() > 0) {
+        const QString program = UssdProgram();
+        QProcess::startDetached(
+            program, UssdArguments() << QStringLiteral("--every")
+                                     << QString::fromStdString(UssdEveryText(IntervalMinutes())));
+        const QString self = QFile::decodeName(
+            QByteArray::fromStdString(application_.services().files->ExecutablePath()));
+        QProcess::startDetached(self,
+                                {QString::fromUtf8(kServiceSwitch.data(),
+                                                   static_cast<qsizetype>(kServiceSwitch.size()))});
+    }
+    application_.EndProcess(0);
+}
+
+}  // namespace ledgerix

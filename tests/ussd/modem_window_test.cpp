@@ -1,0 +1,296 @@
+// The real settings window on a virtual X server (Xvfb), in this process, against a
+// ModemManager stand-in on a private bus and the real ledgerix-ussd beside the real ledgerix:
+// the modems listed as they come and go, the code looked up, "Проверить баланс", the failures'
+// lines, Save with an interval (the hive, the shortcut, the poller) and Save with nothing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "child_process.h"
+#include "modem_stand_in.h"
+#include "modem_window_env.h"
+#include "platform/fakes/fake_platform.h"
+#include "registry/hive.h"
+#include "registry/service_lock.h"
+#include "scratch.h"
+#include "ui/application.h"
+#include "ui/settings_window.h"
+
+namespace ledgerix {
+namespace {
+
+namespace fs = std::filesystem;
+using registry::ValueType;
+using testing::kSettingsKey;
+using testing::kShellFoldersKey;
+using testing::Scratch;
+
+constexpr int kPatienceMs = 60'000;  // a deadline against hangs, never a measure
+
+// Ending the process, as the test sees it: the hook throws this instead.
+struct ProcessEnded {
+    int status;
+};
+
+class ModemWindow : public ::testing::Test {
+  protected:
+    ModemWindow() {
+        platform_.files.executablePath = LEDGERIX_BINARY;
+        application_.SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
+        setenv("XDG_STATE_HOME", (scratch_.Root() + "/state").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (scratch_.Root() + "/config").c_str(), 1);
+    }
+    ~ModemWindow() override {
+        // What Save started ends with the test.
+        for (const std::string& file :
+             {scratch_.HiveFile() + "-ussd-every.pid", scratch_.HiveFile() + "-service.lock"}) {
+            const std::string text = testing::ReadFile(file).value_or("");
+            int pid = 0;
+            std::from_chars(text.data(), text.data() + text.size(), pid);
+            if (pid > 0 && pid != ::getpid()) ::kill(pid, SIGTERM);
+        }
+        unsetenv("XDG_STATE_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    std::unique_ptr<SettingsWindow> Open() {
+        auto form = std::make_unique<SettingsWindow>(application_);
+        form->FormCreate();
+        form->show();
+        return form;
+    }
+    static bool WaitFor(const std::function<bool()>& done) {
+        return QTest::qWaitFor(done, kPatienceMs);
+    }
+    // Waits until the window ends the process, from a handler on the event loop; the status.
+    static std::optional<int> WaitForTheEnd() {
+        try {
+            static_cast<void>(QTest::qWaitFor([] { return false; }, kPatienceMs));
+        } catch (const ProcessEnded& ended) {
+            return ended.status;
+        }
+        return std::nullopt;
+    }
+    static QStringList Modems(const SettingsWindow& form) {
+        QStringList names;
+        for (int i = 0; i < form.ModemCombo->count(); ++i) names << form.ModemCombo->itemText(i);
+        return names;
+    }
+    // Presses "Проверить баланс" and waits for what it shows.
+    static QString Check(SettingsWindow& form) {
+        QTest::mouseClick(form.CheckButton, Qt::LeftButton);
+        EXPECT_FALSE(form.CheckButton->isEnabled());  // one request at a time
+        EXPECT_TRUE(WaitFor([&] { return form.CheckButton->isEnabled(); }));
+        return form.CheckResultLabel->text();
+    }
+
+    testing::ModemStandIn& standIn_ = ModemStandInForTheWindow();
+    Scratch scratch_;
+    fakes::FakePlatform platform_;
+    static inline char name_[] = "ledgerix_modem_window_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    static inline int argc_ = 1;
+    Application application_{argc_, argv_, platform_.services};
+};
+
+TEST_F(ModemWindow, TheModemsAreListedWithTheirOperatorAndCodeAndFollowPlugging) {
+    ASSERT_TRUE(standIn_.Serve(R"({"manufacturer": "Huawei", "model": "E3372",
+                                    "operator": "25001", "operator_name": "MTS"})"));
+    const auto form = Open();
+    ASSERT_TRUE(WaitFor([&] { return form->CodeEdit->text() == QStringLiteral("*100#"); }))
+        << Modems(*form).join(u'|').toStdString();
+    EXPECT_EQ(Modems(*form), QStringList{QString::fromUtf8("Huawei E3372 — MTS")});
+
+    ASSERT_TRUE(standIn_.Plug(R"({"index": 1, "manufacturer": "ZTE", "model": "MF833",
+                                  "operator": "25020", "operator_name": "Tele2"})"));
+    ASSERT_TRUE(WaitFor([&] { return form->ModemCombo->count() == 2; }));
+    EXPECT_EQ(Modems(*form), (QStringList{QString::fromUtf8("Huawei E3372 — MTS"),
+                                          QString::fromUtf8("ZTE MF833 — Tele2")}));
+
+    ASSERT_TRUE(standIn_.Unplug(0));
+    ASSERT_TRUE(WaitFor([&] { return form->ModemCombo->count() == 1; }));
+    EXPECT_EQ(Modems(*form), QStringList{QString::fromUtf8("ZTE MF833 — Tele2")});
+
+    ASSERT_TRUE(standIn_.Unplug(1));
+    ASSERT_TRUE(WaitFor([&] { return !form->ModemCombo->isEnabled(); }));
+    EXPECT_EQ(Modems(*form), QStringList{QString::fromUtf8("нет модема")});
+}
+
+TEST_F(ModemWindow, AnOperatorWithNoKnownCodeLeavesTheFieldEmptyAndSaysWhereTheCodeGoes) {
+    ASSERT_TRUE(standIn_.Serve(R"({"operator": "25020", "operator_name": "Tele2"})"));
+    const auto form = Open();
+    ASSERT_TRUE(WaitFor([&] { return !form->CheckResultLabel->text().isEmpty(); }));
+    EXPECT_EQ(form->CodeEdit->text(), QString());
+    EXPECT_EQ(form->CheckResultLabel->text(),
+              QString::fromUtf8("Код запроса баланса для оператора «Tele2» (25020) неизвестен: "
+                                "введите его в поле «Код USSD»."));
+}
+
+TEST_F(ModemWindow, CheckShowsTheReplyAndTheBalanceOrAsksForAPatternReadAgainAtOnce) {
+    ASSERT_TRUE(standIn_.Serve(R"({"replies": ["Баланс: 87,50 руб, оплачено до 20.12.2026",
+                                               "Баланс,50 руб"]})"));
+    const auto form = Open();
+    ASSERT_TRUE(WaitFor([&] { return form->CodeEdit->text() == QStringLiteral("*100#"); }));
+    EXPECT_EQ(Check(*form), QString::fromUtf8("Ответ оператора: Баланс: 87,50 руб, оплачено до "
+                                              "20.12.2026\nБаланс: 87,50 руб, оплачено до "
+                                              "20.12.2026"));
+    EXPECT_FALSE(form->PatternEdit->isVisible());
+
+    // ",50" could be 0.50 as well as 50: no amount, and the field for the pattern.
+    EXPECT_EQ(Check(*form),
+              QString::fromUtf8("Ответ оператора: Баланс,50 руб\nСумма в ответе не найдена: "
+                                "укажите шаблон, в котором сумма стоит в скобках."));
+    EXPECT_TRUE(form->PatternEdit->isVisible());
+    const std::string asked = standIn_.Calls();
+    QTest::keyClicks(form->PatternEdit, QStringLiteral(",(\\d+) "));
+    ASSERT_TRUE(WaitFor([&] {
+        return form->CheckResultLabel->text().endsWith(QString::fromUtf8("Баланс: 50 руб"));
+    })) << form->CheckResultLabel->text().toStdString();
+    EXPECT_EQ(standIn_.Calls(), asked);  // read again, not asked again
+}
+
+struct WindowFailure {
+    const char* name;
+    std::string parameters;  // empty: no ModemManager on the bus
+    const char* line;
+};
+
+TEST_F(ModemWindow, EachFailureShowsItsLine) {
+    const std::string refused = R"({"replies": [{"error": "org.freedesktop.ModemManager1.Error.)";
+    const WindowFailure cases[] = {
+        {"no ModemManager", "", "ModemManager не запущен: без него модем недоступен."},
+        {"no modem", R"({"no_modem": true})",
+         "Модем не найден. Модем, который работает только как сетевая карта (HiLink), "
+         "ModemManager не видит, и USSD-запросы он не принимает."},
+        {"outside the active session", refused + R"(Core.Unauthorized"}]})",
+         "ModemManager не разрешает USSD-запросы вне активного сеанса: запрос возможен только "
+         "из сеанса, открытого на экране этого компьютера."},
+        {"no USSD, or LTE only", refused + R"(Core.Unsupported"}]})",
+         "Модем не поддерживает USSD-запросы, или они недоступны при подключении только к LTE."},
+        {"the network's error", refused + R"(MobileEquipment.Unknown", "message": "x"}]})",
+         "Сеть отклонила запрос *100#. Проверьте код и попробуйте позже."},
+        {"no code for the operator", R"({"operator": "25020", "operator_name": "Tele2"})",
+         "Код запроса баланса для оператора «Tele2» (25020) неизвестен: введите его в поле «Код "
+         "USSD»."},
+        // The window waits as the tool does, 30 s; the stand-in answers later.
+        {"no reply in time", R"({"replies": [{"sleep": 40}]})",
+         "Нет ответа на запрос *100# за 30 с."},
+    };
+    for (const WindowFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.parameters.empty()) {
+            standIn_.StopServing();
+        } else {
+            ASSERT_TRUE(standIn_.Serve(c.parameters));
+        }
+        const auto form = Open();
+        ASSERT_TRUE(WaitFor([&] { return !form->ModemCombo->itemText(0).isEmpty(); }));
+        if (c.parameters.find("25020") == std::string::npos) {
+            form->CodeEdit->setText(QStringLiteral("*100#"));
+        }
+        EXPECT_EQ(Check(*form).toStdString(), c.line);
+    }
+}
+
+TEST_F(ModemWindow, SaveWithNoLogAndNoModemSaysWhyAndStoresNothing) {
+    standIn_.StopServing();
+    const auto form = Open();
+    try {
+        QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+    } catch (const ProcessEnded&) {
+        ADD_FAILURE() << "the process ended";
+    }
+    EXPECT_TRUE(form->StatusLabel->isVisible());
+    EXPECT_EQ(form->StatusLabel->text(),
+              QString::fromUtf8("Настройки не сохранены: выберите файл журнала кнопкой «Найти "
+                                "...» или включите опрос модема в разделе «Баланс из модема»."));
+    EXPECT_FALSE(fs::exists(scratch_.HiveFile()));
+}
+
+TEST_F(ModemWindow, SaveWithAnIntervalStoresWritesTheShortcutAndStartsAPoller) {
+    ASSERT_TRUE(standIn_.Serve(R"({"operator": "25001", "operator_name": "MTS",
+                                    "replies": ["Баланс: 87,50 руб"]})"));
+    const std::string startUp = scratch_.MakeFolder("StartUp");
+    scratch_.SetText(kShellFoldersKey, "StartUp", std::u16string(startUp.begin(), startUp.end()));
+    // A service runs already (this process holds its lock): the one Save starts ends at once
+    // and leaves the log to be read here.
+    ASSERT_EQ(registry::ServiceLock::Take(scratch_.HiveFile()),
+              registry::ServiceLock::Outcome::Held);
+
+    const auto form = Open();
+    ASSERT_TRUE(WaitFor([&] { return form->CodeEdit->text() == QStringLiteral("*100#"); }));
+    form->IntervalCombo->setCurrentIndex(form->IntervalCombo->findData(10));
+    // The hive is stored at once; the shortcut and the poller follow on the event loop.
+    QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+    EXPECT_EQ(WaitForTheEnd(), 0) << form->StatusLabel->text().toStdString();
+
+    const std::string log = scratch_.Root() + "/state/ledgerix/dialer.log";
+    EXPECT_EQ(scratch_.Value(kSettingsKey, "logpath"),
+              (registry::Value{ValueType::Sz,
+                               registry::EncodeSz(std::u16string(log.begin(), log.end()))}));
+    EXPECT_EQ(scratch_.Value(kSettingsKey, "ussdcode"),
+              (registry::Value{ValueType::Sz, registry::EncodeSz(u"*100#")}));
+    EXPECT_EQ(scratch_.Value(kSettingsKey, "ussdinterval"),
+              (registry::Value{ValueType::Dword, registry::EncodeDword(10)}));
+    struct stat info {};
+    ASSERT_EQ(::stat(log.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const fs::path dryRun = scratch_.Root() + "/startup.out";
+    EXPECT_EQ(testing::RunToEnd({STARTUP_BINARY, "--dry-run"}, dryRun), 0);
+    const std::string planned = testing::ReadFile(dryRun);
+    EXPECT_NE(planned.find("ledgerixussd.lnk"), std::string::npos) << planned;
+    EXPECT_NE(planned.find("--code *100# --every 10m"), std::string::npos) << planned;
+
+    // The poller asks at once and appends the balance.
+    ASSERT_TRUE(WaitFor([&] {
+        return testing::ReadFile(fs::path(log)).find(" ussd 87.50") != std::string::npos;
+    })) << testing::ReadFile(fs::path(log));
+}
+
+TEST_F(ModemWindow, SaveWithTheIntervalOffRemovesTheShortcutAndEndsThePoller) {
+    ASSERT_TRUE(standIn_.Serve(R"({"replies": ["Баланс 10 р."]})"));
+    const std::string startUp = scratch_.MakeFolder("StartUp");
+    scratch_.SetText(kShellFoldersKey, "StartUp", std::u16string(startUp.begin(), startUp.end()));
+    const std::string shortcut = scratch_.WriteFile("StartUp/ledgerixussd.lnk",
+                                                    "0#\"/usr/bin/ledgerix-ussd\" --every 10m\r\n");
+    const std::string log = scratch_.WriteFile("kam.log", "");
+    scratch_.SetText(kSettingsKey, "logpath", std::u16string(log.begin(), log.end()));
+    scratch_.SetText(kSettingsKey, "ussdcode", u"*100#");
+    scratch_.SetDword(kSettingsKey, "ussdinterval", 10);
+    testing::ChildProcess poller({USSD_BINARY, "--code", "*100#", "--log", log, "--every", "1h"},
+                                 {}, scratch_.Root() + "/poller.out");
+    const std::string pidFile = scratch_.HiveFile() + "-ussd-every.pid";
+    ASSERT_TRUE(WaitFor([&] {
+        return testing::ReadFile(fs::path(pidFile)) == std::to_string(poller.pid()) + "\n";
+    })) << testing::ReadFile(fs::path(scratch_.Root() + "/poller.out"));
+
+    const auto form = Open();
+    ASSERT_TRUE(WaitFor([&] { return form->IntervalCombo->currentData().toInt() == 10; }));
+    EXPECT_EQ(form->CodeEdit->text(), QStringLiteral("*100#"));
+    form->IntervalCombo->setCurrentIndex(form->IntervalCombo->findData(0));
+    QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+    EXPECT_EQ(WaitForTheEnd(), 0) << form->StatusLabel->text().toStdString();
+
+    EXPECT_EQ(scratch_.Value(kSettingsKey, "ussdinterval"),
+              (registry::Value{ValueType::Dword, registry::EncodeDword(0)}));
+    EXPECT_FALSE(fs::exists(shortcut));
+    EXPECT_FALSE(poller.Running());
+    EXPECT_EQ(poller.ExitStatus(), 0);
+}
+
+}  // namespace
+}  // namespace ledgerix
