@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
@@ -189,8 +192,8 @@ TEST_F(HiDpiWindowTest, TheSettingsWindowIsScaledAndShowsEveryTextWhole) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    EXPECT_EQ(form.size(), QSize(Px(470), Px(495)));
-    EXPECT_EQ(form.minimumSize(), QSize(Px(470), Px(495)));
+    EXPECT_EQ(form.size(), QSize(Px(470), Px(759)));
+    EXPECT_EQ(form.minimumSize(), QSize(Px(470), Px(759)));
     struct Control {
         const char* name;
         QWidget* widget;
@@ -199,8 +202,10 @@ TEST_F(HiDpiWindowTest, TheSettingsWindowIsScaledAndShowsEveryTextWhole) {
     const Control sized[] = {
         {"path", form.LogPathEdit, QRect(32, 48, 280, 23)},
         {"browse", form.BrowseButton, QRect(328, 48, 120, 32)},
-        {"history", form.HistoryButton, QRect(328, 296, 120, 32)},
+        {"history", form.HistoryButton, QRect(328, 328, 120, 32)},
         {"budget", form.RubDaySpinEdit, QRect(32, 200, 122, 72)},
+        {"modem", form.ModemCombo, QRect(136, 452, 312, 26)},
+        {"check", form.CheckButton, QRect(288, 517, 160, 32)},
     };
     for (const Control& c : sized) {
         SCOPED_TRACE(c.name);
@@ -213,9 +218,11 @@ TEST_F(HiDpiWindowTest, TheSettingsWindowIsScaledAndShowsEveryTextWhole) {
         {"be warned", form.BeWarnedLabel, QRect(176, 144, 0, 0)},
         {"per day", form.RubPerDayLabel, QRect(176, 207, 0, 0)},
         {"zero", form.ZeroIgnoreLabel, QRect(178, 231, 0, 0)},
-        {"info 1", form.InfoLabel1, QRect(32, 296, 0, 0)},
-        {"version", form.VersionLabel, QRect(32, 328, 0, 0)},
-        {"info 2", form.InfoLabel2, QRect(32, 360, 0, 0)},
+        {"mirror", form.MirrorCheckBox, QRect(32, 288, 0, 0)},
+        {"info 1", form.InfoLabel1, QRect(32, 328, 0, 0)},
+        {"version", form.VersionLabel, QRect(32, 360, 0, 0)},
+        {"info 2", form.InfoLabel2, QRect(32, 392, 0, 0)},
+        {"modem section", form.ModemSectionLabel, QRect(8, 424, 0, 0)},
     };
     for (const Control& c : placed) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program on the display x11_dpi_session.sh prepared: the settings window is as large
-# as the DPI makes it (470 x 495 at 96 dpi), and the splash still covers the bottom third of
+# as the DPI makes it (470 x 759 at 96 dpi), and the splash still covers the bottom third of
 # the screen.
 #   x11_program_check.sh LEDGERIX   (DISPLAY, LEDGERIX_TEST_DPI and LEDGERIX_REGISTRY set)
 set -euo pipefail
@@ -31,7 +31,7 @@ stop() { kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || tru
 "$app" >"$work/app.out" 2>&1 &
 app_pid=$!
 eval "$(xdotool getwindowgeometry --shell "$(window_of 'the settings window')")"
-[ "${WIDTH}x${HEIGHT}" = "$((470 * k))x$((495 * k))" ] ||
+[ "${WIDTH}x${HEIGHT}" = "$((470 * k))x$((759 * k))" ] ||
     fail "the settings window is ${WIDTH}x${HEIGHT} at $LEDGERIX_TEST_DPI dpi"
 stop
 

@@ -167,9 +167,9 @@ TEST_F(SettingsMirrorTest, EveryControlHasAnAccessibleNameAndDescription) {
         EXPECT_FALSE(control->accessibleDescription().isEmpty())
             << control->objectName().toStdString();
     }
-    // A label's name is what it shows.
+    // A label's name is what it shows, but for the two that show what is going on.
     for (QLabel* label : form->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        if (label == form->StatusLabel) continue;
+        if (label == form->StatusLabel || label == form->CheckResultLabel) continue;
         EXPECT_EQ(label->accessibleName(), label->text()) << label->objectName().toStdString();
     }
 }
