@@ -183,6 +183,12 @@ TEST(ReadAmount, RepliesAsOperatorsWriteThemOrNothingWhenTheAmountIsUncertain) {
         {"Баланс 15 руб. 140 коп.", std::nullopt, "kopecks"},
         {"Баланс 15,50 руб. 40 коп.", std::nullopt, "kopecks"},
         {"Баланс:.50", std::nullopt, "0.50"},
+        // What is left of a package is no balance.
+        {"Остаток пакета: 5 ГБ", std::nullopt, "package"},
+        {"Остаток: 300 мин до 01.02.2027", std::nullopt, "package"},
+        {"Остаток трафика 1,5 Гб", std::nullopt, "package"},
+        {"Remaining: 20 SMS", std::nullopt, "package"},
+        {"Остаток: 5 ГБ. На счете 87,50 р.", std::nullopt, "2 numbers"},
         // No number at all.
         {"Сервис недоступен", std::nullopt, ""},
         {"Баланс недоступен до 01.02.2027", std::nullopt, ""},

@@ -62,9 +62,10 @@ struct Candidate {
     qsizetype start = 0;  // of its sign or first digit
     qsizetype end = 0;
     bool minus = false;
-    QString whole;     // digits, grouping blanks taken out
-    QString fraction;  // digits after the mark, or kopecks as two digits
-    QString problem;   // why it cannot be read with certainty; empty when it can
+    QString whole;          // digits, grouping blanks taken out
+    QString fraction;       // digits after the mark, or kopecks as two digits
+    QString problem;        // why it cannot be read with certainty; empty when it can
+    bool quantity = false;  // followed by a unit of a package ("5 ГБ", "300 мин"): no money
 };
 
 bool IsGroupBlank(QChar c) {
@@ -104,6 +105,11 @@ std::vector<Candidate> Candidates(const QString& text) {
     static const QRegularExpression kopecks(
         QStringLiteral("\\G\\s*коп(?:еек|ейки|ейка|ейку)?(?!\\w)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    // What is left of a package is counted in its own units, never in money.
+    static const QRegularExpression unit(
+        QStringLiteral("\\G\\s*(?:[гмкт]б|[gmkt]b|мин(?:ут[аы]?)?|min(?:utes?)?|sms|смс|шт|%)"
+                       "(?!\\w)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const QString masked = WithoutDatesAndTimes(text);
     std::vector<Candidate> found;
     auto matches = number.globalMatch(masked);
@@ -128,6 +134,7 @@ std::vector<Candidate> Candidates(const QString& text) {
         candidate.whole = groups.join(QString());
         candidate.fraction = match.captured(3);
         candidate.problem = GroupProblem(groups);
+        candidate.quantity = unit.match(masked, candidate.end).hasMatch();
         const qsizetype digits = match.capturedStart(2);
         if (digits > 0 && (masked[digits - 1] == u'*' || masked[digits - 1] == u'#')) continue;
         if (candidate.end < masked.size() && masked[candidate.end] == u'#') continue;
@@ -257,7 +264,8 @@ AmountReading ReadAmount(const QString& text) {
         if (!word.hasMatch()) continue;
         for (const Candidate& candidate : candidates) {
             if (candidate.start >= word.capturedEnd()) {
-                chosen = &candidate;
+                // "Остаток: 5 ГБ" names what is left of a package, not the money.
+                if (!candidate.quantity) chosen = &candidate;
                 break;
             }
         }
@@ -272,6 +280,12 @@ AmountReading ReadAmount(const QString& text) {
                         .arg(candidates.size())};
         }
         chosen = &candidates.front();
+        if (chosen->quantity) {
+            return {std::nullopt,
+                    QStringLiteral("its one number, \"%1\", counts what is left of a package, "
+                                   "not money")
+                        .arg(text.mid(chosen->start, chosen->end - chosen->start))};
+        }
     }
     if (!chosen->problem.isEmpty()) return {std::nullopt, chosen->problem};
     return {Amount(chosen->minus, chosen->whole, chosen->fraction), {}};
