@@ -287,13 +287,14 @@ void RunNotificationCycle(Application& application, ServiceState& state) {
     NotificationCycle cycle(application, state);
     // The tray icon, where the desktop has a tray, from the splash on: the state as it stands
     // (the balance held at start) until the first reading. "Выход" ends the loop below.
-    const std::unique_ptr<ServiceTray> tray = ServiceTray::WhereTheDesktopHasOne(
-        application.services(), [&application] { application.Quit(); });
-    if (tray) {
-        tray->Follow(state, application.services().clock->Now());
-        tray->Show();
-        cycle.SetTray(tray.get());
-    }
+    // A tray that comes later (a panel started after the service) gets the icon then.
+    const ServiceTrayKeeper tray(
+        application.services(), [&application] { application.Quit(); },
+        [&](ServiceTray& icon) {
+            icon.Follow(state, application.services().clock->Now());
+            icon.Show();
+            cycle.SetTray(&icon);
+        });
     // The notifications mirrored to the desktop's notification server, as the settings say.
     DesktopNotifications mirror(application.DesktopBus());
     cycle.SetMirror(&mirror);

@@ -55,4 +55,33 @@ class ServiceTray : public QObject {
     std::string text_;  // the tooltip as last made
 };
 
+// The tray icon from the moment the desktop has a tray: at once when it has one at the start,
+// else as soon as a StatusNotifierWatcher with a host comes onto the session bus (a panel that
+// starts after the service at login). It learns of that from the bus's own signals: nothing is
+// asked on a timer. `ready` gets the icon once it is made.
+class ServiceTrayKeeper : public QObject {
+    Q_OBJECT
+
+  public:
+    ServiceTrayKeeper(const Services& services, std::function<void()> quit,
+                      std::function<void(ServiceTray&)> ready);
+    ~ServiceTrayKeeper() override;
+    ServiceTrayKeeper(const ServiceTrayKeeper&) = delete;
+    ServiceTrayKeeper& operator=(const ServiceTrayKeeper&) = delete;
+
+    ServiceTray* Tray() const { return tray_.get(); }
+
+  public slots:
+    void LookAgain();
+
+  private:
+    void Make();
+
+    const Services& services_;
+    std::function<void()> quit_;
+    std::function<void(ServiceTray&)> ready_;
+    std::unique_ptr<ServiceTray> tray_;
+    QObject* waiting_ = nullptr;  // what tells of a watcher or host coming, while none is
+};
+
 }  // namespace ledgerix

@@ -71,11 +71,21 @@ kill -0 "$app_pid" 2>/dev/null || fail "the service ended with no tray on the bu
 [ ! -s "$work/kam.log" ] || fail "the log was not read with no tray on the bus"
 if tray names | grep -q StatusNotifierItem; then fail "an item on a bus with no watcher"; fi
 grep -i 'tray\|StatusNotifier\|dbus' "$work/app.out" && fail "the service spoke of the tray"
+
+# A tray that comes after the service (a panel started later at login): the icon comes then,
+# with the state as it stands.
+start_watcher
+item=
+for _ in $(seq 400); do item=$(tray item 2>/dev/null) && break; sleep 0.05; done
+[ -n "$item" ] || fail "no item registered once a watcher came after the service"
+wait_tooltip "$item" "Баланс: 100 руб
+Потрачено сегодня: 0 из 50 руб
+Дата действия платежа: 25.12.2099"
 stop "$app_pid"; app_pid=
+for _ in $(seq 200); do [ -z "$(tray item 2>/dev/null)" ] && break; sleep 0.05; done
 
 # A watcher with a host: the item registers, with the state as it stands at the start (the
 # balance the first run recorded).
-start_watcher
 start_service
 item=
 for _ in $(seq 400); do item=$(tray item 2>/dev/null) && break; sleep 0.05; done
