@@ -84,20 +84,20 @@ store::StoreStatus StoreReading(double countMinus, DateTime countDate, const Rea
         auto key = store::StoreKey::CreateAndOpen(&status, reason, wait);
         if (!key) return status;
         registry::History history(key->Hive());
+        // The history is checked once, by Prepare, on the common path.
         const auto withHistory = [&] {
+            if (history.Prepare())
+                return history.Append(record.row) && history.WriteMark(record.mark);
+            // Not made: one this version may not write (a newer one, a damaged one), which the
+            // notifier goes on without, storing the counter alone; or the hive failed.
             std::string why;
-            switch (history.Format(&why)) {
-                case registry::HistoryFormat::Missing:
-                case registry::HistoryFormat::Ours:
-                    return history.Prepare() && history.Append(record.row) &&
-                           history.WriteMark(record.mark);
-                case registry::HistoryFormat::Newer:
-                case registry::HistoryFormat::Damaged:
-                    // The notifier goes on without it: the counter alone.
-                    if (historyTrouble != nullptr) *historyTrouble = why;
-                    return true;
+            const registry::HistoryFormat format = history.Format(&why);
+            if (format != registry::HistoryFormat::Newer &&
+                format != registry::HistoryFormat::Damaged) {
+                return false;
             }
-            return false;
+            if (historyTrouble != nullptr) *historyTrouble = why;
+            return true;
         };
         const bool stored =
             key->Begin() &&

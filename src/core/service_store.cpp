@@ -54,17 +54,6 @@ bool ReadLastBalance(ServiceState& state, StoreWait wait) {
     return true;
 }
 
-// Keeps why a store was refused, said again only when the reason changes.
-void NoteCounterTrouble(ServiceState& state, std::string reason) {
-    if (reason.empty()) reason = "the hive cannot be written";
-    if (reason != state.counterTrouble.reason) state.counterTrouble = {std::move(reason), false};
-}
-
-void NoteStored(ServiceState& state, double countMinus, DateTime countDate) {
-    state.counter = {countMinus, countDate};
-    if (!state.counterTrouble.reason.empty()) state.counterTrouble.reason.clear();
-}
-
 }  // namespace
 
 void LoadServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
@@ -75,19 +64,6 @@ void LoadServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
     SettleServiceStore(state, now, wait);
 }
 
-bool StoreServiceCounter(ServiceState& state, double countMinus, DateTime countDate,
-                         StoreWait wait) {
-    // Never over a counter that was not read first.
-    if (state.owed.counter) return false;
-    std::string reason;
-    if (StoreCounter(countMinus, countDate, &reason, wait) != StoreStatus::Done) {
-        NoteCounterTrouble(state, std::move(reason));
-        return false;
-    }
-    NoteStored(state, countMinus, countDate);
-    return true;
-}
-
 bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countDate,
                          const ReadingRecord& record, StoreWait wait) {
     if (state.owed.Any()) return false;
@@ -95,10 +71,15 @@ bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countD
     std::string historyTrouble;
     if (StoreReading(countMinus, countDate, record, &reason, &historyTrouble, wait) !=
         StoreStatus::Done) {
-        NoteCounterTrouble(state, std::move(reason));
+        // Said again only when the reason changes.
+        if (reason.empty()) reason = "the hive cannot be written";
+        if (reason != state.counterTrouble.reason) {
+            state.counterTrouble = {std::move(reason), false};
+        }
         return false;
     }
-    NoteStored(state, countMinus, countDate);
+    state.counter = {countMinus, countDate};
+    state.counterTrouble.reason.clear();
     if (historyTrouble != state.historyTrouble.reason) {
         state.historyTrouble = {std::move(historyTrouble), false};
     }

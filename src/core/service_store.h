@@ -20,17 +20,14 @@ namespace ledgerix {
 // After the first busy read the rest are owed without waiting again.
 void LoadServiceStore(ServiceState& state, DateTime now, store::StoreWait wait = {});
 
-// Stores the counter as `countMinus` from `countDate` on, both in one transaction, and only
-// then takes the values into state.counter. False, with the reason kept in
-// state.counterTrouble, when the counter is still owed, or the hive was busy or refused the
-// write for any reason (a folder that may not be written, a full disk): the caller then keeps
-// what it counted, so that a debit is stored before it leaves the log.
-bool StoreServiceCounter(ServiceState& state, double countMinus, DateTime countDate,
-                         store::StoreWait wait = {});
-
-// The same for a reading that took a good line: the counter, the reading's history row and
-// how far it took the log, in one transaction. A history this version may not write is left
-// out (the counter is stored alone) and said once through TakeHistoryNotice.
+// For a reading that took a good line: the counter as `countMinus` from `countDate` on
+// (written only when record.counterChanged), the reading's history row and how far it took
+// the log, in one transaction, and only then the counter taken into state.counter. False, with
+// the reason kept in state.counterTrouble, when anything is still owed, or the hive was busy or
+// refused the write for any reason (a folder that may not be written, a full disk): the caller
+// then keeps what it counted, so that a debit is stored before it leaves the log. A history
+// this version may not write is left out (the counter is stored alone) and said once through
+// TakeHistoryNotice.
 bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countDate,
                          const ReadingRecord& record, store::StoreWait wait = {});
 

@@ -16,6 +16,7 @@
 #include "core/ussd_failure.h"
 #include "modem_stand_in.h"
 #include "shortcut_command.h"
+#include "ussd_run.h"
 
 namespace ledgerix::testing {
 namespace {
@@ -34,19 +35,8 @@ class UssdModemChoice : public ::testing::Test {
         unsetenv("XDG_CONFIG_HOME");
     }
 
-    struct Result {
-        int status = -1;
-        std::string output;  // stdout and stderr
-    };
-    Result Ussd(std::vector<std::string> args) {
-        args.insert(args.begin(), USSD_BINARY);
-        const fs::path output = folder_.path() / "ussd.out";
-        fs::remove(output);
-        Result result;
-        result.status = RunToEnd(args, output);
-        result.output = ReadFile(output);
-        return result;
-    }
+    using Result = UssdResult;
+    Result Ussd(std::vector<std::string> args) { return RunUssd(folder_.path(), std::move(args)); }
     fs::path LogPath() const { return folder_.path() / "kam.log"; }
     fs::path PollerFile() const { return folder_.path() / "registry.db-ussd-every.pid"; }
 

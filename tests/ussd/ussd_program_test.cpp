@@ -22,6 +22,7 @@
 #include "modem_stand_in.h"
 #include "registry/hive.h"
 #include "shortcut_command.h"
+#include "ussd_run.h"
 
 namespace ledgerix::testing {
 namespace {
@@ -51,19 +52,8 @@ class UssdProgram : public ::testing::Test {
     UssdProgram() { setenv("LEDGERIX_REGISTRY", (folder_.path() / "registry.db").c_str(), 1); }
     ~UssdProgram() override { unsetenv("LEDGERIX_REGISTRY"); }
 
-    struct Result {
-        int status = -1;
-        std::string output;  // stdout and stderr
-    };
-    Result Ussd(std::vector<std::string> args) {
-        args.insert(args.begin(), USSD_BINARY);
-        const fs::path output = folder_.path() / "ussd.out";
-        fs::remove(output);
-        Result result;
-        result.status = RunToEnd(args, output);
-        result.output = ReadFile(output);
-        return result;
-    }
+    using Result = UssdResult;
+    Result Ussd(std::vector<std::string> args) { return RunUssd(folder_.path(), std::move(args)); }
     std::string Log() const { return ReadFile(LogPath()); }
     fs::path LogPath() const { return folder_.path() / "kam.log"; }
 
