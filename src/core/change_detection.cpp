@@ -53,9 +53,13 @@ bool CountReading(ServiceState& state, const LogReading& reading, const Calendar
 
 bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreWait wait,
                      const LogLineObserver& observer) {
+    state.lookFailed = false;
     // Until the settings and the counter are read, the log keeps its lines (and so its
     // debits).
-    if (!SettleServiceStore(state, EncodeDateTime(now), wait)) return false;
+    if (!SettleServiceStore(state, EncodeDateTime(now), wait)) {
+        state.lookFailed = true;
+        return false;
+    }
 
     // One stat-family call: a missing path, a directory or anything but a file has no stamp.
     const std::optional<FileStamp> stamp = state.services.files->Stamp(state.settings.logPath);
@@ -72,7 +76,10 @@ bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreW
         [&](const LogReading& read) { return CountReading(state, read, now, wait); }, observer);
     // Not read (gone, locked by the dialer, a read error) or not kept (the counter not
     // stored): state.logStampSeen stays, so the next poll reads again.
-    if (reading.outcome != LogReadOutcome::Completed) return false;
+    if (reading.outcome != LogReadOutcome::Completed) {
+        state.lookFailed = true;
+        return false;
+    }
 
     // After an emptying the stamp from before the reading could come back (same size, same
     // clock tick) and hide the next line, so the log is then read again at the next poll.

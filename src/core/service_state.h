@@ -103,6 +103,10 @@ struct ServiceState {
     HistoryTrouble historyTrouble;
     // Whether the service has said that no log is chosen (once a run).
     bool noLogTold = false;
+    // Whether the last look at the log failed for a reason that may pass (the dialer held the
+    // log's lock, the log could not be read, the hive was busy or refused the write): the
+    // look is then tried again after a pause, whatever the watch says.
+    bool lookFailed = false;
     Separators separators;
     // The device services the operations use: the program shell's, or a test's doubles. Not
     // remembered, only handed on.
