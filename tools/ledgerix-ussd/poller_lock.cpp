@@ -71,7 +71,13 @@ Asked AskToEnd(int fd, pid_t holder, bool takeOver, const std::string& path, std
     };
     const std::string proc = "/proc/" + std::to_string(holder);
     struct stat owner {};
-    if (::stat(proc.c_str(), &owner) != 0) return done(Asked::Gone);
+    if (::stat(proc.c_str(), &owner) != 0) {
+        if (pidfd < 0) return done(Asked::Gone);
+        why = "the lock on " + path + " is held by process " + std::to_string(holder) +
+              ", which cannot be looked at in /proc: " + std::strerror(errno) +
+              "; it is left alone";
+        return done(Asked::Refused);
+    }
     const std::string name = ProcText(proc + "/comm");
     if (owner.st_uid != ::geteuid() || name.empty() || name != ProcText("/proc/self/comm")) {
         why = "the lock on " + path + " is held by process " + std::to_string(holder) + " (" +
@@ -118,21 +124,19 @@ bool EndHolders(int fd, bool take, const std::string& path, const Services& serv
             return false;
         }
         const pid_t holder = LockHolder(fd);
-        if (holder == 0) {
-            if (!take) return true;
-            continue;  // let go meanwhile
-        }
+        if (holder == 0 && !take) return true;
         if (holder < 0) {
             why = "the lock on " + path + " is held by a process out of this one's sight; it is " +
                   "left alone";
             return false;
         }
-        if (holder != asked) {
+        // A holder gone meanwhile is looked for again after a step, as one asked already.
+        if (holder > 0 && holder != asked) {
             switch (AskToEnd(fd, holder, take, path, why)) {
                 case Asked::Refused:
                     return false;
                 case Asked::Gone:
-                    continue;
+                    break;
                 case Asked::Signalled:
                     asked = holder;
                     waited = 0;

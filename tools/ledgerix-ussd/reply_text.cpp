@@ -281,9 +281,9 @@ std::vector<Candidate> Candidates(const QString& text) {
             roubleSide.whole = QStringLiteral("0");
             roubleSide.fraction.clear();
             roubleSide.problem.clear();
-            Candidate unsigned_ = candidate;
-            unsigned_.minus = false;
-            asKopecks(roubleSide, unsigned_);
+            Candidate kopecksAlone = candidate;
+            kopecksAlone.minus = false;
+            asKopecks(roubleSide, kopecksAlone);
             candidate = roubleSide;
         }
         merged.push_back(candidate);
