@@ -126,13 +126,16 @@ QString ReadSign(const QString& text, qsizetype signStart, qsizetype digits, qsi
     while (before > 0 && IsBlank(text[before - 1])) --before;
     for (const QStringView word : {QStringView(u"минус"), QStringView(u"minus")}) {
         if (!WordEndsAt(text, before, word)) continue;
-        if (minus)
+        if (minus) {
             return quote(before - word.size()) + QStringLiteral("a minus in words and a mark");
+        }
         minus = true;
         return {};
     }
     if (minus) return {};
-    if (signStart == digits && digits > 0 && IsDash(text[digits - 1])) {
+    // An en or em dash right before the digits: a minus set as a dash, or a dash.
+    if (signStart == digits && digits > 0 &&
+        (text[digits - 1] == u'\u2013' || text[digits - 1] == u'\u2014')) {
         return quote(digits - 1) + QStringLiteral("the dash right before it may be a minus");
     }
     if (before < signStart && before > 0 && IsDash(text[before - 1])) {
