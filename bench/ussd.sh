@@ -73,7 +73,8 @@ kill "$served"
 for _ in 1 2 3; do
     serve '{"replies": [{"sleep": 30}]}'
     t0=$(now_ns)
-    "$ussd" --code '*100#' --log "$work/kam.log" --timeout 3s 2>/dev/null && exit 1
+    "$ussd" --code '*100#' --log "$work/kam.log" --timeout 3s 2>/dev/null &&
+        { echo "a reply came from a stand-in that never answers" >&2; exit 1; }
     t=$((($(now_ns) - t0) / 1000))
     awk -v t="$t" 'BEGIN { printf "--timeout 3s, no reply: gave up after %.3f s\n", t / 1e6 }'
     kill "$served"
