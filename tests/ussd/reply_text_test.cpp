@@ -209,6 +209,99 @@ TEST(ReadAmount, RepliesAsOperatorsWriteThemOrNothingWhenTheAmountIsUncertain) {
     }
 }
 
+// The reading of one reply: its amount, or none with a part of the reason.
+void ExpectReading(const char* reply, const std::optional<std::string>& amount, const char* why) {
+    const AmountReading reading = ReadAmount(QString::fromUtf8(reply));
+    EXPECT_EQ(reading.amount, amount) << reply << ": " << reading.problem.toStdString();
+    if (amount) {
+        EXPECT_TRUE(reading.problem.isEmpty()) << reply << ": " << reading.problem.toStdString();
+    } else {
+        EXPECT_TRUE(reading.problem.contains(QString::fromUtf8(why)))
+            << reply << ": " << reading.problem.toStdString();
+    }
+}
+
+// A sign written as a word is the sign; a mark that may be a minus as well as a dash, or a
+// debt with no sign, writes nothing: a wrong sign would show a false debit or top-up.
+TEST(ReadAmount, TheSignInWordsOrMarksAndNothingWhereItCannotBeTold) {
+    const struct {
+        const char* reply;
+        std::optional<std::string> amount;
+        const char* why;  // a part of the reason when there is no amount
+    } cases[] = {
+        {"Баланс: минус 12,34 р.", "-12.34", ""},
+        {"БАЛАНС: МИНУС 12,34 Р.", "-12.34", ""},
+        {"Balance: minus 5.00 EUR", "-5.00", ""},
+        {"Баланс минус\u00a01 234,56 руб.", "-1234.56", ""},
+        {"Баланс минус 3 руб. 20 коп.", "-3.20", ""},
+        {"Баланс: минус 40 коп.", "-0.40", ""},
+        {"Баланс: -12,34 р.", "-12.34", ""},
+        {"Задолженность: -150 р.", "-150", ""},  // a debt with its sign written
+        // "минус" names its own number only.
+        {"Минус 5 р. за услугу. Баланс 100 р.", "100", ""},
+        {"Баланс 100 р., списано минус 5 р.", "100", ""},
+        {"Подминус 7 р.", "7", ""},  // no word of its own
+        // A dash between words is none ("Итого - 5 р." too, above).
+        {"Баланс \u2014 12,34 р.", "12.34", ""},
+        {"Баланс \u2013 12,34 р.", "12.34", ""},
+        // Uncertain: nothing, and why.
+        {"Баланс: минус -12,34 р.", std::nullopt, "a minus in words and a mark"},
+        {"Баланс \u201312,34 р.", std::nullopt, "the sign of \"\u201312,34\" cannot be told"},
+        {"Баланс \u201412,34 р.", std::nullopt, "cannot be told"},
+        {"Баланс: - 12,34 р.", std::nullopt, "the sign of \"- 12,34\" cannot be told"},
+        {"Баланс \u2212 12,34 р.", std::nullopt, "cannot be told"},
+        {"Задолженность 150 р.", std::nullopt, "it may be 150 as well as -150"},
+        {"Ваш долг: 150 р.", std::nullopt, "names a debt"},
+        {"Заборгованість 25 грн", std::nullopt, "names a debt"},
+    };
+    for (const auto& c : cases) ExpectReading(c.reply, c.amount, c.why);
+}
+
+// Replies of operators outside Russia: the balance word in Latin letters, in Ukrainian or
+// Uzbek, any currency after the amount, and bonuses beside it. The amount that the balance
+// word names is the balance; one named as a bonus never is.
+TEST(ReadAmount, TheBalanceWordsOfOtherCountriesAndNeverABonus) {
+    const struct {
+        const char* reply;
+        std::optional<std::string> amount;
+        const char* why;  // a part of the reason when there is no amount
+    } cases[] = {
+        // Ukraine.
+        {"Balans: 25.50 hrn. Bonus: 10 hrn", "25.50", ""},
+        {"Na rahunku: 50.00 grn. Bonusy: 5 grn", "50.00", ""},
+        {"Залишок на рахунку: 25,50 грн. Бонуси: 10 грн", "25.50", ""},
+        {"Основний рахунок: 25.50 грн, бонусний рахунок: 10 грн", "25.50", ""},
+        {"Бонусний рахунок: 10 грн. Основний рахунок: 25.50 грн", "25.50", ""},
+        {"Залишок 25 грн 50 коп, бонус 3 грн", "25.50", ""},
+        {"25 грн. 50 коп.", "25.50", ""},
+        {"Balance: 12.34 UAH; bonus 5 UAH", "12.34", ""},
+        {"Bonus balance: 5 UAH. Balance: 12.34 UAH", "12.34", ""},
+        // Kazakhstan, Kyrgyzstan, Belarus, Uzbekistan.
+        {"Ваш баланс 1 500,00 тг. Бонус: 200 тг", "1500.00", ""},
+        {"Бонусы 200 \u20b8. Баланс: 1500 \u20b8", "1500", ""},
+        {"Balance 1500.00 KZT, bonus 300 KZT", "1500.00", ""},
+        {"Сиздин балансыңыз: 150,50 сом. Бонустук баланс 20 сом", "150.50", ""},
+        {"Баланс: 10,50 BYN. Бонусов: 3", "10.50", ""},
+        {"Balansingiz: 15 000 so'm. Bonus: 2 000 so'm", "15000", ""},
+        {"Hisobingizda 15 000 so'm, bonus 2 000 so'm", "15000", ""},
+        {"Bonuslar 2 000 сўм. Ҳисобингизда 15 000 сўм", "15000", ""},
+        // A bonus word named and then a clause of its own.
+        {"Бонусы начислены! Баланс 100 р.", "100", ""},
+        {"Баланс: 100 р., бонусов 50", "100", ""},
+        // A bonus is never the balance.
+        {"Бонус 50 грн", std::nullopt, "is named as a bonus"},
+        {"Бонусный баланс: 50 р.", std::nullopt, "is named as a bonus"},
+        {"Баланс: 30 бонусов", std::nullopt, "is named as a bonus"},
+        {"Баланс: 300 баллов", std::nullopt, "is named as a bonus"},
+        {"Bonus balance 5 UAH, 12 UAH", std::nullopt,
+         "2 numbers in it, and \"balance\" names 5, a bonus"},
+        {"Залишок: 500 МБ, бонус 10 грн", std::nullopt,
+         "2 numbers in it, and \"Залишок\" names 500, what is left of a package"},
+        {"Бонусы: 30, 100 р.", std::nullopt, "2 numbers in it and no word"},
+    };
+    for (const auto& c : cases) ExpectReading(c.reply, c.amount, c.why);
+}
+
 TEST(FindAmount, APatternTakesItsFirstGroupWithDigitGroupingAndACommaMark) {
     const QRegularExpression rest =
         AmountPattern(QStringLiteral("Остаток:?\\s*([-\\d\\s,.]+?)\\s*р"));

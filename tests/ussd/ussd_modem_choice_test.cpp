@@ -1,13 +1,15 @@
 // ledgerix-ussd as the settings window uses it, against a ModemManager stand-in on a private
 // bus: the failures users meet, said alike by the tool (English, stderr) and the window
 // (Russian, from the names that --check prints); --check, --lookup; the shortcut of a first
-// run from the build tree; one poller a hive, and --remove-autostart.
+// run from the build tree; one poller a hive (only the lock's holder is ever signalled),
+// and --remove-autostart.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,110 @@ TEST_F(UssdModemChoice, OnePollerAHiveAndRemovingAutostartEndsIt) {
     EXPECT_EQ(removed.status, 0) << removed.output;
     EXPECT_FALSE(second.Running());
     EXPECT_EQ(second.ExitStatus(), 0);
+}
+
+// The line a poller says when a newer one takes over, naming the one that runs.
+std::string TakeOverLine(pid_t runs) {
+    return "ledgerix-ussd: another ledgerix-ussd --every (process " + std::to_string(runs) +
+           ") takes over for this hive; this one ends\n";
+}
+
+// Only the process that holds the poller's lock is ever signalled, never one that the file
+// names: the file may be stale, or written by anyone. A holder that is no ledgerix-ussd is
+// left alone too.
+TEST_F(UssdModemChoice, OnlyTheLocksHolderIsSignalledNeverWhomThePidFileNames) {
+    ASSERT_TRUE(standIn_.Serve(R"({"replies": ["Баланс 10 р."]})"));
+    const std::vector<std::string> every{USSD_BINARY,        "--code",  "*100#", "--log",
+                                         LogPath().string(), "--every", "1h"};
+    const auto names = [&](pid_t pid) {
+        return ReadFile(PollerFile()) == std::to_string(pid) + "\n";
+    };
+    ChildProcess bystander({"/bin/sleep", "300"}, {}, folder_.path() / "bystander.out");
+    const std::string bystanderLine = std::to_string(bystander.pid()) + "\n";
+
+    // A poller holds the lock; the file names the bystander.
+    ChildProcess first(every, {}, folder_.path() / "first.out");
+    ASSERT_TRUE(WaitUntil([&] { return names(first.pid()); }, 30s))
+        << ReadFile(folder_.path() / "first.out");
+    { std::ofstream(PollerFile(), std::ios::trunc) << bystanderLine; }
+    ChildProcess second(every, {}, folder_.path() / "second.out");
+    ASSERT_TRUE(WaitUntil([&] { return !first.Running(); }, 30s));
+    EXPECT_EQ(first.ExitStatus(), 0);
+    EXPECT_EQ(ReadFile(folder_.path() / "first.out"), TakeOverLine(second.pid()));
+    ASSERT_TRUE(WaitUntil([&] { return names(second.pid()); }, 30s))
+        << ReadFile(folder_.path() / "second.out");
+    EXPECT_TRUE(second.Running());
+    EXPECT_TRUE(bystander.Running());
+
+    // Ending the poller: the one that holds the lock ends, whomever the file names.
+    { std::ofstream(PollerFile(), std::ios::trunc) << bystanderLine; }
+    Result removed = Ussd({"--remove-autostart"});
+    EXPECT_EQ(removed.status, 0) << removed.output;
+    EXPECT_TRUE(WaitUntil([&] { return !second.Running(); }, 10s));
+    EXPECT_EQ(second.ExitStatus(), 0);
+    EXPECT_EQ(ReadFile(folder_.path() / "second.out"), "");
+    EXPECT_TRUE(bystander.Running());
+
+    // A stale file and no lock: the new poller just runs.
+    ChildProcess third(every, {}, folder_.path() / "third.out");
+    ASSERT_TRUE(WaitUntil([&] { return names(third.pid()); }, 30s))
+        << ReadFile(folder_.path() / "third.out");
+    third.Stop();
+    EXPECT_TRUE(bystander.Running());
+
+    // A lock held by some other program: it is named and left alone, by a new poller and by
+    // --remove-autostart alike.
+    const std::string holdLock =
+        "import fcntl, os, sys, time\n"
+        "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+        "fcntl.lockf(fd, fcntl.LOCK_EX)\n"
+        "os.write(fd, b'held\\n')\n"
+        "time.sleep(300)\n";
+    ChildProcess other({DBUSMOCK_PYTHON, "-c", holdLock, PollerFile().string()}, {},
+                       folder_.path() / "other.out");
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(PollerFile()).starts_with("held"); }, 30s));
+    const std::string leftAlone = "is held by process " + std::to_string(other.pid());
+    const Result refused = Ussd(std::vector<std::string>(every.begin() + 1, every.end()));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find(leftAlone), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("which is no ledgerix-ussd of this user; it is left alone"),
+              std::string::npos)
+        << refused.output;
+    removed = Ussd({"--remove-autostart"});
+    EXPECT_EQ(removed.status, 1);
+    EXPECT_NE(removed.output.find(leftAlone), std::string::npos) << removed.output;
+    EXPECT_TRUE(other.Running());
+    EXPECT_TRUE(bystander.Running());
+}
+
+// Two pollers started at the same moment: exactly one runs, the other ends with 0 and says
+// which one runs. Again and again, since which one wins is up to the scheduler.
+TEST_F(UssdModemChoice, OfTwoPollersStartedTogetherExactlyOneRunsAndTheOtherSaysWhich) {
+    ASSERT_TRUE(standIn_.Serve(R"({"replies": ["Баланс 10 р."]})"));
+    const std::vector<std::string> every{USSD_BINARY,        "--code",  "*100#", "--log",
+                                         LogPath().string(), "--every", "1h"};
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path outputs[] = {folder_.path() / "a.out", folder_.path() / "b.out"};
+        for (const fs::path& output : outputs) fs::remove(output);
+        ChildProcess a(every, {}, outputs[0]);
+        ChildProcess b(every, {}, outputs[1]);
+        ChildProcess* pollers[] = {&a, &b};
+        ASSERT_TRUE(WaitUntil([&] { return !a.Running() || !b.Running(); }, 30s))
+            << "both still run: " << ReadFile(outputs[0]) << ReadFile(outputs[1]);
+        const int ended = a.Running() ? 1 : 0;
+        ChildProcess& runs = *pollers[1 - ended];
+        EXPECT_EQ(pollers[ended]->ExitStatus(), 0);
+        EXPECT_EQ(ReadFile(outputs[ended]), TakeOverLine(runs.pid()));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return ReadFile(PollerFile()) == std::to_string(runs.pid()) + "\n"; }, 30s))
+            << ReadFile(outputs[1 - ended]);
+        EXPECT_TRUE(runs.Running()) << ReadFile(outputs[1 - ended]);
+        ::kill(runs.pid(), SIGTERM);
+        ASSERT_TRUE(WaitUntil([&] { return !runs.Running(); }, 20s));
+        EXPECT_EQ(runs.ExitStatus(), 0);
+        EXPECT_EQ(ReadFile(outputs[1 - ended]), "");
+    }
 }
 
 }  // namespace

@@ -148,6 +148,20 @@ TEST_F(UssdProgram, EachReplyBecomesALineOrOneErrorLineWithTheLogUntouched) {
          "",
          "no certain amount in the reply to *100# (2 numbers in it and no word such as "
          "\"Баланс\" that names the balance); nothing is written: Подключите 5 ГБ за 100 руб!"},
+        // The sign in words; a mark that may be a minus or a dash is not guessed.
+        {R"(["Баланс: минус 12,34 р."])", {}, "ussd -12.34", ""},
+        {R"(["Баланс \u2212 12,34 р."])",
+         {},
+         "",
+         "no certain amount in the reply to *100# (the sign of \"\u2212 12,34\" cannot be told: "
+         "the mark before it may be a minus); nothing is written: Баланс \u2212 12,34 р."},
+        // Operators outside Russia; a bonus is never the balance.
+        {R"(["Залишок на рахунку: 25,50 грн. Бонуси: 10 грн"])", {}, "ussd 25.50", ""},
+        {R"(["Бонусный баланс: 50 р."])",
+         {},
+         "",
+         "no certain amount in the reply to *100# (its one number, \"50\", is named as a bonus, "
+         "which is never the balance); nothing is written: Бонусный баланс: 50 р."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.replies);
@@ -161,6 +175,22 @@ TEST_F(UssdProgram, EachReplyBecomesALineOrOneErrorLineWithTheLogUntouched) {
         // A reply that never comes is given up on at the timeout, not at the stand-in's pace.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 7s);
     }
+}
+
+// A modem that never answers is given up on at the timeout, counted from the program's
+// start, and its session is still cancelled: ModemManager takes the cancel when it can.
+TEST_F(UssdProgram, AModemThatNeverAnswersIsGivenUpOnAtTheTimeoutAndItsSessionCancelled) {
+    ASSERT_TRUE(standIn_.Serve(R"({"replies": [{"sleep": 6}]})"));
+    const auto start = std::chrono::steady_clock::now();
+    const Result run = Ussd({"--code", "*100#", "--log", LogPath().string(), "--timeout", "3s"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 1);
+    ExpectOneErrorLine(run.output, "no reply to *100# within 3 s");
+    // A generous bound for a shared machine; bench/ussd_timeout.sh measures the figure.
+    EXPECT_LT(took, 4500ms) << std::chrono::duration<double>(took).count() << " s";
+    EXPECT_TRUE(WaitUntil([&] { return standIn_.Calls() == "Initiate \"*100#\"\nCancel\n"; }, 20s))
+        << standIn_.Calls();
+    EXPECT_FALSE(fs::exists(LogPath()));
 }
 
 // A reply in hex is decoded when it is clean UCS-2, and refused when it is not: its digits

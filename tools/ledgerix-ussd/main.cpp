@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -59,8 +60,15 @@ void Say(const QString& message) {
 // steps: never inside the log's write.
 int signalPipe[2] = {-1, -1};
 
-void OnSignal(int signal) {
+// The newer poller that asked this one to end, for the line that says which one runs.
+volatile sig_atomic_t takenOverBy = 0;
+
+void OnSignal(int signal, siginfo_t* info, void*) {
     const int saved = errno;
+    if (info != nullptr && info->si_code == SI_QUEUE &&
+        info->si_value.sival_int == kTakeOverValue && info->si_pid > 0) {
+        takenOverBy = info->si_pid;
+    }
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], &byte, 1);
     errno = saved;
@@ -69,9 +77,9 @@ void OnSignal(int signal) {
 bool CatchStopSignals() {
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     struct sigaction action {};
-    action.sa_handler = OnSignal;
+    action.sa_sigaction = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
     if (::sigaction(SIGTERM, &action, nullptr) != 0 || ::sigaction(SIGINT, &action, nullptr) != 0) {
         return false;
     }
@@ -115,6 +123,8 @@ class Asker {
         settings.providers = QString::fromStdString(
             options_.providers.empty() ? std::string(kDefaultProviders) : options_.providers);
         settings.timeoutMs = static_cast<int>(options_.timeoutMs);
+        settings.since = since_;
+        since_.invalidate();
         // The previous request has called back already; nothing of it runs now.
         request_ = std::make_unique<ModemRequest>(QDBusConnection::systemBus(), settings,
                                                   [this](const Outcome& outcome) {
@@ -137,6 +147,8 @@ class Asker {
     }
 
     void AfterEach(std::function<void(bool)> after) { after_ = std::move(after); }
+    // The next request's timeout counts from `since` rather than from its start.
+    void CountFrom(QElapsedTimer since) { since_ = since; }
 
   private:
     // Turns a reply into the log's line and appends it.
@@ -205,6 +217,7 @@ class Asker {
     std::unique_ptr<ModemRequest> request_;
     std::function<void(bool)> after_;
     std::string log_;  // checked before the request
+    QElapsedTimer since_;
     bool busy_ = false;
     bool stopping_ = false;
     bool stoppedAtLock_ = false;
@@ -254,6 +267,9 @@ int Lookup(const Options& options) {
 }
 
 int Run(int argc, char** argv) {
+    // Asked once, the timeout counts from here: the user waits for the whole run.
+    QElapsedTimer started;
+    started.start();
     // First of all, so that a stop signal in the first moments (starting Qt takes a while)
     // ends the program as one later does, not as the default action would.
     if (!CatchStopSignals()) {
@@ -304,6 +320,7 @@ int Run(int argc, char** argv) {
         settings.providers = QString::fromStdString(
             options.providers.empty() ? std::string(kDefaultProviders) : options.providers);
         settings.timeoutMs = static_cast<int>(options.timeoutMs);
+        settings.since = started;
         int status = 1;
         ModemRequest request(QDBusConnection::systemBus(), settings, [&](const Outcome& outcome) {
             UssdCheck check;
@@ -345,6 +362,9 @@ int Run(int argc, char** argv) {
         if (options.everyMs == 0) {
             Say(atLock ? "stopped while waiting for the log's lock; nothing is written"
                        : "stopped before the reply came; nothing is written");
+        } else if (const pid_t newer = takenOverBy; newer != 0) {
+            Say("another ledgerix-ussd --every (process " + std::to_string(newer) +
+                ") takes over for this hive; this one ends");
         }
         app.exit(options.everyMs > 0 ? 0 : 1);
     });
@@ -353,7 +373,8 @@ int Run(int argc, char** argv) {
     // outcome ends the program.
     std::unique_ptr<Poller> poller;
     if (options.everyMs > 0) {
-        // One poller a hive: a new one (the settings saved again) replaces the old.
+        // One poller a hive: a new one (the settings saved again) replaces the old; of
+        // several started at once, the last to take the lock runs.
         std::string why;
         if (!BecomeThePoller(services, why)) {
             Say(why);
@@ -365,6 +386,7 @@ int Run(int argc, char** argv) {
         QTimer::singleShot(0, &app, [&] { poller->Start(); });
     } else {
         asker.AfterEach([&](bool ok) { app.exit(ok ? 0 : 1); });
+        asker.CountFrom(started);
         QTimer::singleShot(0, &app, [&] { asker.Ask(); });
     }
     return app.exec();

@@ -18,6 +18,7 @@ namespace ledgerix::ussd {
 
 namespace {
 
+// The longest wait for the bus itself, or for a ModemManager that has just answered.
 constexpr int kCancelWaitMs = 2000;
 
 bool IsTimeout(const QString& errorName) {
@@ -129,7 +130,11 @@ void ModemRequest::Call(const QString& path, const QString& interface, const QSt
 }
 
 void ModemRequest::Start() {
-    clock_.start();
+    if (settings_.since.isValid()) {
+        clock_ = settings_.since;
+    } else {
+        clock_.start();
+    }
     if (!bus_.isConnected()) {
         UssdFailureDetail detail;
         detail.detail = Text(bus_.lastError().message());
@@ -269,7 +274,7 @@ void ModemRequest::OnReply(const QDBusMessage& reply) {
             if (get.type() == QDBusMessage::ReplyMessage && get.arguments().size() == 1) {
                 const uint session =
                     get.arguments().front().value<QDBusVariant>().variant().toUInt();
-                if (session == 2 || session == 3) CancelSession(kCancelWaitMs);
+                if (session == 2 || session == 3) CancelSession();
             }
             Outcome outcome;
             outcome.ok = true;
@@ -289,7 +294,7 @@ void ModemRequest::OnReply(const QDBusMessage& reply) {
         detail.detail = "ModemManager went away while " + detail.code + " was being asked";
         Fail(UssdFailure::Other, detail);
     } else if (IsTimeout(name)) {
-        CancelSession(kCancelWaitMs);
+        CancelSession();
         detail.timeoutMs = settings_.timeoutMs;
         Fail(UssdFailure::NoReply, detail);
     } else if (name == u"org.freedesktop.ModemManager1.Error.Core.Unsupported") {
@@ -332,19 +337,29 @@ bool ModemRequest::Vanished() const {
     return owner.arguments().size() == 1 && owner.arguments().front().toString() != owner_;
 }
 
-void ModemRequest::CancelSession(int waitMs) {
+void ModemRequest::CancelSession() {
     if (modem_.isEmpty()) return;
-    bus_.call(QDBusMessage::createMethodCall(QString::fromLatin1(kModemManagerService), modem_,
-                                             QString::fromLatin1(kUssdInterface),
-                                             QStringLiteral("Cancel")),
-              QDBus::Block, waitMs);
+    // Its answer is not waited for: a ModemManager that did not answer the request may not
+    // answer the cancel either, and the time is the user's (a timeout is given up at its
+    // end, a stop ends at once). It has to leave the process, though, which may end next: the
+    // bus takes a connection's messages in order, so its answer to a later call (its own,
+    // never a peer's) says that the cancel is on its way to ModemManager.
+    QDBusMessage cancel = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kModemManagerService), modem_, QString::fromLatin1(kUssdInterface),
+        QStringLiteral("Cancel"));
+    cancel.setAutoStartService(false);
+    if (!bus_.send(cancel)) return;
+    bus_.call(QDBusMessage::createMethodCall(
+                  QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                  QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")),
+              QDBus::Block, kCancelWaitMs);
 }
 
 void ModemRequest::Abandon() {
     if (finished_) return;
     finished_ = true;
     context_.reset();  // no more callbacks
-    if (waitingForReply_) CancelSession(kCancelWaitMs);
+    if (waitingForReply_) CancelSession();
 }
 
 void ModemRequest::Finish(Outcome outcome) {

@@ -41,6 +41,9 @@ struct RequestSettings {
     QString code;       // --code, empty to look it up
     QString providers;  // the provider database for the look-up
     int timeoutMs = 30'000;
+    // Where the timeout counts from when valid (a run that asks once: its start, so that
+    // starting up is no time added to the user's wait); else the request's Start.
+    QElapsedTimer since;
 };
 
 struct Outcome {
@@ -65,7 +68,7 @@ class ModemRequest {
 
     void Start();
     // Gives the request up without calling `done`; a USSD session that it opened and still
-    // waits on is cancelled (briefly waiting for ModemManager to take the cancel).
+    // waits on is cancelled (the cancel is sent, its answer not waited for).
     void Abandon();
 
   private:
@@ -75,7 +78,7 @@ class ModemRequest {
     void OnObjects(const QDBusMessage& reply);
     void Initiate();
     void OnReply(const QDBusMessage& reply);
-    void CancelSession(int waitMs);
+    void CancelSession();
     // Whether the ModemManager that was asked has left the bus (a new one may have come).
     bool Vanished() const;
     void Finish(Outcome outcome);

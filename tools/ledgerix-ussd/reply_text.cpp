@@ -66,10 +66,19 @@ struct Candidate {
     QString fraction;       // digits after the mark, or kopecks as two digits
     QString problem;        // why it cannot be read with certainty; empty when it can
     bool quantity = false;  // followed by a unit of a package ("5 ГБ", "300 мин"): no money
+    bool bonus = false;  // named as a bonus ("Бонусы: 30", "30 бонусов"): never the balance
 };
 
 bool IsGroupBlank(QChar c) {
     return c == u' ' || c == u'\u00a0' || c == u'\u2009' || c == u'\u202f';
+}
+
+bool IsBlank(QChar c) {
+    return IsGroupBlank(c) || c == u'\t';
+}
+
+bool IsDash(QChar c) {
+    return c == u'-' || c == u'\u2212' || c == u'\u2013' || c == u'\u2014';
 }
 
 // The text with the digits of dates and times of day blanked out: they are no amounts, and
@@ -93,22 +102,102 @@ QString GroupProblem(const QStringList& groups) {
         .arg(groups.join(u' '));
 }
 
-// The numbers of the text, each with what makes it uncertain. Roubles followed by kopecks in
-// words ("15 руб. 40 коп.") are one number; digits of USSD codes ("*102#") are none.
+// Whether the word `word` (lower case) ends the text at `end`, a whole word.
+bool WordEndsAt(const QString& text, qsizetype end, QStringView word) {
+    const qsizetype begin = end - word.size();
+    if (begin < 0) return false;
+    if (begin > 0 && text[begin - 1].isLetterOrNumber()) return false;
+    return QStringView(text).sliced(begin, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// The sign of a number: a "-" or U+2212 right before its digits (`minus` already), or the
+// word "минус" before it. A mark that may be a minus as well as a dash gives a problem that
+// says so instead: an en or em dash right before the digits, or a dash apart from them that
+// cannot be a dash between words (the minus sign U+2212 itself, or one after a colon, whose
+// words are parted already). A dash apart from the digits between words ("Итого - 5 р.") is
+// no sign.
+QString ReadSign(const QString& text, qsizetype signStart, qsizetype digits, qsizetype end,
+                 bool& minus) {
+    const auto quote = [&](qsizetype from) {
+        return QStringLiteral("the sign of \"%1\" cannot be told: ")
+            .arg(text.mid(from, end - from));
+    };
+    qsizetype before = signStart;
+    while (before > 0 && IsBlank(text[before - 1])) --before;
+    for (const QStringView word : {QStringView(u"минус"), QStringView(u"minus")}) {
+        if (!WordEndsAt(text, before, word)) continue;
+        if (minus) {
+            return quote(before - word.size()) + QStringLiteral("a minus in words and a mark");
+        }
+        minus = true;
+        return {};
+    }
+    if (minus) return {};
+    // An en or em dash right before the digits: a minus set as a dash, or a dash.
+    if (signStart == digits && digits > 0 &&
+        (text[digits - 1] == u'\u2013' || text[digits - 1] == u'\u2014')) {
+        return quote(digits - 1) + QStringLiteral("the dash right before it may be a minus");
+    }
+    if (before < signStart && before > 0 && IsDash(text[before - 1])) {
+        qsizetype mark = before - 1;
+        while (mark > 0 && IsBlank(text[mark - 1])) --mark;
+        const bool parted = mark > 0 && (text[mark - 1] == u':' || text[mark - 1] == u'=');
+        if (text[before - 1] == u'\u2212' || parted) {
+            return quote(before - 1) + QStringLiteral("the mark before it may be a minus");
+        }
+    }
+    return {};
+}
+
+// Where the clause that holds `at` begins, no earlier than `from`: after the last stop,
+// exclamation or question mark, semicolon or line end ("Бонусы начислены! Баланс 100").
+qsizetype ClauseStart(const QString& text, qsizetype from, qsizetype at) {
+    for (qsizetype i = at; i > from; --i) {
+        const QChar c = text[i - 1];
+        if (c == u'.' || c == u'!' || c == u'?' || c == u';' || c == u'\n' || c == u'\r') return i;
+    }
+    return from;
+}
+
+// Bonuses, in the clause before a number or right after it: "Бонусы: 30", "Бонусный
+// баланс 30", "30 бонусов", "bonus 30".
+const QRegularExpression& BonusWord() {
+    static const QRegularExpression word(
+        QStringLiteral("(?<!\\w)(?:бонус\\w*|bonus\\w*)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return word;
+}
+
+// A debt names a balance below zero with no sign written: "Задолженность 150 р.".
+const QRegularExpression& DebtWord() {
+    static const QRegularExpression word(
+        QStringLiteral("(?<!\\w)(?:задолженност\\w*|долг(?:а|у|ом)?|заборгован\\w*|борг(?:у|ом)?|"
+                       "debt)(?!\\w)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return word;
+}
+
+// The numbers of the text, each with what makes it uncertain. Roubles (or hryvnias)
+// followed by kopecks in words ("15 руб. 40 коп.") are one number; digits of USSD codes
+// ("*102#") are none.
 std::vector<Candidate> Candidates(const QString& text) {
     static const QRegularExpression number(
         QStringLiteral("(?<![0-9])([-\\x{2212}]?)([0-9]+(?:[ "
                        "\\x{00a0}\\x{2009}\\x{202f}][0-9]+)*)(?:[.,]([0-9]+))?"));
     static const QRegularExpression roubles(
-        QStringLiteral("\\G\\s*(?:руб(?:лей|ля|ль)?|р)(?!\\w)\\.?\\s*"),
+        QStringLiteral("\\G\\s*(?:руб(?:лей|ля|ль)?|р|грн|гривень|гривні|гривня|hrn|grn)(?!\\w)"
+                       "\\.?\\s*"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression kopecks(
-        QStringLiteral("\\G\\s*коп(?:еек|ейки|ейка|ейку)?(?!\\w)"),
+        QStringLiteral("\\G\\s*(?:коп(?:еек|ейки|ейка|ейку|ійок|ійки|ійка|ійку)?|kop)(?!\\w)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     // What is left of a package is counted in its own units, never in money.
     static const QRegularExpression unit(
         QStringLiteral("\\G\\s*(?:[гмкт]б|[gmkt]b|мин(?:ут[аы]?)?|min(?:utes?)?|sms|смс|шт|%)"
                        "(?!\\w)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression bonusAfter(
+        QStringLiteral("\\G\\s*(?:бонус\\w*|bonus\\w*|балл(?:ов|а)?)(?!\\w)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const QString masked = WithoutDatesAndTimes(text);
     std::vector<Candidate> found;
@@ -154,6 +243,9 @@ std::vector<Candidate> Candidates(const QString& text) {
                 QStringLiteral("\"%1\" can be read more than one way")
                     .arg(masked.mid(candidate.start, candidate.end - candidate.start + 2));
         }
+        const QString sign =
+            ReadSign(masked, candidate.start, digits, candidate.end, candidate.minus);
+        if (candidate.problem.isEmpty()) candidate.problem = sign;
         found.push_back(candidate);
     }
 
@@ -187,15 +279,38 @@ std::vector<Candidate> Candidates(const QString& text) {
             asKopecks(candidate, found[i + 1]);
             ++i;
         } else if (kopecksAfter(candidate)) {
+            // Kopecks alone keep their sign: "минус 40 коп." is -0.40.
             Candidate roubleSide = candidate;
             roubleSide.whole = QStringLiteral("0");
             roubleSide.fraction.clear();
-            roubleSide.minus = false;
             roubleSide.problem.clear();
-            asKopecks(roubleSide, candidate);
+            Candidate kopecksAlone = candidate;
+            kopecksAlone.minus = false;
+            asKopecks(roubleSide, kopecksAlone);
             candidate = roubleSide;
         }
         merged.push_back(candidate);
+    }
+
+    // What names each number: a bonus in the clause before it (since the number before) or
+    // right after it; a debt in that clause.
+    qsizetype previousEnd = 0;
+    for (Candidate& candidate : merged) {
+        const qsizetype clause = ClauseStart(masked, previousEnd, candidate.start);
+        const QString label = masked.mid(clause, candidate.start - clause);
+        previousEnd = candidate.end;
+        candidate.bonus = BonusWord().match(label).hasMatch() ||
+                          bonusAfter.match(masked, candidate.end).hasMatch();
+        const QRegularExpressionMatch debt = DebtWord().match(label);
+        if (debt.hasMatch() && !candidate.minus && candidate.problem.isEmpty()) {
+            candidate.problem =
+                QStringLiteral(
+                    "\"%1\" names a debt with no sign written: it may be %2 as well "
+                    "as -%2")
+                    .arg(masked.mid(clause + debt.capturedStart(),
+                                    candidate.end - clause - debt.capturedStart()),
+                         masked.mid(candidate.start, candidate.end - candidate.start));
+        }
     }
     return merged;
 }
@@ -251,29 +366,48 @@ AmountReading ReadAmount(const QString& text) {
     const std::vector<Candidate> candidates = Candidates(text);
     const Candidate* chosen = nullptr;
     // A word that names the balance: the first number after it is the balance, whatever
-    // came before ("Подключите 5 ГБ за 100 руб! Баланс: 87,50"). "Баланс" goes before
-    // "Остаток", which some replies use for what is left of a package as well.
+    // came before ("Подключите 5 ГБ за 100 руб! Баланс: 87,50") and whatever currency follows
+    // it. The words of the balance ("Баланс", "Balans", the Ukrainian and Belarusian account
+    // "Рахунок", the Uzbek "Hisob") go before those of what is left ("Остаток", "Залишок"),
+    // which some replies use for what is left of a package as well. A word whose number is
+    // counted in a package's units ("Остаток: 5 ГБ") or named as a bonus ("Бонусный баланс:
+    // 30") names no balance: a later one may.
     static const QRegularExpression balance(
-        QStringLiteral("(?<!\\w)(?:баланс\\w*|balance)(?!\\w)"),
+        QStringLiteral("(?<!\\w)(?:баланс\\w*|balans\\w*|balances?|рахун(?:ок|ку|ком|ак)|"
+                       "rahun(?:ok|ku)|hisob\\w*|ҳисоб\\w*)(?!\\w)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression rest(
-        QStringLiteral("(?<!\\w)остат(?:ок|ка|ку|ке|ком)(?!\\w)"),
+        QStringLiteral("(?<!\\w)(?:остат(?:ок|ка|ку|ке|ком)|залиш(?:ок|ку|ком)|zalyshok)(?!\\w)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    QString unnamed;  // why the first word that names the balance named none
+    const auto quote = [&](const Candidate& c) { return text.mid(c.start, c.end - c.start); };
     for (const QRegularExpression* naming : {&balance, &rest}) {
-        const QRegularExpressionMatch word = naming->match(text);
-        if (!word.hasMatch()) continue;
-        for (const Candidate& candidate : candidates) {
-            if (candidate.start >= word.capturedEnd()) {
-                // "Остаток: 5 ГБ" names what is left of a package, not the money.
-                if (!candidate.quantity) chosen = &candidate;
-                break;
+        auto words = naming->globalMatch(text);
+        auto next = candidates.begin();
+        while (chosen == nullptr && words.hasNext()) {
+            const QRegularExpressionMatch word = words.next();
+            while (next != candidates.end() && next->start < word.capturedEnd()) ++next;
+            if (next == candidates.end()) break;
+            if (next->quantity || next->bonus) {
+                if (unnamed.isEmpty()) {
+                    unnamed =
+                        QStringLiteral("\"%1\" names %2, ").arg(word.captured(), quote(*next)) +
+                        (next->bonus ? QStringLiteral("a bonus")
+                                     : QStringLiteral("what is left of a package"));
+                }
+                continue;
             }
+            chosen = &*next;
         }
         if (chosen != nullptr) break;
     }
     if (chosen == nullptr) {
         if (candidates.empty()) return {};
         if (candidates.size() > 1) {
+            if (!unnamed.isEmpty()) {
+                return {std::nullopt,
+                        QStringLiteral("%1 numbers in it, and ").arg(candidates.size()) + unnamed};
+            }
             return {std::nullopt,
                     QStringLiteral("%1 numbers in it and no word such as \"Баланс\" that "
                                    "names the balance")
@@ -284,7 +418,13 @@ AmountReading ReadAmount(const QString& text) {
             return {std::nullopt,
                     QStringLiteral("its one number, \"%1\", counts what is left of a package, "
                                    "not money")
-                        .arg(text.mid(chosen->start, chosen->end - chosen->start))};
+                        .arg(quote(*chosen))};
+        }
+        if (chosen->bonus) {
+            return {std::nullopt,
+                    QStringLiteral("its one number, \"%1\", is named as a bonus, which is never "
+                                   "the balance")
+                        .arg(quote(*chosen))};
         }
     }
     if (!chosen->problem.isEmpty()) return {std::nullopt, chosen->problem};

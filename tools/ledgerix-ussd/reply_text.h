@@ -21,15 +21,20 @@ namespace ledgerix::ussd {
 std::optional<QString> DecodeReply(const QString& reply, QString& problem);
 
 // The balance in the reply, as the log takes it: an optional "-", digits, and "." with
-// digits ("123.45"). A number in the reply is an optional minus ("-" or U+2212) right before
-// digits, the digits (split in groups of three by a blank, a no-break or a thin space:
-// "1 234"), and "." or "," with more digits; roubles and kopecks in words ("15 руб. 40 коп.")
-// are one number. Digits of a date, a time of day or a USSD code ("*102#") are none.
-// The balance is the first number after a word that names it ("Баланс" or "balance", in
-// any case, else "Остаток"), or else the only number. None, with why in `problem`, when it
-// cannot be read one way only: several numbers and no such word, digits split by blanks in
-// groups that are not of three, a mark right before it (".50": 0.50, or 50 after a stop?),
-// "1,234.56", kopecks over 99. None and no problem when the reply holds no number at all.
+// digits ("123.45"). A number in the reply is an optional minus ("-" or U+2212 right before
+// the digits, or the word "минус" before them), the digits (split in groups of three by a
+// blank, a no-break or a thin space: "1 234"), and "." or "," with more digits; roubles or
+// hryvnias and kopecks in words ("15 руб. 40 коп.") are one number. Digits of a date, a
+// time of day or a USSD code ("*102#") are none.
+// The balance is the first number after a word that names it ("Баланс", "Balans",
+// "balance", "Рахунок", "Hisob", in any case, else "Остаток" or "Залишок"), whatever
+// currency follows it, or else the only number. A number named as a bonus, or counted in a
+// package's units, is never the balance: a later naming word may name it. None, with why in
+// `problem`, when it cannot be read one way only: several numbers and no such word, digits
+// split by blanks in groups that are not of three, a mark right before it (".50": 0.50, or
+// 50 after a stop?), "1,234.56", kopecks over 99, a sign that cannot be told (a mark that
+// may be a minus as well as a dash, a debt with no sign). None and no problem when the
+// reply holds no number at all.
 struct AmountReading {
     std::optional<std::string> amount;
     QString problem;
