@@ -28,8 +28,9 @@ namespace ledgerix {
 
 namespace {
 
-// While a line may be half written or the counter waits for the hive, the log is looked at
-// again as often as the poll would, whatever the watch says.
+// While a line may be half written, or the counter waits for the hive, the log is looked at
+// again as often as the poll would, whatever the watch says; after a look that failed, the
+// pause of core/look_backoff decides instead.
 constexpr std::chrono::milliseconds kRecheck{100};
 
 }  // namespace
