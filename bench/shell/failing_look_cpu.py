@@ -34,8 +34,10 @@ import argparse
 import fcntl
 import os
 import pwd
+import random
 import shutil
 import sqlite3
+import statistics
 import subprocess
 import struct
 import sys
@@ -240,8 +242,9 @@ def end_unreadable(s, _):
     os.chmod(s.log, 0o600)
 
 
-def run_condition(name, build, work, seconds, watches):
-    """Runs one condition on a service per watch mode; prints one line per service."""
+def run_condition(name, build, work, seconds, watches, results):
+    """Runs one condition on a service per watch mode; prints one line per service and adds
+    (condition, watch, CPU %, ms to count or None, counter right) to `results`."""
     root = os.geteuid() == 0
     user = None
     mount = None
@@ -309,6 +312,9 @@ def run_condition(name, build, work, seconds, watches):
         time.sleep(seconds)
         used = {s.name: s.ticks() - before[s.name] for s in services}
         elapsed = time.monotonic() - start
+        # At a random moment of the pause the services are in: they took their first failed
+        # look at the append, so the pauses would otherwise end in step with the window.
+        time.sleep(random.uniform(0, 1.0))
 
         # Each service's condition ends when the call that ends it returns (dropping a
         # trigger, say, waits for the service's own transaction).
@@ -341,6 +347,8 @@ def run_condition(name, build, work, seconds, watches):
             check = "ok" if count == EXPECTED_COUNT else f"WRONG (expected {EXPECTED_COUNT:g})"
             print(f"  {name:16} {s.name.split('/')[1]:8} {cpu:6.2f} % of a core   {when}   "
                   f"counter {count} {check}", flush=True)
+            ms = taken[s.name] * 1000 if s.name in taken else None
+            results.append((name, s.name.split("/")[1], cpu, ms, count == EXPECTED_COUNT))
             if count != EXPECTED_COUNT:
                 ok = False
     finally:
@@ -378,12 +386,28 @@ def main():
           f"hive and log on {subprocess.run(['findmnt', '-n', '-o', 'FSTYPE', '-T', work], capture_output=True, text=True).stdout.strip()}")
     print("time: from the condition's end (idle, bad-mark: from the append) to the log cut")
     ok = True
+    results = []
     try:
         for name in chosen:
             for round_ in range(args.rounds):
                 folder = os.path.join(work, str(round_ + 1))
                 os.makedirs(folder, mode=0o755, exist_ok=True)
-                ok = run_condition(name, build, folder, args.seconds, watches) and ok
+                ok = run_condition(name, build, folder, args.seconds, watches, results) and ok
+        if args.rounds > 1:
+            print(f"\nover {args.rounds} rounds: the most CPU; the time to count, median and most")
+            for name in chosen:
+                for label, _ in watches:
+                    rows = [r for r in results if r[0] == name and r[1] == label]
+                    if not rows:
+                        continue
+                    times = sorted(r[3] for r in rows if r[3] is not None)
+                    missed = sum(1 for r in rows if r[3] is None)
+                    wrong = sum(1 for r in rows if not r[4])
+                    spread = (f"{statistics.median(times):6.0f} ms, most {times[-1]:6.0f} ms"
+                              if times else "never counted")
+                    print(f"  {name:16} {label:8} {max(r[2] for r in rows):6.2f} %   {spread}"
+                          f"{f'   {missed} not counted' if missed else ''}"
+                          f"{f'   {wrong} counters wrong' if wrong else ''}")
     finally:
         if args.keep:
             print(f"left in {work}")
