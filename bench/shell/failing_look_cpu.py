@@ -27,7 +27,8 @@ Conditions:
 Target: under 2 % of one core in every failing state, the line counted within 1 s of the
 condition's end.
 
-Needs python3's sqlite3 module; the release build with ledgerix-reg (and dialer-sim unused).
+Needs python3 with its sqlite3 module, and a release build of ledgerix and ledgerix-reg; as
+root, mount (tmpfs) and setpriv.
 """
 
 import argparse
