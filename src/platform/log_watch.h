@@ -17,7 +17,10 @@ enum class WatchMode {
 //
 // The caller waits for Descriptor() to become readable (when it is not -1) and calls Drain();
 // it sets a timer to Interval() and calls Rearm() each time the timer runs out. After Drain()
-// returns true, and after every Rearm() and Retarget(), it checks the log's stamp. Mode(),
+// returns true (or, when its last look failed, at the end of the pause it keeps after one),
+// and after every Rearm() and Retarget(), it checks the log's stamp. What wakes it is what
+// may change what the log's name holds: the caller's own opening, locking, reading and
+// closing of the log wakes nothing, so a look never brings on the next by itself. Mode(),
 // Descriptor() and Interval() may change after Drain(), Rearm() and Retarget() (the log's folder
 // moved onto a network file system, the kernel's watch limit freed, ...): read them again then.
 // A descriptor other than -1 keeps its number for the object's life.

@@ -28,8 +28,9 @@ namespace ledgerix {
 
 namespace {
 
-// While a line may be half written or the counter waits for the hive, the log is looked at
-// again as often as the poll would, whatever the watch says.
+// While a line may be half written, or the counter waits for the hive, the log is looked at
+// again as often as the poll would, whatever the watch says; after a look that failed, the
+// pause of core/look_backoff decides instead.
 constexpr std::chrono::milliseconds kRecheck{100};
 
 }  // namespace
@@ -42,11 +43,7 @@ NotificationCycle::NotificationCycle(Application& application, ServiceState& sta
     connect(&deadlineTimer_, &QTimer::timeout, this, &NotificationCycle::DeadlineReached);
     lookTimer_.setSingleShot(true);
     lookTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&lookTimer_, &QTimer::timeout, this, [this] {
-        if (watch_) watch_->Rearm();
-        ListenToWatch();
-        LookAtLog();
-    });
+    connect(&lookTimer_, &QTimer::timeout, this, &NotificationCycle::LookDue);
 }
 
 const Services& NotificationCycle::Device() const {
@@ -73,10 +70,15 @@ void NotificationCycle::Start() {
     }
     FollowLogPath();
     // The first look comes one poll after the splash is gone, as it always has.
-    lookTimer_.start(LogWatch::kPollInterval);
+    ArmLookTimerAt(Device().clock->MonotonicMs() + LogWatch::kPollInterval.count());
 }
 
 std::chrono::milliseconds NotificationCycle::LookInterval() const {
+    // A look that failed is not repeated before its pause is over, however soon the watch or
+    // a waiting line would have it.
+    if (backoff_.untilMs) {
+        return std::chrono::milliseconds(LookBackoffMs(backoff_.failuresInARow));
+    }
     const std::chrono::milliseconds interval =
         watch_ ? watch_->Interval() : LogWatch::kPollInterval;
     const bool waiting = unread_ || state_.balance.tailLeft.has_value() || state_.owed.Any() ||
@@ -98,15 +100,40 @@ void NotificationCycle::LookAtLog() {
     // The settings may have been read only now (a busy hive at the start).
     if (state_.settings.logPath != watchedPath_) FollowLogPath();
     if (changed) ShowChange();
-    // A change this look could not take (the dialer held the log's lock) is looked at again
+    // A failed look (its own open and close of the log included) is tried again only once
+    // its pause is over: looked at again at once, a condition that lasts would cost a core.
+    AfterLook(backoff_, state_.lookFailed, Device().clock->MonotonicMs());
+    // A change this look did not take (the log moved while it was read) is looked at again
     // soon, for the kernel may say nothing more about it. Where the log is polled anyway, the
     // next poll does that.
     unread_ = false;
-    if (watch_ && watch_->Interval() > kRecheck && !watchedPath_.empty()) {
+    if (!backoff_.untilMs && watch_ && watch_->Interval() > kRecheck && !watchedPath_.empty()) {
         const std::optional<FileStamp> stamp = Device().files->Stamp(watchedPath_);
         unread_ = stamp.has_value() && stamp != state_.logStampSeen;
     }
     ArmLookTimer();
+}
+
+void NotificationCycle::LookDue() {
+    // The clock decides, not the timer: a timer a millisecond early is set again for the rest.
+    const std::int64_t now = Device().clock->MonotonicMs();
+    if (now < nextLookMs_) {
+        ArmLookTimerAt(nextLookMs_);
+        return;
+    }
+    if (watch_) watch_->Rearm();
+    ListenToWatch();
+    LookAtLog();
+}
+
+void NotificationCycle::WatchWoke() {
+    // Read whatever the case, or the descriptor would stay readable and wake the loop again
+    // at once.
+    const bool news = watch_ && watch_->Drain();
+    ListenToWatch();
+    // During a pause the news is left to the look at its end: the failed look took nothing
+    // from the log and left its stamp unseen, so that look reads all that came meanwhile.
+    if (news && !LookHeldBack(backoff_, Device().clock->MonotonicMs())) LookAtLog();
 }
 
 void NotificationCycle::ShowChange() {
@@ -271,16 +298,19 @@ void NotificationCycle::ListenToWatch() {
     }
     if (descriptor >= 0 && notifier_ == nullptr) {
         notifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, [this] {
-            const bool news = watch_->Drain();
-            ListenToWatch();
-            if (news) LookAtLog();
-        });
+        connect(notifier_, &QSocketNotifier::activated, this, &NotificationCycle::WatchWoke);
     }
 }
 
 void NotificationCycle::ArmLookTimer() {
-    lookTimer_.start(LookInterval());
+    ArmLookTimerAt(
+        backoff_.untilMs.value_or(Device().clock->MonotonicMs() + LookInterval().count()));
+}
+
+void NotificationCycle::ArmLookTimerAt(std::int64_t ms) {
+    nextLookMs_ = ms;
+    const std::int64_t wait = std::max<std::int64_t>(0, ms - Device().clock->MonotonicMs());
+    lookTimer_.start(static_cast<int>(std::min<std::int64_t>(wait, 24 * 3600 * 1000)));
 }
 
 void RunNotificationCycle(Application& application, ServiceState& state) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/look_backoff.h"
 #include "core/notification_model.h"
 #include "core/notification_schedule.h"
 #include "core/service_state.h"
@@ -32,7 +33,10 @@ struct Services;
 // when that window is gone. While the desktop is quiet (full screen, do-not-disturb) the window
 // waits, and what came meanwhile is shown as one when the quiet ends, unless the payment
 // warning is due. At idle in the kernel's mode nothing wakes the loop but the watch's backstop
-// and the desktop's word on its quiet.
+// and the desktop's word on its quiet. A look that failed for a reason that may pass (the
+// dialer holds the log's lock, the hive is busy or refuses the write) is followed by a pause
+// (core/look_backoff) during which the watch's word starts no look: the look at the pause's
+// end reads whatever came meanwhile.
 class NotificationCycle : public QObject {
   public:
     NotificationCycle(Application& application, ServiceState& state);
@@ -50,7 +54,9 @@ class NotificationCycle : public QObject {
     void SetMirror(DesktopNotifications* mirror) { mirror_ = mirror; }
 
     // What the loop's events call; tests call them directly, with the platform's fake clock.
-    void LookAtLog();        // the watch woke, or its interval ran out
+    void LookAtLog();        // one look at the log, at once
+    void LookDue();          // the look timer ran out: the watch re-armed, then a look
+    void WatchWoke();        // the watch's descriptor is readable: a look, unless paused
     void DeadlineReached();  // the schedule's deadline came
     void ShowChange();       // a change worth showing was read
     void QuietChanged();     // the desktop's quiet may have changed (or is asked again)
@@ -60,8 +66,10 @@ class NotificationCycle : public QObject {
 
     // The schedule's next deadline (the platform clock's MonotonicMs), none when idle.
     std::optional<std::int64_t> Deadline() const { return cycle_.deadlineMs; }
-    // When the log is looked at next without a word from the watch.
+    // How long after a look the next one comes without a word from the watch.
     std::chrono::milliseconds LookInterval() const;
+    // When the next look comes without a word from the watch (the clock's MonotonicMs).
+    std::int64_t NextLookMs() const { return nextLookMs_; }
     CyclePhase Phase() const { return cycle_.phase; }
     NotificationWindow* Window() const { return window_; }
 
@@ -76,6 +84,7 @@ class NotificationCycle : public QObject {
     void FollowLogPath();
     void ListenToWatch();
     void ArmLookTimer();
+    void ArmLookTimerAt(std::int64_t ms);
     bool WarningDueNow() const;
 
     Application& application_;
@@ -89,6 +98,8 @@ class NotificationCycle : public QObject {
     std::unique_ptr<LogWatch> watch_;
     std::string watchedPath_;
     bool unread_ = false;  // the log's stamp moved past what the last look read
+    LookBackoff backoff_;  // the pause after failed looks
+    std::int64_t nextLookMs_ = 0;
     QSocketNotifier* notifier_ = nullptr;
     QTimer deadlineTimer_;
     QTimer lookTimer_;

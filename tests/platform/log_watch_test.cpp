@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,6 +177,72 @@ TEST_F(LogWatchTest, FollowsTheLogThroughWhatHappensToItAndItsFolders) {
     }
 }
 
+// What a reader does to the log (the service's own look opens it for reading and writing,
+// locks it, reads it and closes it) wakes nobody: were it to, every look would bring on the
+// next at once. What a writer does to what the log holds is reported.
+TEST_F(LogWatchTest, ReadersWakeNothingWritersAreReported) {
+    const auto OpenClose = [&](int flags, const std::function<void(int)>& use) {
+        const int fd = ::open(Path("log").c_str(), flags | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        use(fd);
+        ::close(fd);
+    };
+    const auto Nothing = [](int) {};
+    struct Case {
+        const char* name;
+        bool logBefore;  // the log is there when the watch starts
+        std::function<void()> act;
+        bool reported;
+    };
+    const std::vector<Case> cases = {
+        {"opened for reading, closed", true, [&] { OpenClose(O_RDONLY, Nothing); }, false},
+        {"opened for reading and writing, closed", true, [&] { OpenClose(O_RDWR, Nothing); },
+         false},
+        {"opened for writing, closed", true, [&] { OpenClose(O_WRONLY | O_APPEND, Nothing); },
+         false},
+        {"locked, read to its end, unlocked", true,
+         [&] {
+             OpenClose(O_RDWR, [](int fd) {
+                 ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+                 char buffer[64];
+                 while (::read(fd, buffer, sizeof buffer) > 0) {
+                 }
+                 ::flock(fd, LOCK_UN);
+             });
+         },
+         false},
+        {"appended to", true, [&] { Append("log", "2\n"); }, true},
+        {"cut", true, [&] { fs::resize_file(Path("log"), 1); }, true},
+        {"emptied by an open that truncates", true, [&] { OpenClose(O_WRONLY | O_TRUNC, Nothing); },
+         true},
+        {"replaced by a rename", true,
+         [&] {
+             Write("log.new", "3\n");
+             Rename("log.new", "log");
+         },
+         true},
+        {"deleted", true, [&] { Remove("log"); }, true},
+        {"made", false, [&] { OpenClose(O_WRONLY | O_CREAT, Nothing); }, true},
+        {"its permissions changed", true,
+         [&] { fs::permissions(Path("log"), fs::perms::owner_read); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Remove("log");
+        if (c.logBefore) Write("log", "1\n");
+        InotifyLogWatch watch(Path("log"), false);
+        ASSERT_EQ(watch.Mode(), WatchMode::Kernel);
+        c.act();
+        if (c.reported) {
+            EXPECT_TRUE(Readable(watch.Descriptor(), kDeadlineMs));
+            EXPECT_TRUE(watch.Drain());
+        } else {
+            EXPECT_FALSE(Readable(watch.Descriptor(), 0)) << "the loop is woken";
+            EXPECT_FALSE(watch.Drain());
+        }
+    }
+}
+
 // Other files in the log's folder, and other names where a missing folder is awaited, wake
 // the caller (the kernel filters by folder, not by name) but are not reported as a change.
 TEST_F(LogWatchTest, OtherNamesAreNotReported) {
@@ -276,7 +343,12 @@ TEST_F(LogWatchTest, DescriptorIsNonBlockingAndClosedOnExec) {
 // Far more events than one read takes: one Drain reads them all.
 TEST_F(LogWatchTest, DrainReadsEverythingPending) {
     InotifyLogWatch watch(Path("log"), false);
-    for (int i = 0; i < 2000; ++i) Append("log", "line\n");  // a modify and a close each
+    // The kernel folds an event into the one queued just before when they are alike, so
+    // appends to the log alternate with appends to another file: a modify each.
+    for (int i = 0; i < 2000; ++i) {
+        Append("log", "line\n");
+        Append("other", "line\n");
+    }
     EXPECT_TRUE(watch.Drain());
     EXPECT_FALSE(Readable(watch.Descriptor(), 0));
 }
@@ -287,8 +359,10 @@ TEST_F(LogWatchTest, AnOverflowCountsAsAChange) {
     std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
     if (limit <= 0 || limit > 1'000'000) GTEST_SKIP() << "queue limit unknown or too large";
     InotifyLogWatch watch(Path("log"), false);
-    // Each append to the other file queues a modify and a close; none of them is the log's.
-    for (long i = 0; i <= limit / 2; ++i) Append("other", "line\n");
+    // Each append to the other files queues a modify, none of them the log's; the two take
+    // turns, since the kernel folds an event into the one queued just before when they are
+    // alike.
+    for (long i = 0; i <= limit; ++i) Append(i % 2 == 0 ? "other" : "another", "line\n");
     Append("log", "1\n");  // dropped: the queue is full
     EXPECT_TRUE(watch.Drain());
     Append("log", "2\n");

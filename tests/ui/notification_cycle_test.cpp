@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/service_state.h"
 #include "notification_view.h"
@@ -290,6 +293,108 @@ TEST_F(NotificationCycleTest, WatchedByTheKernelItLooksAgainSoonOnlyForWhatItCou
     EXPECT_NE(CurrentNotificationWindow(), nullptr);
     EXPECT_EQ(state.counter.countMinus, 10.0);
     RunDeadlines(app.services(), cycle);
+}
+
+// A look that fails (here: the dialer holds the log's lock) is tried again after pauses that
+// grow from 100 ms to 1 s, however often the watch speaks meanwhile: each failed look's own
+// open and close of the log, or the dialer's writes, once set off the next look at once, a
+// core spent for as long as the lock was held. What waited is counted at the first look after
+// the lock is let go, and once the looks succeed the watch's word is acted on at once again.
+TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSays) {
+    struct SavedWatchSetting {
+        std::optional<std::string> value;
+        SavedWatchSetting() {
+            if (const char* set = std::getenv("LEDGERIX_WATCH")) value = set;
+        }
+        ~SavedWatchSetting() {
+            if (value) {
+                ::setenv("LEDGERIX_WATCH", value->c_str(), 1);
+            } else {
+                ::unsetenv("LEDGERIX_WATCH");
+            }
+        }
+    } saved;
+    const Services& device = app.services();
+    const auto Now = [&] { return device.clock->MonotonicMs(); };
+    const auto SleepUntil = [&](std::int64_t ms) {
+        device.sleeper->Sleep(static_cast<int>(std::max<std::int64_t>(0, ms - Now())));
+    };
+    for (const bool kernel : {true, false}) {
+        SCOPED_TRACE(kernel ? "watched by the kernel" : "polled");
+        ::setenv("LEDGERIX_WATCH", kernel ? "kernel" : "poll", 1);
+        const Services services = state.services;
+        state = ServiceState{};
+        state.services = services;
+        state.settings.logPath = log_;
+        state.settings.rubDay = 50;
+        state.counter.countDate = platform.clock.value;
+        std::ofstream(log_, std::ios::trunc) << "12:00:00 s1 100.00 25.03.2011\n";
+        NotificationCycle cycle(app, state);
+        cycle.Start();
+        SleepUntil(cycle.NextLookMs());
+        cycle.LookDue();
+        RunDeadlines(device, cycle);
+        ASSERT_EQ(state.balance.current, 100.0);
+        app.ProcessMessages();  // the watch's word of the service's own cut
+
+        const int dialer = ::open(log_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(dialer, 0);
+        ASSERT_EQ(::flock(dialer, LOCK_EX), 0);
+        const auto Write = [&](const std::string& line) {
+            const std::string text = line + "\n";
+            ASSERT_EQ(::write(dialer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        };
+        Write("12:01:00 s1 90.00 25.03.2011");
+        app.ProcessMessages();
+        if (kernel) {
+            EXPECT_TRUE(state.lookFailed) << "the watch's word brought no look";
+        } else {
+            SleepUntil(cycle.NextLookMs());
+            cycle.LookDue();
+        }
+        ASSERT_TRUE(state.lookFailed);
+
+        std::vector<std::int64_t> pauses;
+        std::int64_t last = Now();
+        for (int look = 1; look <= 7; ++look) {
+            const std::int64_t next = cycle.NextLookMs();
+            // Halfway through the pause the dialer writes on under its lock.
+            SleepUntil(last + (next - last) / 2);
+            Write("12:01:0" + std::to_string(look) + " s1 90.00 25.03.2011");
+            app.ProcessMessages();
+            EXPECT_EQ(cycle.NextLookMs(), next) << "the watch set off a look at pause " << look;
+            SleepUntil(next);
+            cycle.LookDue();
+            EXPECT_TRUE(state.lookFailed);
+            pauses.push_back(Now() - last);
+            last = Now();
+        }
+        EXPECT_EQ(pauses, (std::vector<std::int64_t>{100, 200, 400, 800, 1000, 1000, 1000}));
+        EXPECT_EQ(state.counter.countMinus, 0.0);
+
+        // Let go in the middle of a pause; a line after that wakes the watch, and still waits
+        // for the pause's end.
+        SleepUntil(last + 300);
+        ::close(dialer);
+        const std::int64_t released = Now();
+        Append("12:02:00 s1 85.00 25.03.2011");
+        app.ProcessMessages();
+        EXPECT_EQ(state.counter.countMinus, 0.0) << "looked at before the pause was over";
+        SleepUntil(cycle.NextLookMs());
+        cycle.LookDue();
+        EXPECT_FALSE(state.lookFailed);
+        EXPECT_EQ(state.counter.countMinus, 15.0);
+        EXPECT_LE(Now() - released, 1000);
+        EXPECT_EQ(LogSize(), 0u);
+
+        if (kernel) {
+            app.ProcessMessages();  // the watch's word of the service's own cut
+            Append("12:03:00 s1 80.00 25.03.2011");
+            app.ProcessMessages();
+            EXPECT_EQ(state.counter.countMinus, 20.0) << "the watch's word waits no more";
+        }
+        RunDeadlines(device, cycle);
+    }
 }
 
 }  // namespace

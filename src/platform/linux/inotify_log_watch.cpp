@@ -16,9 +16,14 @@ namespace ledgerix {
 
 namespace {
 
-// On the log's folder: anything that happens to the log's name, and the folder itself going.
-constexpr std::uint32_t kFolderEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE |
-                                        IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+// On the log's folder: anything that changes what the log's name holds, and the folder itself
+// going. Only what a writer's data brings: every write, truncation included, gives IN_MODIFY,
+// so IN_CLOSE_WRITE would add nothing but the close of a descriptor opened for writing, and
+// the service's own look opens and closes the log that way: each look would wake the next.
+// IN_ATTRIB stays for a log made readable again (or touched); opening, locking, reading and
+// closing never give it.
+constexpr std::uint32_t kFolderEvents = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE |
+                                        IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                                         IN_MOVE_SELF | IN_ONLYDIR;
 // On an ancestor while the folder is missing: the next name appearing or becoming reachable,
 // and the ancestor itself going or changing its permissions.
