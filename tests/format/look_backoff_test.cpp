@@ -10,13 +10,13 @@
 namespace ledgerix {
 namespace {
 
-TEST(LookBackoff, DoublesFrom100MsUpTo1sAfterEachFailedLookInARow) {
+TEST(LookBackoff, DoublesFrom100MsUpTo800MsAfterEachFailedLookInARow) {
     const struct {
         int failures;
         std::int64_t pauseMs;
     } cases[] = {{INT_MIN, 0}, {-1, 0},      {0, 0},         {1, 100},  {2, 200},
-                 {3, 400},     {4, 800},     {5, 1000},      {6, 1000}, {31, 1000},
-                 {64, 1000},   {1000, 1000}, {INT_MAX, 1000}};
+                 {3, 400},     {4, 800},     {5, 800},       {6, 800},  {31, 800},
+                 {64, 800},    {1000, 800},  {INT_MAX, 800}};
     for (const auto& c : cases) {
         EXPECT_EQ(LookBackoffMs(c.failures), c.pauseMs) << c.failures << " failures";
     }
@@ -31,9 +31,9 @@ TEST(LookBackoff, APauseFollowsEachFailedLookAndASucceedingOneEndsIt) {
     };
     const std::vector<Look> looks = {
         {0, true, 100},     {100, true, 300},   {300, true, 700},   {700, true, 1500},
-        {1500, true, 2500}, {2500, true, 3500}, {3600, true, 4600}, {4600, false, {}},
-        {4650, false, {}},  {4700, true, 4800}, {4800, true, 5000}, {5000, false, {}},
-        {5001, true, 5101},
+        {1500, true, 2300}, {2300, true, 3100}, {3600, true, 4400}, {4400, false, {}},
+        {4450, false, {}},  {4500, true, 4600}, {4600, true, 4800}, {4800, false, {}},
+        {4801, true, 4901},
     };
     LookBackoff backoff;
     EXPECT_FALSE(LookHeldBack(backoff, 0)) << "no pause before the first look";

@@ -296,7 +296,7 @@ TEST_F(NotificationCycleTest, WatchedByTheKernelItLooksAgainSoonOnlyForWhatItCou
 }
 
 // A look that fails (here: the dialer holds the log's lock) is tried again after pauses that
-// grow from 100 ms to 1 s, however often the watch speaks meanwhile: each failed look's own
+// grow from 100 ms to 0.8 s, however often the watch speaks meanwhile: each failed look's own
 // open and close of the log, or the dialer's writes, once set off the next look at once, a
 // core spent for as long as the lock was held. What waited is counted at the first look after
 // the lock is let go, and once the looks succeed the watch's word is acted on at once again.
@@ -369,7 +369,7 @@ TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSay
             pauses.push_back(Now() - last);
             last = Now();
         }
-        EXPECT_EQ(pauses, (std::vector<std::int64_t>{100, 200, 400, 800, 1000, 1000, 1000}));
+        EXPECT_EQ(pauses, (std::vector<std::int64_t>{100, 200, 400, 800, 800, 800, 800}));
         EXPECT_EQ(state.counter.countMinus, 0.0);
 
         // Let go in the middle of a pause; a line after that wakes the watch, and still waits
