@@ -7,7 +7,6 @@
 #include <QDBusVariant>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QVariant>
 #include <QVariantMap>
 #include <cstdio>
