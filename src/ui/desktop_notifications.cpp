@@ -7,7 +7,6 @@
 #include <QDBusVariant>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QVariant>
 #include <QVariantMap>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "core/one_line.h"
+#include "platform/qt/bus_question.h"
 
 namespace ledgerix {
 
@@ -27,46 +27,71 @@ constexpr const char* kAppName = "Ledgerix";
 constexpr const char* kIconName = "ledgerix";      // the icon the package installs
 constexpr const char* kDesktopEntry = "ledgerix";  // ledgerix.desktop
 constexpr int kServerDecidesTimeout = -1;
+// How long an answer is waited for, without blocking: the status of the accessibility bus
+// comes at once from a live one; a notification server that takes longer than this to take a
+// notification is hung, and the next one is not held back longer for it.
+constexpr int kScreenReaderWaitMs = 5000;
+constexpr int kNotifyWaitMs = 10000;
 
-}  // namespace
-
-void AskScreenReader(const QDBusConnection& bus, QObject* context,
-                     std::function<void(bool)> answer) {
+QDBusMessage ScreenReaderQuestion() {
     QDBusMessage question = QDBusMessage::createMethodCall(
         QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     question << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
     // Where the accessibility bus is not running, no screen reader is: never started for this.
     question.setAutoStartService(false);
-    if (!bus.isConnected()) {  // no call would ever finish
-        QTimer::singleShot(0, context, [answer = std::move(answer)] { answer(false); });
-        return;
-    }
-    auto* call = new QDBusPendingCallWatcher(bus.asyncCall(question), context);
-    QObject::connect(call, &QDBusPendingCallWatcher::finished, context,
-                     [answer = std::move(answer)](QDBusPendingCallWatcher* finished) {
-                         const QDBusPendingReply<QDBusVariant> reply = *finished;
-                         finished->deleteLater();
-                         const QVariant value =
-                             reply.isError() ? QVariant() : reply.value().variant();
-                         answer(value.typeId() == QMetaType::Bool && value.toBool());
-                     });
+    return question;
 }
 
-DesktopNotifications::DesktopNotifications(QDBusConnection bus) : bus_(std::move(bus)) {}
+bool ScreenReaderRuns(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage) return false;
+    const QVariant value = reply.arguments().value(0).value<QDBusVariant>().variant();
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+}  // namespace
+
+void AskScreenReader(const QDBusConnection& bus, QObject* context,
+                     std::function<void(bool)> answer) {
+    // One question, gone with its answer.
+    auto* question = new BusQuestion(bus, ScreenReaderQuestion(), kScreenReaderWaitMs, {}, context);
+    question->SetAnswer([question, answer = std::move(answer)](const QDBusMessage& reply) {
+        question->deleteLater();
+        answer(ScreenReaderRuns(reply));
+    });
+    question->Ask();
+}
+
+DesktopNotifications::DesktopNotifications(QDBusConnection bus)
+    : bus_(std::move(bus)),
+      screenReader_(new BusQuestion(
+          bus_, ScreenReaderQuestion(), kScreenReaderWaitMs,
+          [this](const QDBusMessage& reply) { ScreenReaderAnswered(ScreenReaderRuns(reply)); },
+          this)) {}
 
 DesktopNotifications::~DesktopNotifications() = default;
 
 void DesktopNotifications::Mirror(const MirrorTexts& texts, std::optional<bool> stored) {
     if (stored) {
+        asked_.reset();  // what waited for the answer is older than this one
         if (*stored) Send(texts);
         return;
     }
-    ++asking_;
-    AskScreenReader(bus_, this, [this, texts](bool screenReaderRuns) {
-        --asking_;
-        if (MirrorWanted(std::nullopt, screenReaderRuns)) Send(texts);
-    });
+    // One question at a time: the answer decides for the latest notification, which
+    // replaces the ones before it in any case.
+    asked_ = texts;
+    if (!screenReader_->Asking()) screenReader_->Ask();
+}
+
+void DesktopNotifications::ScreenReaderAnswered(bool screenReaderRuns) {
+    if (!asked_) return;
+    const MirrorTexts texts = std::move(*asked_);
+    asked_.reset();
+    if (MirrorWanted(std::nullopt, screenReaderRuns)) Send(texts);
+}
+
+bool DesktopNotifications::Settled() const {
+    return !screenReader_->Asking() && !sending_;
 }
 
 // One at a time, so that each replaces the one before by the id the server gave it.
@@ -89,7 +114,7 @@ void DesktopNotifications::Send(const MirrorTexts& texts) {
         return;
     }
     sending_ = true;
-    auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(notify), this);
+    auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(notify, kNotifyWaitMs), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, &DesktopNotifications::Sent);
 }
 

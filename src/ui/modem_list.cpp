@@ -5,10 +5,11 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QStringList>
+
+#include "platform/qt/bus_question.h"
 
 namespace ledgerix {
 
@@ -20,6 +21,10 @@ const QString kObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManage
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kModem = QStringLiteral("org.freedesktop.ModemManager1.Modem");
 const QString kModem3gpp = QStringLiteral("org.freedesktop.ModemManager1.Modem.Modem3gpp");
+
+// ModemManager answers at once; one that takes longer is taken for absent until it comes
+// again.
+constexpr int kModemManagerWaitMs = 10000;
 
 using Interfaces = QMap<QString, QVariantMap>;
 using Objects = QMap<QDBusObjectPath, Interfaces>;
@@ -60,19 +65,17 @@ void ModemList::Start() {
     auto* watcher =
         new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &ModemList::OnOwnerChanged);
-    Ask();
+    // Asked without waiting, one question at a time: a ModemManager that comes again while
+    // one is on its way is asked once more after it.
+    objects_ = new BusQuestion(
+        bus_,
+        QDBusMessage::createMethodCall(kService, kRoot, kObjectManager,
+                                       QStringLiteral("GetManagedObjects")),
+        kModemManagerWaitMs, [this](const QDBusMessage& reply) { OnObjects(reply); }, this);
+    objects_->Ask();
 }
 
-void ModemList::Ask() {
-    const QDBusMessage call = QDBusMessage::createMethodCall(kService, kRoot, kObjectManager,
-                                                             QStringLiteral("GetManagedObjects"));
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, &ModemList::OnObjects);
-}
-
-void ModemList::OnObjects(QDBusPendingCallWatcher* call) {
-    call->deleteLater();
-    const QDBusMessage reply = call->reply();
+void ModemList::OnObjects(const QDBusMessage& reply) {
     modems_.clear();
     if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != u"a{oa{sa{sv}}}") {
         status_ = IsAbsent(reply.errorName()) || reply.type() == QDBusMessage::ErrorMessage
@@ -144,7 +147,7 @@ void ModemList::OnOwnerChanged(const QString&, const QString&, const QString& af
         emit Changed();
         return;
     }
-    Ask();
+    if (objects_ != nullptr) objects_->Ask();
 }
 
 QString ModemTitle(const ModemList::Modem& modem) {

@@ -7,14 +7,15 @@
 #include <QVariantMap>
 
 class QDBusMessage;
-class QDBusPendingCallWatcher;
 
 namespace ledgerix {
 
+class BusQuestion;
+
 // The modems ModemManager knows, followed on the system bus without ever blocking: the
-// object manager's GetManagedObjects once, then its InterfacesAdded and InterfacesRemoved,
-// the modems' property changes (the operator comes with the registration) and ModemManager
-// coming and going. `Changed` is emitted after each change.
+// object manager's GetManagedObjects once (given up after a few seconds), then its InterfacesAdded
+// and InterfacesRemoved, the modems' property changes (the operator comes with the registration)
+// and ModemManager coming and going. `Changed` is emitted after each change.
 class ModemList : public QObject {
     Q_OBJECT
 
@@ -45,11 +46,11 @@ class ModemList : public QObject {
     void OnOwnerChanged(const QString& name, const QString& before, const QString& after);
 
   private:
-    void Ask();
-    void OnObjects(QDBusPendingCallWatcher* call);
+    void OnObjects(const QDBusMessage& reply);
     void Take(const QString& path, const QMap<QString, QVariantMap>& interfaces);
 
     QDBusConnection bus_;
+    BusQuestion* objects_ = nullptr;  // GetManagedObjects
     Status status_ = Status::Looking;
     QMap<QString, Modem> modems_;
 };

@@ -11,6 +11,7 @@
 #include "core/one_line.h"
 #include "core/tray_text.h"
 #include "platform/file_system.h"
+#include "platform/qt/bus_question.h"
 #include "platform/qt/tray_presence.h"
 #include "platform/services.h"
 #include "ui/main_icon.h"
@@ -65,50 +66,92 @@ void ServiceTray::StartProgram(const QStringList& arguments) const {
     std::fprintf(stderr, "ledgerix: cannot start %s\n", OneLine(command).c_str());
 }
 
+namespace {
+
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+// A panel's watcher answers at once; one that takes longer is taken for hung until it next
+// speaks.
+constexpr int kWatcherWaitMs = 5000;
+
+}  // namespace
+
 ServiceTrayKeeper::ServiceTrayKeeper(const Services& services, std::function<void()> quit,
                                      std::function<void(ServiceTray&)> ready)
     : services_(services), quit_(std::move(quit)), ready_(std::move(ready)) {
-    // Qt decides once per process whether the tray over D-Bus is there, at the first icon or
-    // question: so it is asked only once one of the two trays is known to be there.
-    if (StatusNotifierHostPresent() || X11SystemTrayPresent()) {
-        Make();
+    // Known once: the X11 tray is asked of the X server, which does not hang.
+    x11Tray_ = X11SystemTrayPresent();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        // No bus: Qt finds no tray over it at once, without waiting.
+        if (x11Tray_) Make(QString());
         return;
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
-    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    // Qt decides once per process whether the tray over D-Bus is there, at the first icon or
+    // question, and asks the watcher with blocking calls of its own: so Qt is asked only once
+    // the watcher has answered this program's question, which never waits.
+    question_ = new BusQuestion(
+        bus, StatusNotifierHostQuestion(), kWatcherWaitMs,
+        [this](const QDBusMessage& reply) { Answered(reply); }, this);
     auto* coming =
-        new QDBusServiceWatcher(watcher, bus, QDBusServiceWatcher::WatchForRegistration, this);
-    connect(coming, &QDBusServiceWatcher::serviceRegistered, this, &ServiceTrayKeeper::LookAgain);
-    // A watcher may come before its host does.
-    bus.connect(QString(), QStringLiteral("/StatusNotifierWatcher"), watcher,
-                QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(LookAgain()));
+        new QDBusServiceWatcher(kWatcher, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(coming, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& owner) {
+                if (tray_ == nullptr && !owner.isEmpty()) question_->Ask();
+            });
+    // A watcher may come before its host does. Only the watcher's own word counts.
+    bus.connect(kWatcher, kWatcherPath, kWatcher, QStringLiteral("StatusNotifierHostRegistered"),
+                this, SLOT(HostRegistered(QDBusMessage)));
     waiting_ = coming;
+    question_->Ask();
 }
 
 ServiceTrayKeeper::~ServiceTrayKeeper() {
+    StopWaiting();
+}
+
+void ServiceTrayKeeper::StopWaiting() {
     if (waiting_ == nullptr) return;
-    QDBusConnection::sessionBus().disconnect(QString(), QStringLiteral("/StatusNotifierWatcher"),
-                                             QStringLiteral("org.kde.StatusNotifierWatcher"),
+    QDBusConnection::sessionBus().disconnect(kWatcher, kWatcherPath, kWatcher,
                                              QStringLiteral("StatusNotifierHostRegistered"), this,
-                                             SLOT(LookAgain()));
+                                             SLOT(HostRegistered(QDBusMessage)));
+    waiting_->deleteLater();
+    waiting_ = nullptr;
 }
 
-void ServiceTrayKeeper::LookAgain() {
-    if (tray_ == nullptr && StatusNotifierHostPresent()) Make();
+// However many times a host is said to come, one question is on its way at a time; a
+// watcher Qt has already been asked about is not asked again.
+void ServiceTrayKeeper::HostRegistered(const QDBusMessage& signal) {
+    if (tray_ != nullptr || (qtAsked_ && *qtAsked_ == signal.service())) return;
+    question_->Ask();
 }
 
-void ServiceTrayKeeper::Make() {
+void ServiceTrayKeeper::Answered(const QDBusMessage& reply) {
+    if (tray_ != nullptr) return;
+    switch (ReadStatusNotifierHostAnswer(reply)) {
+        case TrayWatcherAnswer::Host:
+            Make(reply.service());
+            break;
+        case TrayWatcherAnswer::NoHost:
+            if (x11Tray_) Make(reply.service());
+            break;
+        case TrayWatcherAnswer::NoWatcher:
+            if (x11Tray_) Make(QString());
+            break;
+        case TrayWatcherAnswer::NoAnswer:
+            // A watcher that hangs would hang Qt's own questions too: it waits for the
+            // watcher's next word.
+            break;
+    }
+}
+
+void ServiceTrayKeeper::Make(const QString& watcher) {
+    // Once for each watcher that comes (by its unique name; none: the X11 tray alone).
+    if (qtAsked_ && *qtAsked_ == watcher) return;
+    qtAsked_ = watcher;
     tray_ = ServiceTray::WhereTheDesktopHasOne(services_, quit_);
     if (tray_ == nullptr) return;
-    if (waiting_ != nullptr) {
-        QDBusConnection::sessionBus().disconnect(
-            QString(), QStringLiteral("/StatusNotifierWatcher"),
-            QStringLiteral("org.kde.StatusNotifierWatcher"),
-            QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(LookAgain()));
-        waiting_->deleteLater();
-        waiting_ = nullptr;
-    }
+    StopWaiting();
     if (ready_) ready_(*tray_);
 }
 

@@ -6,14 +6,18 @@
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/service_state.h"
 #include "platform/datetime.h"
 
 class QAction;
+class QDBusMessage;
 
 namespace ledgerix {
+
+class BusQuestion;
 
 // The service's icon in the desktop's tray while it runs: the program's icon, the state as
 // its tooltip (TrayText, core/tray_text.h) and a menu. "История" and "Настройки" start this
@@ -55,10 +59,14 @@ class ServiceTray : public QObject {
     std::string text_;  // the tooltip as last made
 };
 
-// The tray icon from the moment the desktop has a tray: at once when it has one at the start,
-// else as soon as a StatusNotifierWatcher with a host comes onto the session bus (a panel that
-// starts after the service at login). It learns of that from the bus's own signals: nothing is
-// asked on a timer. `ready` gets the icon once it is made.
+// The tray icon from the moment the desktop has a tray: as soon as the session bus's
+// StatusNotifierWatcher says that it has a host (at the start, or when a panel starts after
+// the service at login), or at the start where the X11 system tray is there and the bus has
+// no watcher or one that answers. It learns of a watcher or host coming from the bus's own
+// signals: nothing is asked on a timer. The watcher is only ever asked without waiting, one
+// question at a time however many signals come; Qt's own tray, whose questions block, is
+// asked after the watcher answered, once for each watcher that comes. `ready` gets the icon
+// once it is made.
 class ServiceTrayKeeper : public QObject {
     Q_OBJECT
 
@@ -71,17 +79,22 @@ class ServiceTrayKeeper : public QObject {
 
     ServiceTray* Tray() const { return tray_.get(); }
 
-  public slots:
-    void LookAgain();
+  private slots:
+    void HostRegistered(const QDBusMessage& signal);
 
   private:
-    void Make();
+    void Answered(const QDBusMessage& reply);
+    void Make(const QString& watcher);
+    void StopWaiting();
 
     const Services& services_;
     std::function<void()> quit_;
     std::function<void(ServiceTray&)> ready_;
     std::unique_ptr<ServiceTray> tray_;
-    QObject* waiting_ = nullptr;  // what tells of a watcher or host coming, while none is
+    bool x11Tray_ = false;
+    BusQuestion* question_ = nullptr;  // whether the watcher has a host
+    QObject* waiting_ = nullptr;       // what tells of a watcher coming, while no icon is
+    std::optional<QString> qtAsked_;   // the watcher Qt was last asked about ("": none)
 };
 
 }  // namespace ledgerix

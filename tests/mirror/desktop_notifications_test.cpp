@@ -8,6 +8,7 @@
 
 #include <QDBusConnection>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -176,6 +177,35 @@ TEST_F(DesktopNotificationsTest, WithoutAServerOneLineIsSaidOnceAndTheMirrorGoes
         ASSERT_TRUE(Settle(mirror));
         EXPECT_EQ(bus_.NotifyCalls(), Call(0, kDebit));
         EXPECT_EQ(mirror.LastId(), 1u);
+    }
+}
+
+// A peer that takes the call and never answers (tests/bus/hung_peer.py): however many
+// notifications come meanwhile, one question or notification is on its way at a time, and it
+// is given up within seconds, so that the mirror settles and the latest one is still offered.
+TEST_F(DesktopNotificationsTest, AHungPeerHasOneCallAtATimeAndIsGivenUp) {
+    const struct {
+        const char* hung;
+        std::optional<bool> stored;
+        const char* call;
+    } cases[] = {
+        {"org.a11y.Bus", std::nullopt, "org.freedesktop.DBus.Properties.Get"},
+        {"org.freedesktop.Notifications", true, "org.freedesktop.Notifications.Notify"},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path calls = folder_.path() / (std::string(c.hung) + ".calls");
+        ASSERT_TRUE(bus_.Run(c.hung, {DBUSMOCK_PYTHON, HUNG_PEER, calls.string(), c.hung}, c.hung));
+        DesktopNotifications mirror(bus_.Connect());
+        for (const MirrorTexts& texts : {kDebit, kWarning, kDebit}) {
+            mirror.Mirror(texts, c.stored);
+            QTest::qWait(300);
+        }
+        EXPECT_FALSE(mirror.Settled()) << c.hung;
+        std::string taken = ReadFile(calls);
+        EXPECT_EQ(std::count(taken.begin(), taken.end(), '\n'), 1) << c.hung << ":\n" << taken;
+        EXPECT_NE(taken.find(c.call), std::string::npos) << c.hung << ":\n" << taken;
+        ASSERT_TRUE(Settle(mirror)) << c.hung;
+        bus_.Stop(c.hung);
     }
 }
 

@@ -39,24 +39,29 @@ bool SessionBus::NameOwned(const std::string& busName) const {
 
 ::testing::AssertionResult SessionBus::Serve(const std::string& busName,
                                              const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{DBUSMOCK_PYTHON, "-m", "dbusmock"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return Run(busName, argv, busName);
+}
+
+::testing::AssertionResult SessionBus::Run(const std::string& key,
+                                           const std::vector<std::string>& argv,
+                                           const std::string& busName) {
     if (!daemon_->Running()) {
         return ::testing::AssertionFailure() << "the private bus (" DBUS_DAEMON ") did not start: "
                                              << ReadFile(folder_ / "bus.out");
     }
-    Stop(busName);
-    std::vector<std::string> argv{DBUSMOCK_PYTHON, "-m", "dbusmock"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const fs::path output = folder_ / (busName + ".out");
-    auto& standIn = standIns_[busName];
+    Stop(key);
+    const fs::path output = folder_ / (key + ".out");
+    auto& standIn = standIns_[key];
     standIn = std::make_unique<ChildProcess>(
         argv, std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + address_}, output);
+    if (busName.empty()) return ::testing::AssertionSuccess();
     if (!WaitUntil([&] { return NameOwned(busName) || !standIn->Running(); }, 30s) ||
         !standIn->Running()) {
-        return ::testing::AssertionFailure() << "the stand-in for " << busName
-                                             << " (" DBUSMOCK_PYTHON
-                                                " -m dbusmock, package python3-dbusmock) did "
-                                                "not start: "
-                                             << ReadFile(output);
+        return ::testing::AssertionFailure()
+               << "the stand-in for " << busName << " (" << argv.front() << " " << argv.at(1)
+               << ", package python3-dbusmock) did not start: " << ReadFile(output);
     }
     return ::testing::AssertionSuccess();
 }

@@ -30,6 +30,10 @@ class SessionBus {
     // Starts the accessibility status's stand-in, with the screen reader running or not.
     ::testing::AssertionResult ServeScreenReader(bool running);
     void Stop(const std::string& busName);
+    // Runs `argv` on the bus as a stand-in of its own under `key`, and, given `busName`, waits
+    // until it has that name. Stopped by Stop(key) or with the bus.
+    ::testing::AssertionResult Run(const std::string& key, const std::vector<std::string>& argv,
+                                   const std::string& busName = {});
 
     // The Notify calls the notification server's stand-in took for `appName`, one a line,
     // every argument with its D-Bus type (notify_calls.py).

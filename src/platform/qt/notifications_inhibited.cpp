@@ -2,11 +2,11 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <utility>
+
+#include "platform/qt/bus_question.h"
 
 namespace ledgerix {
 
@@ -16,6 +16,17 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kInhibited = QStringLiteral("Inhibited");
+// A server that takes longer is taken for one without a do-not-disturb until it next speaks.
+constexpr int kServerWaitMs = 5000;
+
+QDBusMessage InhibitedQuestion() {
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
+    get << kService << kInhibited;
+    // A server not running keeps no quiet: it is never started for this question.
+    get.setAutoStartService(false);
+    return get;
+}
 
 }  // namespace
 
@@ -23,6 +34,13 @@ NotificationsInhibited::NotificationsInhibited(std::function<void()> changed)
     : changed_(std::move(changed)) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
+    question_ = new BusQuestion(
+        bus, InhibitedQuestion(), kServerWaitMs,
+        [this](const QDBusMessage& reply) {
+            const QVariant value = reply.arguments().value(0).value<QDBusVariant>().variant();
+            Take(reply.type() == QDBusMessage::ReplyMessage && value.toBool());
+        },
+        this);
     bus.connect(kService, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
                 SLOT(PropertiesChanged(QString, QVariantMap, QStringList)));
     watcher_ =
@@ -38,17 +56,10 @@ NotificationsInhibited::NotificationsInhibited(std::function<void()> changed)
     Ask();
 }
 
-// Asked without waiting: the answer comes back through the loop.
+// Asked without waiting, one question at a time: changes said while one is on its way are
+// asked once more after it, however many.
 void NotificationsInhibited::Ask() {
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
-    get << kService << kInhibited;
-    auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        const QDBusPendingReply<QDBusVariant> reply = *w;
-        w->deleteLater();
-        Take(!reply.isError() && reply.value().variant().toBool());
-    });
+    if (question_ != nullptr) question_->Ask();
 }
 
 void NotificationsInhibited::PropertiesChanged(const QString& interface, const QVariantMap& changed,

@@ -2,10 +2,7 @@
 
 #include <xcb/xcb.h>
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <cstdlib>
@@ -13,12 +10,6 @@
 #include <string>
 
 namespace ledgerix {
-
-namespace {
-
-constexpr int kBusWaitMs = 1000;
-
-}  // namespace
 
 bool X11SystemTrayPresent() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
@@ -45,17 +36,36 @@ bool X11SystemTrayPresent() {
     return ownedBySomeone;
 }
 
-bool StatusNotifierHostPresent() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || bus.interface() == nullptr) return false;
+QDBusMessage StatusNotifierHostQuestion() {
     const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-    if (!bus.interface()->isServiceRegistered(watcher).value()) return false;
     QDBusMessage ask = QDBusMessage::createMethodCall(
         watcher, QStringLiteral("/StatusNotifierWatcher"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     ask << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusReply<QDBusVariant> reply = bus.call(ask, QDBus::Block, kBusWaitMs);
-    return reply.isValid() && reply.value().variant().toBool();
+    // A watcher comes with the desktop's panel, never started for this.
+    ask.setAutoStartService(false);
+    return ask;
+}
+
+TrayWatcherAnswer ReadStatusNotifierHostAnswer(const QDBusMessage& reply) {
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        const QVariant value = reply.arguments().value(0).value<QDBusVariant>().variant();
+        return value.toBool() ? TrayWatcherAnswer::Host : TrayWatcherAnswer::NoHost;
+    }
+    const QString error = reply.errorName();
+    if (error == u"org.freedesktop.DBus.Error.ServiceUnknown" ||
+        error == u"org.freedesktop.DBus.Error.NameHasNoOwner") {
+        return TrayWatcherAnswer::NoWatcher;
+    }
+    if (error == u"org.freedesktop.DBus.Error.NoReply" ||
+        error == u"org.freedesktop.DBus.Error.Timeout" ||
+        error == u"org.freedesktop.DBus.Error.TimedOut" ||
+        error == u"org.freedesktop.DBus.Error.Disconnected" || error.isEmpty()) {
+        return TrayWatcherAnswer::NoAnswer;
+    }
+    // It answered, if only with an error (a watcher without the property): it does not hang,
+    // and it knows of no host.
+    return TrayWatcherAnswer::NoHost;
 }
 
 }  // namespace ledgerix
