@@ -138,18 +138,25 @@ RecordRead ReadLogCutRecord(const std::string& path, LogCutRecord& record, CutRe
     return RecordRead::Found;
 }
 
-bool ApplyLogCut(int logFd, int recordFd, const LogCutRecord& record) {
-    const std::int64_t kept = record.Kept();
-    if (!CopyBytes(recordFd, kHeader, logFd, 0, kept)) return false;
+bool WriteKeptToFront(int logFd, int recordFd, const LogCutRecord& record) {
+    return CopyBytes(recordFd, kHeader, logFd, 0, record.Kept());
+}
+
+bool EndTextBehindKept(int logFd, const LogCutRecord& record) {
     const std::vector<char> ends(
         static_cast<std::size_t>(std::min<std::int64_t>(record.from, kChunk)), kEndOfText);
-    for (std::int64_t at = kept; at < record.to;) {
+    for (std::int64_t at = record.Kept(); at < record.to;) {
         const auto n = static_cast<std::size_t>(
             std::min<std::int64_t>(record.to - at, static_cast<std::int64_t>(ends.size())));
         if (!FullWriteAt(logFd, ends.data(), n, static_cast<off_t>(at))) return false;
         at += static_cast<std::int64_t>(n);
     }
-    return ::fdatasync(logFd) == 0;
+    return true;
+}
+
+bool ApplyLogCut(int logFd, int recordFd, const LogCutRecord& record) {
+    return WriteKeptToFront(logFd, recordFd, record) && EndTextBehindKept(logFd, record) &&
+           ::fdatasync(logFd) == 0;
 }
 
 bool DropLogCutRecord(const std::string& path) {

@@ -52,8 +52,11 @@ enum class RecordRead {
 };
 RecordRead ReadLogCutRecord(const std::string& path, LogCutRecord& record, CutRecordFile& file);
 
-// Writes the kept bytes from the record to the log's front and 0x1A over the rest of
-// [0, to), then syncs the log. False when a write failed.
+// The move's steps, each one safe to do again: the kept bytes from the record to the log's
+// front; 0x1A over the rest of [0, to). False when a write failed.
+bool WriteKeptToFront(int logFd, int recordFd, const LogCutRecord& record);
+bool EndTextBehindKept(int logFd, const LogCutRecord& record);
+// Both, then the log synced.
 bool ApplyLogCut(int logFd, int recordFd, const LogCutRecord& record);
 
 // Removes the record (none there is fine) and syncs its folder; false when it stays.
