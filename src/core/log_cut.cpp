@@ -22,16 +22,17 @@ bool NotAllowed(int error) {
 
 LogCut CutLogFront(const std::string& logPath, const std::string& recordPath,
                    const LogFile::Identity& read, const LogReadMark& kept) {
+    // Looked at through a read-only descriptor, which holds the lock; opened for writing only
+    // to cut, for a close after writing wakes a watch on the log's folder.
     LogFile file;
-    if (!file.Open(logPath, LogFile::Access::Write)) {
-        return NotAllowed(file.OpenError()) ? LogCut::NotWritable : LogCut::Changed;
-    }
+    if (!file.Open(logPath, LogFile::Access::Read)) return LogCut::Changed;
     if (file.TryLock() == LogFile::Lock::Busy) return LogCut::Busy;
     LogFile::Identity now;
     if (!file.Identify(now)) return LogCut::Failed;
-    if (now.device != read.device || now.inode != read.inode || now.size < kept.offset) {
-        return LogCut::Changed;
-    }
+    const auto same = [&](const LogFile::Identity& other) {
+        return other.device == read.device && other.inode == read.inode;
+    };
+    if (!same(now) || now.size < kept.offset) return LogCut::Changed;
     const std::optional<std::uint64_t> hash = file.PartHash(kept.offset);
     if (!hash) return LogCut::Failed;
     if (*hash != kept.readHash) return LogCut::Changed;
@@ -43,7 +44,14 @@ LogCut CutLogFront(const std::string& logPath, const std::string& recordPath,
         if (file.ReadAt(now.size - 1, &last, 1) != 1) return LogCut::Failed;
         if (!EndsALine(last) || recordPath.empty()) return LogCut::Waits;
     }
-    switch (file.RemoveFront(kept.offset, recordPath)) {
+    LogFile writer;
+    if (!writer.Open(logPath, LogFile::Access::Write)) {
+        return NotAllowed(writer.OpenError()) ? LogCut::NotWritable : LogCut::Changed;
+    }
+    LogFile::Identity written;
+    if (!writer.Identify(written)) return LogCut::Failed;
+    if (!same(written)) return LogCut::Changed;
+    switch (writer.RemoveFront(kept.offset, recordPath)) {
         case LogFile::Removal::Done:
             return LogCut::Cut;
         case LogFile::Removal::NotDone:

@@ -57,7 +57,8 @@ class LogFile {
     std::optional<std::uint64_t> PartHash(std::int64_t length) const;
 
     // Removes the first `count` bytes (the ones read and kept) and keeps whatever follows
-    // them, moved to the front; opened for writing, with the lock held. With nothing after
+    // them, moved to the front; opened for writing, with the lock held (through this or
+    // another descriptor of this process). With nothing after
     // them the file is only cut to 0. Else the move is first written down in a record at
     // `recordPath` (none given: nothing is done), so that a crash at any point of it leaves
     // either the log as it was or a record that FinishLogCut completes; the bytes the move

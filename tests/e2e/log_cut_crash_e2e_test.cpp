@@ -96,7 +96,8 @@ TEST_P(LogCutCrashE2eTest, KilledInTheMidstOfTheCutCountsNothingTwice) {
                               "-ex",
                               "run",
                               "-ex",
-                              "catch syscall pwrite64 ftruncate fdatasync fsync unlink rename",
+                              "catch syscall pwrite64 ftruncate fdatasync fsync unlink unlinkat "
+                              "rename renameat renameat2",
                               "-ex",
                               "ignore 2 " + std::to_string(stops),
                               "-ex",

@@ -98,11 +98,12 @@ TEST_P(LogTailE2eTest, TheCounterAndTheHistoryHoldWhatWasWritten) {
         << ReadFile(folder_.Output());
 
     // Balances 95.45, 90.90, ...: the first piece of each, "12:00:01 s42 9", reads as 9.
-    const int lines = writer == Writer::AByteEvery10Ms ? 3 : 8;
+    const int lines = writer == Writer::AByteEvery10Ms ? 3 : 20;
     long cents = 10000;
     for (int i = 0; i < lines; ++i) {
         cents -= 455;
         Write(writer, LineOf(cents));
+        std::this_thread::sleep_for(50ms);
     }
     ASSERT_TRUE(WaitUntil(
         [&] {
