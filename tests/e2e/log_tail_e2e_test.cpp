@@ -110,7 +110,10 @@ TEST_P(LogTailE2eTest, TheCounterAndTheHistoryHoldWhatWasWritten) {
             return HistoryTotals(Hive()).lastBalance == cents && ReadFile(folder_.Log()).empty();
         },
         kLimit))
-        << ReadFile(folder_.Output());
+        << ReadFile(folder_.Output()) << "history: debits " << HistoryTotals(Hive()).debits
+        << ", top-ups " << HistoryTotals(Hive()).topups << ", last balance "
+        << HistoryTotals(Hive()).lastBalance << " (cents); written: debits " << 10000 - cents
+        << ", last balance " << cents;
 
     const Totals totals = HistoryTotals(Hive());
     EXPECT_EQ(totals.debits, 10000 - cents);
