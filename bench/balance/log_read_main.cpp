@@ -11,6 +11,7 @@
 
 #include "core/log_reading.h"
 #include "core/service_state.h"
+#include "platform/clock.h"
 #include "platform/services.h"
 
 int main(int argc, char** argv) {

@@ -81,8 +81,8 @@ def main():
             out.close()
 
         print(f"dialer's append with the hive held: {len(waits)} appends, "
-              f"mean {statistics.mean(waits):.1f} ms, median {statistics.median(waits):.1f} ms, "
-              f"max {max(waits):.1f} ms (goal: under 50 ms)")
+              f"mean {statistics.mean(waits):.2f} ms, median {statistics.median(waits):.2f} ms, "
+              f"max {max(waits):.2f} ms (goal: under 50 ms)")
         print("all lines counted once the hive was let go" if counted
               else "the log was not emptied within 30 s of the hive being let go")
 

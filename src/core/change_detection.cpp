@@ -83,7 +83,7 @@ bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreW
         state.lookFailed = true;
         return false;
     }
-    // Kept, but the dialer held the lock when its bytes were to be cut: a later look cuts.
+    // Kept, but not cut (the dialer held the lock, or a write failed): a later look cuts.
     if (reading.cutWaits) state.lookFailed = true;
 
     // After an emptying the stamp from before the reading could come back (same size, same
