@@ -105,7 +105,7 @@ void BM_ReadLog(benchmark::State& state) {
         ledgerix::BalanceState balance;
         state.ResumeTiming();
         const ledgerix::LogReading reading =
-            ledgerix::ReadBalanceLog(log, balance, separators, *services.locale);
+            ledgerix::ReadBalanceLog({log}, balance, 0, separators, *services.locale);
         if (reading.outcome != ledgerix::LogReadOutcome::Completed || !reading.emptied) {
             state.SkipWithError("the reading did not take the log");
         }

@@ -11,6 +11,7 @@
 
 #include "core/log_reading.h"
 #include "core/service_state.h"
+#include "platform/clock.h"
 #include "platform/services.h"
 
 int main(int argc, char** argv) {
@@ -26,8 +27,8 @@ int main(int argc, char** argv) {
         const char* text = argv[2];
         std::from_chars(text, text + std::strlen(text), state.current);
     }
-    const ledgerix::LogReading reading =
-        ledgerix::ReadBalanceLog(argv[1], state, separators, *services.locale);
+    const ledgerix::LogReading reading = ledgerix::ReadBalanceLog(
+        {argv[1]}, state, services.clock->MonotonicMs(), separators, *services.locale);
     if (reading.outcome != ledgerix::LogReadOutcome::Completed) {
         std::fprintf(stderr, "ledgerix-log-read: the log was not read\n");
         return 1;

@@ -135,7 +135,9 @@ Expected LineByLine(const std::vector<std::string>& lines, double start, std::st
 
 // Byte 0: bit 0 the locale's decimal separator, bit 1 the startup separators, bits 2-4 the
 // piece size for the splitter cross-check; the rest is the file. A last line that neither a
-// line end nor a 0x1A ends is left by the first reading and taken by a second one.
+// line end nor a 0x1A ends is left by the first reading and taken by a second one a poll later;
+// the bytes before it wait in the log with it, as do those before a rest that ends inside a
+// line.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     static ledgerix::fakes::FakePlatform* platform = new ledgerix::fakes::FakePlatform;
@@ -175,9 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     std::vector<Step> steps;
     steps.reserve(2);  // a step is looked at while the next one is added
-    const std::string rest =
-        eot == std::string_view::npos ? std::string() : std::string(content.substr(eot + 1));
-    steps.push_back({pieces, plain, open ? std::string(text.substr(openFrom)) : rest});
+    // A run of 0x1A is one end of text.
+    std::size_t restFrom = eot == std::string_view::npos ? content.size() : eot;
+    while (restFrom < content.size() && content[restFrom] == '\x1A') ++restFrom;
+    const std::string rest(content.substr(restFrom));
+    const char restEnd = rest.empty() ? '\n' : rest.back();
+    const bool cutWaits = open || (restEnd != '\n' && restEnd != '\r' && restEnd != '\x1A');
+    steps.push_back({pieces, plain, cutWaits ? std::string(content) : rest});
 
     double held = 5.0;
     std::string date = ledgerix::kNoData;
@@ -186,9 +192,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Step& step = steps[i];
         std::vector<std::string> lines;
         ledgerix::LogReading reading;
-        reading =
-            ledgerix::ReadBalanceLog(LogPath(), balance, separators, platform->locale, {},
-                                     [&](std::string_view line) { lines.emplace_back(line); });
+        reading = ledgerix::ReadBalanceLog(
+            {LogPath(), LogPath() + "-cut"}, balance,
+            static_cast<std::int64_t>(i) * ledgerix::kTailSettleMs, separators, platform->locale,
+            {}, [&](std::string_view line) { lines.emplace_back(line); });
         Check(reading.outcome == ledgerix::LogReadOutcome::Completed,
               "the reading did not complete");
         for (const std::string& line : lines) {
@@ -207,14 +214,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(balance.change == balance.previous - balance.current,
               "the change is not the difference");
         const bool takes = expected.anyGood || (i == 0 && eot != std::string_view::npos);
-        Check(reading.emptied == takes, "emptied when nothing was taken, or kept when it was");
+        Check(reading.emptied == (takes && (i > 0 || !cutWaits)),
+              "emptied when nothing was taken, or kept when it was");
         if (takes) file = step.left;
         Check(ReadLog() == file, "the file was changed wrongly");
         held = expected.current;
         date = expected.date;
 
         // The open last line is taken by the next reading: alone when the bytes before it
-        // went, else with all the lines before it again.
+        // were kept (it reads on after them), else with all the lines before it again.
         if (i == 0 && open) {
             Step next{openPieces, openPlain, std::string()};
             if (!takes) {

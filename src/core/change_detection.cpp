@@ -65,14 +65,17 @@ bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreW
     const std::optional<FileStamp> stamp = state.services.files->Stamp(state.settings.logPath);
     if (!stamp) return false;
     // An unchanged log is not read again, unless the last reading left a last line without
-    // a line end to be looked at once more.
-    if (state.logStampSeen && *state.logStampSeen == *stamp && !state.balance.tailLeft)
+    // a line end to be looked at once more, or bytes kept that are still to be cut.
+    if (state.logStampSeen && *state.logStampSeen == *stamp && !state.balance.tailLeft &&
+        !state.balance.cutOwed) {
         return false;
+    }
 
-    // The counter is stored while the log is still locked and before the lines read leave
-    // it; a counter that cannot be stored leaves them there.
+    // The counter is stored after the log's lock is let go and before the lines read leave
+    // the log; a counter that cannot be stored leaves them there.
     const LogReading reading = ReadBalanceLog(
-        state.settings.logPath, state.balance, state.separators, *state.services.locale,
+        {state.settings.logPath, state.logCutRecordPath}, state.balance,
+        state.services.clock->MonotonicMs(), state.separators, *state.services.locale,
         [&](const LogReading& read) { return CountReading(state, read, now, wait); }, observer);
     // Not read (gone, locked by the dialer, a read error) or not kept (the counter not
     // stored): state.logStampSeen stays, so the next poll reads again.
@@ -80,6 +83,8 @@ bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreW
         state.lookFailed = true;
         return false;
     }
+    // Kept, but not cut (the dialer held the lock, or a write failed): a later look cuts.
+    if (reading.cutWaits) state.lookFailed = true;
 
     // After an emptying the stamp from before the reading could come back (same size, same
     // clock tick) and hide the next line, so the log is then read again at the next poll.

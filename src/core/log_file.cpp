@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
+#include <string_view>
 
+#include "core/content_hash.h"
+#include "core/log_cut_record.h"
 #include "platform/linux/long_path.h"
 
 namespace ledgerix {
@@ -32,44 +34,28 @@ int OpenPath(const std::string& path, int flags) {
     return OpenAt(parent.Folder(), parent.Name(), flags);
 }
 
-bool FullWriteAt(int fd, const char* data, std::size_t size, off_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
-}
-
-std::int64_t SizeOf(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return -1;
-    return static_cast<std::int64_t>(info.st_size);
-}
-
 }  // namespace
 
 LogFile::~LogFile() {
-    if (fd_ >= 0) ::close(fd_);
+    Close();
 }
 
-bool LogFile::Open(const std::string& path) {
+void LogFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool LogFile::Open(const std::string& path, Access access) {
+    Close();
     // Non-blocking, so that a FIFO put in the log's place cannot stall the open or the reads.
     constexpr int kCommon = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    fd_ = OpenPath(path, O_RDWR | kCommon);
-    writable_ = fd_ >= 0;
-    if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY)) {
-        fd_ = OpenPath(path, O_RDONLY | kCommon);
-    }
+    fd_ = OpenPath(path, (access == Access::Write ? O_RDWR : O_RDONLY) | kCommon);
+    openError_ = fd_ < 0 ? errno : 0;
     if (fd_ < 0) return false;
     struct stat info {};
     if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        writable_ = false;
+        openError_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        Close();
         return false;
     }
     return true;
@@ -116,34 +102,45 @@ long LogFile::ReadAt(std::int64_t offset, char* buffer, std::size_t size) const 
     return static_cast<long>(done);
 }
 
-bool LogFile::RemoveFront(std::int64_t count) {
-    if (!writable_ || count <= 0) return false;
-    // A writer that does not take the lock may append meanwhile: whatever stands behind the
-    // bytes read is moved to the front, and the size is checked again after every move, so
-    // only an append between the last check and the cut can be lost.
-    std::vector<char> buffer;
-    std::int64_t moved = 0;  // bytes of the tail already at the front
-    while (true) {
-        const std::int64_t size = SizeOf(fd_);
-        if (size < 0) return false;
-        const std::int64_t tail = size - count;
-        if (tail <= moved) {
-            return ::ftruncate(fd_, static_cast<off_t>(tail > 0 ? tail : 0)) == 0;
-        }
-        if (buffer.empty()) buffer.resize(64 * 1024);
-        while (moved < tail) {
-            const std::size_t want = static_cast<std::size_t>(
-                std::min<std::int64_t>(tail - moved, static_cast<std::int64_t>(buffer.size())));
-            const ssize_t n = ::pread(fd_, buffer.data(), want, static_cast<off_t>(count + moved));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            if (!FullWriteAt(fd_, buffer.data(), static_cast<std::size_t>(n),
-                             static_cast<off_t>(moved))) {
-                return false;
-            }
-            moved += n;
-        }
+std::optional<std::uint64_t> LogFile::PartHash(std::int64_t length) const {
+    constexpr std::int64_t kSpan = 4 * 1024;
+    char bytes[2 * kSpan];
+    const std::int64_t head = std::min(length, kSpan);
+    const std::int64_t seam = std::max(head, length - kSpan);
+    const long first = ReadAt(0, bytes, static_cast<std::size_t>(head));
+    const long last = ReadAt(seam, bytes + head, static_cast<std::size_t>(length - seam));
+    if (first < 0 || last < 0) return std::nullopt;
+    return ContentHash(std::string_view(bytes, static_cast<std::size_t>(first)),
+                       ContentHash(std::string_view(bytes + head, static_cast<std::size_t>(last))));
+}
+
+LogFile::Removal LogFile::RemoveFront(std::int64_t count, const std::string& recordPath) {
+    if (fd_ < 0 || count <= 0) return Removal::NotDone;
+    Identity identity;
+    if (!Identify(identity) || identity.size < count) return Removal::NotDone;
+    // Nothing after the bytes read: one cut, which a crash either made or did not.
+    if (identity.size == count) {
+        return ::ftruncate(fd_, 0) == 0 ? Removal::Done : Removal::NotDone;
     }
+    if (recordPath.empty()) return Removal::NotDone;
+    // The move is written down first, with the bytes it keeps: until the record goes, a
+    // start finishes it from there, whatever the log's front holds by then.
+    const LogCutRecord record{identity.device, identity.inode, count, identity.size};
+    CutRecordFile written;
+    switch (WriteLogCutRecord(recordPath, record, fd_, written)) {
+        case RecordWrite::NotWritten:
+            return Removal::NotDone;
+        case RecordWrite::PlacedUnsure:
+            return Removal::LeftHalfDone;
+        case RecordWrite::Written:
+            break;
+    }
+    if (!ApplyLogCut(fd_, written.Descriptor(), record)) return Removal::LeftHalfDone;
+    if (!DropLogCutRecord(recordPath)) return Removal::LeftHalfDone;
+    // From here on the log reads right as it is: the kept bytes, then a run of 0x1A. The file
+    // is cut short only when nothing came after (a writer that does not lock).
+    CutShortWhenUnchanged(fd_, record);
+    return Removal::Done;
 }
 
 }  // namespace ledgerix

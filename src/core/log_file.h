@@ -2,19 +2,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ledgerix {
 
-// The dialer's log, opened for one reading. The exclusive flock that the dialer takes around
-// its appends keeps it out while the log is read and the read part is removed; the lock goes
-// with the descriptor when the object closes it.
+// The dialer's log, opened for one reading or one cut. The exclusive flock that the dialer
+// takes around its appends keeps it out while the log is read or its read part is removed;
+// the lock goes with the descriptor when the object closes it.
 class LogFile {
   public:
     enum class Lock {
-        Held,         // this reading holds the exclusive lock
+        Held,         // this object holds the exclusive lock
         Busy,         // another process holds it: try again later
         Unsupported,  // the file system has no such locks: go on without
+    };
+    enum class Access {
+        Read,   // to read it: a read-only open (its close wakes no watch for writes)
+        Write,  // to cut it
     };
 
     LogFile() = default;
@@ -22,10 +27,11 @@ class LogFile {
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // Opens a regular file by its whole path, however long: for reading and writing, or for
-    // reading only when writing is not allowed. False when it cannot be read.
-    bool Open(const std::string& path);
-    bool Writable() const { return writable_; }
+    // Opens a regular file by its whole path, however long. False when it cannot be opened
+    // so (OpenError() tells why) or is no regular file.
+    bool Open(const std::string& path, Access access);
+    int OpenError() const { return openError_; }
+    void Close();
 
     Lock TryLock();
 
@@ -45,13 +51,31 @@ class LogFile {
     // read (fewer only at the end of the file), -1 on an error.
     long ReadAt(std::int64_t offset, char* buffer, std::size_t size) const;
 
-    // Removes the first `count` bytes (the ones read) and keeps whatever follows them, moved to
-    // the front. False when the file could not be changed.
-    bool RemoveFront(std::int64_t count);
+    // The hash the log's first `length` bytes are known by: of their first and their last
+    // 4 KiB (all of them when there are no more than twice as many). None on a read error; a
+    // file that ends before `length` hashes as it is.
+    std::optional<std::uint64_t> PartHash(std::int64_t length) const;
+
+    // Removes the first `count` bytes (the ones read and kept) and keeps whatever follows
+    // them, moved to the front; opened for writing, with the lock held (through this or
+    // another descriptor of this process). With nothing after
+    // them the file is only cut to 0. Else the move is first written down in a record at
+    // `recordPath` (none given: nothing is done), so that a crash at any point of it leaves
+    // either the log as it was or a record that FinishLogCut completes; the bytes the move
+    // leaves behind are 0x1A (an end of text to a reading) until the file is cut short, which
+    // is skipped when something was appended meanwhile by a writer that does not lock.
+    enum class Removal {
+        Done,
+        NotDone,       // nothing changed (no record could be written, or no record given)
+        LeftHalfDone,  // a write failed in the midst: the record stays for FinishLogCut
+    };
+    Removal RemoveFront(std::int64_t count, const std::string& recordPath);
+
+    int Descriptor() const { return fd_; }
 
   private:
     int fd_ = -1;
-    bool writable_ = false;
+    int openError_ = 0;
 };
 
 }  // namespace ledgerix

@@ -11,6 +11,7 @@
 #include "core/balance_column.h"
 #include "core/content_hash.h"
 #include "core/line_splitter.h"
+#include "core/log_cut.h"
 #include "core/log_file.h"
 #include "core/log_reading.h"
 #include "core/log_scan.h"
@@ -138,22 +139,6 @@ struct BalanceWalk {
     }
 };
 
-// The hash a read-only log is known by: of its first and its last kMarkSpan bytes before
-// `length` (all of them when there are no more than twice as many). None on a read error; a
-// file that ends before `length` hashes as it is.
-constexpr std::int64_t kMarkSpan = 4 * 1024;
-
-std::optional<std::uint64_t> ReadPartHash(const LogFile& file, std::int64_t length) {
-    char bytes[2 * kMarkSpan];
-    const std::int64_t head = std::min(length, kMarkSpan);
-    const std::int64_t seam = std::max(head, length - kMarkSpan);
-    const long first = file.ReadAt(0, bytes, static_cast<std::size_t>(head));
-    const long last = file.ReadAt(seam, bytes + head, static_cast<std::size_t>(length - seam));
-    if (first < 0 || last < 0) return std::nullopt;
-    return ContentHash(std::string_view(bytes, static_cast<std::size_t>(first)),
-                       ContentHash(std::string_view(bytes + head, static_cast<std::size_t>(last))));
-}
-
 // A reading that ended with `outcome`, having taken nothing.
 LogReading Ended(LogReadOutcome outcome) {
     LogReading reading;
@@ -182,24 +167,44 @@ void ShortenLogLine(std::string& line) {
     line.resize(out);
 }
 
-LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separators separators,
-                          const LocaleInfo& locale, const LogReadingKeeper& keep,
-                          const LogLineObserver& observer) {
+LogReading ReadBalanceLog(const LogPaths& paths, BalanceState& balance, std::int64_t nowMs,
+                          Separators separators, const LocaleInfo& locale,
+                          const LogReadingKeeper& keep, const LogLineObserver& observer) {
     // The separator of the user's locale is asked once per reading, before the log is opened.
     const char decimal = locale.DecimalSeparator();
 
+    // A cut a crash left half done is finished before the log is read: until then its front
+    // may hold bytes moved and bytes not yet moved.
+    if (!balance.cutSettled) {
+        switch (FinishLogCut(paths.cutRecord, paths.log)) {
+            case LogCutFinish::None:
+            case LogCutFinish::Dropped:
+                break;
+            case LogCutFinish::Finished:
+                balance.readTo.reset();
+                balance.tailLeft.reset();
+                balance.cutOwed = false;
+                break;
+            case LogCutFinish::Busy:
+                return Ended(LogReadOutcome::Busy);
+            case LogCutFinish::Failed:
+                return Ended(LogReadOutcome::ReadError);
+        }
+        balance.cutSettled = true;
+    }
+
     LogFile file;
-    if (!file.Open(path)) return Ended(LogReadOutcome::Unavailable);
+    if (!file.Open(paths.log, LogFile::Access::Read)) return Ended(LogReadOutcome::Unavailable);
     if (file.TryLock() == LogFile::Lock::Busy) return Ended(LogReadOutcome::Busy);
     LogFile::Identity identity;
     if (!file.Identify(identity)) return Ended(LogReadOutcome::ReadError);
 
-    // A log that could not be emptied last time is read on from where that reading stopped,
-    // while it still begins with the bytes read then: a file with the old lines and new ones
-    // renamed over it goes on, a file made anew or rewritten in place is read from its start.
+    // A log that still holds bytes kept before is read on from where that reading stopped,
+    // while it still begins with them: a file with the old lines and new ones renamed over
+    // it goes on, a file made anew or rewritten in place is read from its start.
     std::int64_t start = 0;
     if (balance.readTo && balance.readTo->offset <= identity.size) {
-        const std::optional<std::uint64_t> hash = ReadPartHash(file, balance.readTo->offset);
+        const std::optional<std::uint64_t> hash = file.PartHash(balance.readTo->offset);
         if (!hash) return Ended(LogReadOutcome::ReadError);
         if (*hash == balance.readTo->readHash) {
             start = balance.readTo->offset;
@@ -228,18 +233,31 @@ LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separa
     const bool endOfText = splitter.Ended();
     walk.NextPiece({});  // the pieces are gone: the last line is the splitter's own
     std::int64_t taken = start + consumed;
-    // A last line that neither a line end nor a 0x1A ends may be half written by a dialer
-    // that does not lock. It is taken only when the reading before found it the same and
-    // this one holds the lock (or the file system has no locks): else it stays, and waits.
+    if (endOfText) {
+        // A run of 0x1A is one end of text, taken whole: a cut leaves one behind what it
+        // moved until the file is cut short, and it must not count as empty texts later.
+        while (true) {
+            const long n = file.ReadAt(taken, buffer.get(), bufferSize);
+            if (n < 0) return Ended(LogReadOutcome::ReadError);
+            const char* const bytes = buffer.get();
+            long run = 0;
+            while (run < n && bytes[run] == LineSplitter::kEndOfText) ++run;
+            taken += run;
+            if (run < n || n == 0) break;
+        }
+    }
+    // A last line that neither a line end nor a 0x1A ends may be half written: by a dialer
+    // that does not lock, or one that writes a line in pieces, each under the lock. It is
+    // taken only once it has stayed the same for kTailSettleMs; else it stays, and waits.
     std::optional<LogTailMark> tail;
     if (!endOfText && splitter.OpenLineBytes() > 0) {
         const auto length = static_cast<std::int64_t>(splitter.OpenLineBytes());
-        tail = LogTailMark{taken - length, length, ContentHash(splitter.OpenLine())};
-        if (tail == balance.tailLeft) {
-            tail.reset();
-        } else {
-            taken = tail->offset;
+        tail = LogTailMark{taken - length, length, ContentHash(splitter.OpenLine()), nowMs};
+        if (balance.tailLeft && balance.tailLeft->SameBytes(*tail)) {
+            tail->seenMs = balance.tailLeft->seenMs;
+            if (nowMs - tail->seenMs >= kTailSettleMs) tail.reset();
         }
+        if (tail) taken = tail->offset;
     }
     if (!tail) {
         splitter.Finish(walk);
@@ -251,11 +269,10 @@ LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separa
     reading.debits = walk.debits;
     const bool takesLines = walk.anyGood || endOfText;
     // What the bytes taken were is known before the result is kept: the keeper records it
-    // with what it keeps, so that a start after a crash between the two finds them again,
-    // and a log that cannot be changed is read on from there.
-    std::optional<std::uint64_t> partHash;
+    // with what it keeps, so that a start after a crash before they are cut finds them
+    // again, and a log that cannot be changed is read on from there.
     if (takesLines) {
-        partHash = ReadPartHash(file, taken);
+        const std::optional<std::uint64_t> partHash = file.PartHash(taken);
         if (!partHash) return Ended(LogReadOutcome::ReadError);
         reading.tookGoodLine = walk.anyGood;
         reading.balance = walk.current;
@@ -264,31 +281,49 @@ LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separa
         reading.paymentDateText = walk.date;
         reading.taken = LogReadMark{taken, *partHash};
     }
+    // The dialer may append while the reading is kept (the hive may make the keeper wait).
+    file.Close();
     if (takesLines && keep && !keep(reading)) return Ended(LogReadOutcome::NotKept);
 
     std::optional<LogReadMark> mark = balance.readTo;
-    if (!takesLines) {
-        // Nothing taken: the log stays as it is, and is read from its start next time
-        // unless it is the file read on from before.
-        if (start == 0) mark.reset();
-    } else {
-        // Under the lock, the bytes read go, and only those. A log that cannot be changed
-        // (read-only, or in a read-only folder) is remembered instead.
-        reading.emptied = file.RemoveFront(taken);
-        if (reading.emptied) {
-            mark.reset();
-            if (tail) tail->offset -= taken;
-        } else {
-            mark = reading.taken;
-        }
+    if (takesLines) {
+        mark = reading.taken;
+    } else if (start == 0) {
+        // Nothing taken, and nothing kept before still in the log.
+        mark.reset();
     }
-
     balance.previous = balance.current;
     balance.current = walk.current;
     balance.paymentDateText = std::move(walk.date);
     balance.change = balance.previous - balance.current;
     balance.readTo = mark;
     balance.tailLeft = tail;
+    balance.cutOwed = false;
+    if (!mark) return reading;
+
+    // The bytes kept leave the log, under its lock taken again: those this reading took, or
+    // those an earlier one kept and could not cut.
+    switch (CutLogFront(paths.log, paths.cutRecord, identity, *mark)) {
+        case LogCut::Cut:
+            reading.emptied = true;
+            balance.readTo.reset();
+            if (balance.tailLeft) balance.tailLeft->offset -= mark->offset;
+            break;
+        case LogCut::HalfDone:
+            balance.cutSettled = false;
+            [[fallthrough]];
+        case LogCut::Busy:
+        case LogCut::Failed:
+            reading.cutWaits = true;
+            balance.cutOwed = true;
+            break;
+        case LogCut::Waits:
+            balance.cutOwed = true;
+            break;
+        case LogCut::NotWritable:
+        case LogCut::Changed:
+            break;
+    }
     return reading;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/service_state.h"
 #include "platform/locale_info.h"
@@ -23,8 +24,11 @@ enum class LogReadOutcome {
 struct LogReading {
     LogReadOutcome outcome = LogReadOutcome::Unavailable;
     bool emptied = false;  // the bytes read were removed from the log
-    bool moved = false;    // some good line changed the balance held before it
-    double debits = 0.0;   // the sum of every fall of the balance, line by line
+    // The bytes kept could not be cut for a reason that may pass (the dialer held the lock,
+    // a write failed): they stay in the log, and a later look cuts them.
+    bool cutWaits = false;
+    bool moved = false;   // some good line changed the balance held before it
+    double debits = 0.0;  // the sum of every fall of the balance, line by line
     // What a reading that takes lines hands its keeper, before the balance state takes it:
     bool tookGoodLine = false;    // some line's balance converted
     double balance = 0.0;         // the balance after it (the last good line's)
@@ -37,30 +41,44 @@ struct LogReading {
 // ten characters; anything longer is no date either way).
 inline constexpr std::size_t kMaxDateText = 255;
 
-// Keeps what a reading takes (the daily counter, stored) while the log is still locked and
-// before the lines read leave it; false leaves them in the log.
+// Keeps what a reading takes (the daily counter, stored) after the log's lock was let go and
+// before the lines read leave the log; false leaves them in the log.
 using LogReadingKeeper = std::function<bool(const LogReading&)>;
 
 // Sees every line that a reading takes, before it is interpreted (tests and tools).
 using LogLineObserver = std::function<void(std::string_view line)>;
 
-// Reads the log at `path` into `balance`. The text read is the log's bytes up to the first
-// 0x1A (or its end), from where the last reading stopped when that one could not empty the
-// file and it still begins with the bytes read then (balance.readTo). A last line that neither
-// a line end nor a 0x1A ends is taken only when the last reading left it the same
-// (balance.tailLeft); else it stays in the log for the next reading. Walking the lines whose
-// balance converts (with `locale`'s decimal separator now, or `separators`), from the
+// The log, and where a cut of it that moves bytes writes its record (empty: such a cut waits,
+// and the log is read on after the bytes kept; see ServiceState::logCutRecordPath).
+struct LogPaths {
+    LogPaths(std::string logPath, std::string cutRecordPath = {})
+        : log(std::move(logPath)), cutRecord(std::move(cutRecordPath)) {}
+    std::string log;
+    std::string cutRecord;
+};
+
+// Reads the log at paths.log into `balance`. First, while balance.cutSettled is false, a cut
+// that a crash left half done (its record at paths.cutRecord) is finished. The log is opened
+// for reading only and locked without waiting. The text read is the log's bytes up to the
+// first 0x1A (a run of them is one end of text, taken whole), or its end, from where an
+// earlier reading stopped while the log still holds the bytes it kept and still begins with
+// them (balance.readTo). A last line that neither a line end nor a 0x1A ends is taken only
+// once it has stayed the same for kTailSettleMs of the monotonic clock (`nowMs`, from the
+// first reading that found it; balance.tailLeft); else it stays in the log. Walking the lines
+// whose balance converts (with `locale`'s decimal separator now, or `separators`), from the
 // balance held when the reading began: `current` and `paymentDateText` come from the last of
 // them, `previous` is the held balance, `change` = previous - current (the net change),
 // `debits` sums every fall and `moved` tells whether any line changed the balance before it.
-// When the text held a good line or ended at a 0x1A, the bytes read (with the 0x1A) are
-// removed from the log; a log that cannot be changed is remembered in balance.readTo instead.
-// A reading that takes lines first asks `keep` (when given) to keep its result; `observer`
-// (when given) sees every line taken. Only a completed reading changes `balance`; any other
-// outcome leaves it and the log as they were, with no file left open.
-LogReading ReadBalanceLog(const std::string& path, BalanceState& balance, Separators separators,
-                          const LocaleInfo& locale, const LogReadingKeeper& keep = {},
-                          const LogLineObserver& observer = {});
+// When the text held a good line or ended at a 0x1A, the lock is let go and `keep` (when
+// given) keeps the result; then the bytes read (with the 0x1A) are cut from the log under the
+// lock taken again (CutLogFront). A cut that cannot be made now is owed (balance.cutOwed) and
+// made by a later reading, even one that finds nothing new; a log that cannot be changed is
+// read on after the bytes kept. `observer` (when given) sees every line taken. Only a
+// completed reading changes `balance` (a finished cut aside); any other outcome leaves the
+// log as it was, with no file left open.
+LogReading ReadBalanceLog(const LogPaths& paths, BalanceState& balance, std::int64_t nowMs,
+                          Separators separators, const LocaleInfo& locale,
+                          const LogReadingKeeper& keep = {}, const LogLineObserver& observer = {});
 
 // A log line longer than kLongLogLine is kept only as far as the columns can use it: the
 // first bytes of the first two columns, the balance column up to one byte past the longest

@@ -28,24 +28,33 @@ struct DailyCounter {
     DateTime countDate = 0.0;  // the moment the current counting day began
 };
 
-// How far a log that could not be emptied was read, and what it read there: the next reading
-// starts at `offset` when the log (whatever its inode) is no shorter and its first and last
-// 4 KiB before `offset` hash as they did; otherwise at its start.
+// How far the log's bytes that a kept reading took reach, while the log still holds them (it
+// could not be emptied, or the cut waits for a later look), and what they were: the next
+// reading starts at `offset` when the log (whatever its inode) is no shorter and its first and
+// last 4 KiB before `offset` hash as they did; otherwise at its start.
 struct LogReadMark {
     std::int64_t offset = 0;
     std::uint64_t readHash = 0;
     bool operator==(const LogReadMark&) const = default;
 };
 
-// The log's last line without a line end, as the last reading left it (it may be half
-// written): where it begins, how many bytes it has and their hash. The next reading takes it
-// only when it finds the same.
+// The log's last line without a line end, as a reading left it (it may be half written):
+// where it begins, how many bytes it has, their hash, and when a reading first found those
+// bytes there (a monotonic clock's milliseconds). A reading takes it only once it has stayed
+// the same for kTailSettleMs.
 struct LogTailMark {
     std::int64_t offset = 0;
     std::int64_t length = 0;
     std::uint64_t hash = 0;
+    std::int64_t seenMs = 0;
+    bool SameBytes(const LogTailMark& other) const {
+        return offset == other.offset && length == other.length && hash == other.hash;
+    }
     bool operator==(const LogTailMark&) const = default;
 };
+
+// How long a last line without a line end must stay unchanged before it is taken as it stands.
+inline constexpr std::int64_t kTailSettleMs = 100;
 
 // What the readings of the log have found so far, and where they left the log.
 struct BalanceState {
@@ -54,8 +63,15 @@ struct BalanceState {
     double change = 0.0;    // previous - current; > 0 money spent
     double shown = 0.0;     // the balance the last notification showed (at start, the held one)
     std::string paymentDateText = kNoData;  // date text of the last good line, as it came
-    std::optional<LogReadMark> readTo;      // none when the log was emptied
+    std::optional<LogReadMark> readTo;      // none when the log holds no bytes already kept
     std::optional<LogTailMark> tailLeft;    // none when there was no such line
+    // The bytes up to readTo are kept and the log may be written, but they could not be cut
+    // yet (the dialer held the lock, or what follows them ends inside a line): a look cuts
+    // them even when the log has not changed.
+    bool cutOwed = false;
+    // No cut of the log is left half done (by a crash, or a write that failed in its midst):
+    // until a reading has made sure, it first finishes or drops what the cut's record says.
+    bool cutSettled = false;
 };
 
 // The separators of the user's locale as they stood when the program started; the balance
@@ -96,6 +112,10 @@ struct ServiceState {
     Settings settings;
     DailyCounter counter;
     BalanceState balance;
+    // Where a cut of the log that moves bytes writes down what it does, so that a start after
+    // a crash in its midst finishes it (beside the hive); empty: such a cut waits, and the
+    // log is read on after the bytes kept.
+    std::string logCutRecordPath;
     // The log's file stamp at the last completed reading; none before the first.
     std::optional<FileStamp> logStampSeen;
     ServiceStoreOwed owed;

@@ -56,6 +56,9 @@ void RunServiceMode(Application& application, Separators separators) {
     ServiceState state;
     state.separators = separators;
     state.services = application.services();
+    // Beside the hive, which no other service uses: a cut of the log that a crash broke off
+    // is finished from there by the next start.
+    state.logCutRecordPath = registry::HivePath() + "-logcut";
     StartService(state);
     RunNotificationCycle(application, state);
 }

@@ -351,14 +351,19 @@ TEST_F(ChangeDetection, AnUnendedLastLineIsTakenAtThePollAfterIfUnchanged) {
     EXPECT_TRUE(Poll());
     EXPECT_EQ(linesRead, 1);
     EXPECT_EQ(state.balance.current, 95.0);
-    EXPECT_EQ(ReadFile(state.settings.logPath), "12:00:01 s42 8");
+    // The line taken waits in the log with it (kept: the next reading goes on after it).
+    EXPECT_EQ(ReadFile(state.settings.logPath), Line("95") + "\n12:00:01 s42 8");
 
+    platform.clock.AdvanceMs(kTailSettleMs);
     testing::AppendFile(state.settings.logPath, "0");
     EXPECT_FALSE(Poll());  // grown since: it waits again
     EXPECT_EQ(linesRead, 0);
     EXPECT_EQ(state.balance.current, 95.0);
 
-    EXPECT_TRUE(Poll());  // the same stamp, the same line: taken
+    EXPECT_FALSE(Poll());  // the same stamp, the same line, but found so only now
+    EXPECT_EQ(linesRead, 0);
+    platform.clock.AdvanceMs(kTailSettleMs);
+    EXPECT_TRUE(Poll());  // the same a poll later: taken
     EXPECT_EQ(linesRead, 1);
     EXPECT_EQ(state.balance.change, 15.0);
     EXPECT_EQ(state.counter.countMinus, kCounted + 20.0);

@@ -194,11 +194,12 @@ TEST_F(HistoryRecord, LinesStoredButNotRemovedAreNotCountedAgain) {
 
     // Stored, and then the crash: the keeper's work is done, the removal never happens.
     BalanceState reading = state.balance;
-    const LogReading cut = ReadBalanceLog(
-        log, reading, state.separators, *state.services.locale, [&](const LogReading& read) {
-            EXPECT_TRUE(CountReading(state, read, platform.clock.LocalTime()));
-            return false;
-        });
+    const LogReading cut =
+        ReadBalanceLog({log}, reading, platform.clock.MonotonicMs(), state.separators,
+                       *state.services.locale, [&](const LogReading& read) {
+                           EXPECT_TRUE(CountReading(state, read, platform.clock.LocalTime()));
+                           return false;
+                       });
     ASSERT_EQ(cut.outcome, LogReadOutcome::NotKept);
     ASSERT_EQ(StoredDouble(store::kLastCountMinus), 20.0);
     ASSERT_EQ(ReadFile(log), Lines({"90", "80"}));

@@ -65,7 +65,7 @@ TEST_F(RussianLocale, ReadsALogWrittenWithDots) {
     state.separators = CaptureSeparators(*state.services.locale);
 
     const LogReading reading =
-        ReadBalanceLog(log, state.balance, state.separators, *state.services.locale);
+        ReadBalanceLog({log}, state.balance, 0, state.separators, *state.services.locale);
     ASSERT_EQ(reading.outcome, LogReadOutcome::Completed);
 
     EXPECT_EQ(state.balance.current, 1200.06);

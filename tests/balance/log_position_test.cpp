@@ -52,11 +52,12 @@ class LogUnderTest {
     }
 
     // One reading; false when the reader's user could not be taken on.
-    bool Read(LogReading& reading, BalanceState& balance, const LocaleInfo& locale,
-              const LogLineObserver& observer) {
+    bool Read(LogReading& reading, BalanceState& balance, std::int64_t nowMs,
+              const LocaleInfo& locale, const LogLineObserver& observer) {
         const bool asOther = readOnly_ && ::geteuid() == 0;
         if (asOther && ::seteuid(65534) != 0) return false;
-        reading = ReadBalanceLog(path_, balance, Separators{}, locale, {}, observer);
+        reading = ReadBalanceLog({path_, path_ + "-cut"}, balance, nowMs, Separators{}, locale, {},
+                                 observer);
         return !asOther || ::seteuid(0) == 0;
     }
 
@@ -75,16 +76,18 @@ class LogPosition : public ::testing::Test {
         state.balance.current = 100.0;
     }
 
-    // One reading: the lines it took (an emptied log's one empty line left out), and its
-    // debits added to `debits`.
+    // One reading, a poll after the last one: the lines it took (an emptied log's one empty
+    // line left out), and its debits added to `debits`.
     std::vector<std::string> Read(LogUnderTest& file) {
         std::vector<std::string> taken;
         const LogLineObserver observer = [&](std::string_view line) {
             if (!line.empty()) taken.emplace_back(line);
         };
         LogReading reading;
-        EXPECT_TRUE(file.Read(reading, state.balance, platform.locale, observer))
+        EXPECT_TRUE(file.Read(reading, state.balance, platform.clock.MonotonicMs(), platform.locale,
+                              observer))
             << "cannot read as another user";
+        platform.clock.AdvanceMs(kTailSettleMs);
         EXPECT_EQ(reading.outcome, LogReadOutcome::Completed);
         debits += reading.debits;
         return taken;
@@ -236,8 +239,8 @@ const std::vector<std::string> kBeforeABufferEnd(4502, Line("100"));
 class UnendedLastLine : public LogPosition,
                         public ::testing::WithParamInterface<std::tuple<TailCase, bool>> {};
 
-// Taken only by a reading that finds it as the reading before left it; a line end or a 0x1A
-// makes it a line at once.
+// Taken only by a reading a poll after the one that found it so (and still finds it so); a line
+// end or a 0x1A makes it a line at once.
 TEST_P(UnendedLastLine, IsTakenOnlyWhenAReadingFoundItUnchanged) {
     const auto& [c, readOnly] = GetParam();
     LogUnderTest file(log, readOnly);
@@ -295,6 +298,74 @@ INSTANTIATE_TEST_SUITE_P(
                       {false, "\r", Lines({"85"})},
                       {false, "\n", {}}}},
             TailCase{"EndedByEndOfText", {{false, Line("90") + "\x1A", Lines({"90"})}}}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "_ReadOnly" : "_Writable");
+    });
+
+// A last line without its end is taken only once it has stayed the same for 100 ms of the
+// monotonic clock, however often it is looked at meanwhile; a change starts the wait again.
+struct SettleStep {
+    std::int64_t atMs;   // when the reading is made, from the first
+    std::string append;  // just before it
+    bool taken;          // whether it takes the last line
+};
+
+struct SettleCase {
+    const char* name;
+    std::vector<SettleStep> steps;
+};
+
+void PrintTo(const SettleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnendedLineSettling : public LogPosition,
+                            public ::testing::WithParamInterface<std::tuple<SettleCase, bool>> {};
+
+TEST_P(UnendedLineSettling, IsTakenOnlyAfterStayingTheSameFor100Ms) {
+    const auto& [c, readOnly] = GetParam();
+    LogUnderTest file(log, readOnly);
+    file.Write("");
+    const std::int64_t begin = platform.clock.MonotonicMs();
+    std::string written;
+    for (const SettleStep& step : c.steps) {
+        SCOPED_TRACE(step.atMs);
+        if (!step.append.empty()) file.Append(step.append);
+        written += step.append;
+        std::vector<std::string> taken;
+        LogReading reading;
+        ASSERT_TRUE(file.Read(reading, state.balance, begin + step.atMs, platform.locale,
+                              [&](std::string_view line) { taken.emplace_back(line); }));
+        ASSERT_EQ(reading.outcome, LogReadOutcome::Completed);
+        EXPECT_EQ(taken,
+                  step.taken ? std::vector<std::string>{written} : std::vector<std::string>{});
+    }
+}
+
+const std::string kHalf = "12:00:01 s42 9";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnendedLineSettling,
+    ::testing::Combine(
+        ::testing::Values(
+            SettleCase{"LookedAtAtOnceThenAt99Then100",
+                       {{0, kHalf, false}, {0, "", false}, {99, "", false}, {100, "", true}}},
+            SettleCase{"LookedAtOnlyLate", {{0, kHalf, false}, {5000, "", true}}},
+            SettleCase{"ChangedAt50",
+                       {{0, kHalf, false},
+                        {50, "5", false},
+                        {100, "", false},
+                        {149, "", false},
+                        {150, "", true}}},
+            SettleCase{"GrowingEvery10Ms",
+                       {{0, kHalf, false},
+                        {10, "5", false},
+                        {20, " ", false},
+                        {30, "2", false},
+                        {129, "", false},
+                        {130, "", true}}}),
         ::testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) +

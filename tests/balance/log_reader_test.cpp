@@ -26,8 +26,13 @@ using testing::WriteFile;
 
 class LogReader : public ::testing::Test {
   protected:
+    // One reading, a poll after the last one.
     LogReading Read() {
-        return ReadBalanceLog(log, state.balance, state.separators, platform.locale, {}, observer);
+        const LogReading reading =
+            ReadBalanceLog({log, record}, state.balance, platform.clock.MonotonicMs(),
+                           state.separators, platform.locale, {}, observer);
+        platform.clock.AdvanceMs(kTailSettleMs);
+        return reading;
     }
 
     fakes::FakePlatform platform;
@@ -35,6 +40,7 @@ class LogReader : public ::testing::Test {
     LogLineObserver observer;  // sees every line Read() takes, when set
     testing::TempDir dir;
     std::string log = dir.Path("kam.log");
+    std::string record = dir.Path("registry.db-logcut");
 };
 
 struct ReadCase {
@@ -96,11 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
                  Line("90") + "\n" + Line("150") + "\n" + Line("140") + "\n", 140.0, 20.0, true,
                  "25.12.2026", ""},
         // A last line without a line end is left for a later reading (it may be half
-        // written).
+        // written), and the lines before it stay with it until then: kept, and read on after.
         ReadCase{"StatusLinesBetweenDebits", 100.0,
                  kStatus + "\n" + Line("90") + "\n" + kStatus + "\n\n" + Line("85", "x") + "\n" +
                      kStatus,
-                 85.0, 15.0, true, "x", kStatus},
+                 85.0, 15.0, true, "x",
+                 kStatus + "\n" + Line("90") + "\n" + kStatus + "\n\n" + Line("85", "x") + "\n" +
+                     kStatus},
         // Back where it was: no net change, but a debit and a top-up happened.
         ReadCase{"BackWhereItWas", 100.0, Line("90") + "\n" + Line("100") + "\n", 100.0, 10.0, true,
                  "25.12.2026", ""},
@@ -121,7 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LineEnds", 0.0,
                  Line("10") + "\r\n" + Line("8") + "\r" + Line("9") + "\n" + Line("4") + "\r\n" +
                      Line("6", "x"),
-                 4.0, 7.0, true, "25.12.2026", Line("6", "x")},
+                 4.0, 7.0, true, "25.12.2026",
+                 Line("10") + "\r\n" + Line("8") + "\r" + Line("9") + "\n" + Line("4") + "\r\n" +
+                     Line("6", "x")},
         ReadCase{"CrOnly", 100.0, Line("90") + "\r" + Line("80") + "\r", 80.0, 20.0, true,
                  "25.12.2026", ""},
         ReadCase{"CrLfSplitByAnEmptyLine", 100.0, Line("95") + "\r\n\r\n" + Line("90") + "\r\n",
@@ -136,7 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Line("100") + "\r\n\x1A" + Line("90") + "\r\n\x1A", 100.0, 0.0, false,
                  "25.12.2026", Line("90") + "\r\n\x1A"},
         ReadCase{"StatusLineBeforeEndOfText", 100.0, kStatus + "\x1A" + Line("90"), 100.0, 0.0,
-                 false, kNoDate, Line("90")},
+                 false, kNoDate, kStatus + "\x1A" + Line("90")},
+        // A run of 0x1A is one end of text (what a cut broke off leaves), taken whole.
+        ReadCase{"ARunOfEndsOfText", 100.0, Line("90") + "\n\x1A\x1A\x1A" + Line("50") + "\n", 90.0,
+                 10.0, true, "25.12.2026", Line("50") + "\n"},
+        ReadCase{"OnlyARunOfEndsOfText", 3.0, "\x1A\x1A\x1A\x1A", 3.0, 0.0, false, kNoDate, ""},
         // Bytes are taken as they are: an 8-bit date text passes unchanged.
         ReadCase{"EightBitDate", 0.0, Line("9,5", "\xc4\xe0\xf2\xe0") + "\n", 9.5, 0.0, true,
                  "\xc4\xe0\xf2\xe0", ""}),
@@ -287,7 +301,9 @@ TEST_F(LogReader, KeepsWhatWasAppendedAfterTheReading) {
         // one that left it.
         WriteFile(log, Line("100") + "\n" + lastLine);
         ASSERT_EQ(Read().outcome, LogReadOutcome::Completed);
-        ASSERT_EQ(ReadFile(log), lastLine);
+        // The bytes before it wait with it: a cut that left it unended at the front would
+        // make any 0x1A behind it its end.
+        ASSERT_EQ(ReadFile(log), Line("100") + "\n" + lastLine);
         std::string tail;
         while (tail.size() < tailSize) tail += Line(std::to_string(tail.size())) + "\n";
         observer = ([&](std::string_view line) {
@@ -326,8 +342,9 @@ TEST_F(UnreadableLog, MissingDirectoryOrFifo) {
     const std::string fifo = dir.Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {dir.Path("missing"), dir.Path(""), fifo, std::string()}) {
-        EXPECT_EQ(ReadBalanceLog(path, state.balance, state.separators, platform.locale).outcome,
-                  LogReadOutcome::Unavailable)
+        EXPECT_EQ(
+            ReadBalanceLog({path}, state.balance, 0, state.separators, platform.locale).outcome,
+            LogReadOutcome::Unavailable)
             << path;
     }
     ExpectStateUntouched();
@@ -442,7 +459,7 @@ TEST_F(LogReader, OpensAPathLongerThanPathMax) {
     tree.Write("kam.log", Line("42") + "\n");
 
     const LogReading reading =
-        ReadBalanceLog(tree.Path("kam.log"), state.balance, state.separators, platform.locale);
+        ReadBalanceLog({tree.Path("kam.log")}, state.balance, 0, state.separators, platform.locale);
 
     EXPECT_EQ(reading.outcome, LogReadOutcome::Completed);
     EXPECT_EQ(state.balance.current, 42.0);
