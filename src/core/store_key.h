@@ -82,4 +82,10 @@ class StoreKey {
     registry::KeyId key_ = 0;
 };
 
+// Whether the hive is damaged where the store's key lives: SQLite finds the file corrupt or
+// no database, or the key and its values cannot be read whole. Done with `damage` emptied when
+// it is sound (or there is no hive, or it is no Ledgerix hive at all); Default with `damage`
+// in SQLite's words when it is damaged; Busy when another process held it.
+StoreStatus CheckStoreKey(std::string& damage, StoreWait wait = {});
+
 }  // namespace ledgerix::store
