@@ -86,7 +86,7 @@ class HostileHive : public ::testing::Test {
 };
 
 struct HostileCase {
-    const char* what;
+    const char* name;
     std::string sql;     // run on the hive before the start; empty: its index page overwritten
     double heldAtStart;  // the balance the start goes on from
     double counted;      // the day's counter after the lines 95 and 90
@@ -94,97 +94,104 @@ struct HostileCase {
     std::string said;    // in the one notice, said once
 };
 
+void PrintTo(const HostileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HostileValue : public HostileHive, public ::testing::WithParamInterface<HostileCase> {};
+
 // A hive holding one reading (balance 100, the mark of its line) and a day's counter of 50,
 // then harmed. At the next start come the lines 95 and 90: they are counted and leave the log,
 // the counter is stored, and what is wrong is said once, in one line.
-TEST_F(HostileHive, EachValueIsCheckedAndEveryRefusalLetsTheCountingGoOn) {
-    const std::string kMax = "9223372036854775807";
-    const HostileCase cases[] = {
-        // The log's mark: left out, so the log is read from its start.
-        {"a mark before the log's start", "UPDATE history_mark SET read_to = -1", 100, 60, 2,
-         "read_to = -1 is no place in a log"},
-        {"a mark absurdly far", "UPDATE history_mark SET read_to = " + kMax, 100, 60, 2,
-         "read_to = " + kMax + " is no place in a log"},
-        {"a mark that is no whole number", "UPDATE history_mark SET read_to = 1.5", 100, 60, 2,
-         "read_to is not a whole number"},
-        {"a hash of text", "UPDATE history_mark SET read_hash = 'abc'", 100, 60, 2,
-         "read_hash is not a 64-bit hash"},
-        {"a hash of two bytes", "UPDATE history_mark SET read_hash = x'0102'", 100, 60, 2,
-         "read_hash is not a 64-bit hash"},
-        // The day's counter: 0 from now.
-        {"a counter that is NaN",
-         "UPDATE vals SET data = x'000000000000f87f' WHERE name = 'lastcountminus'", 100, 10, 2,
-         "lastcountminus = nan is no day's spending"},
-        {"a counter below 0",
-         "UPDATE vals SET data = x'000000000000f0bf' WHERE name = 'lastcountminus'", 100, 10, 2,
-         "lastcountminus = -1 is no day's spending"},
-        {"a counter of 1e308",
-         "UPDATE vals SET data = x'a0c8eb85f3cce17f' WHERE name = 'lastcountminus'", 100, 10, 2,
-         "lastcountminus = 1e+308 is no day's spending"},
-        {"a counter of text", "UPDATE vals SET data = 'abc' WHERE name = 'lastcountminus'", 100, 10,
-         2, "lastcountminus is not 8 bytes of REG_BINARY"},
-        {"a count date that is no date",
-         "UPDATE vals SET data = x'9c7500883ce4377e' WHERE name = 'lastcountdate'", 100, 10, 2,
-         "lastcountdate = 1.0000000000000001e+300 is no date"},
-        // The last balance: left out, so the first line is a top-up from 0.
-        {"a last balance of 1e308", "UPDATE history SET balance = 1e308", 0, 55, 2,
-         "the last reading's balance 1e+308 is no balance"},
-        {"a last balance of 9e999 (infinite)", "UPDATE history SET balance = 9e999", 0, 55, 2,
-         "the last reading's balance inf is no balance"},
-        {"a last balance of -1e15", "UPDATE history SET balance = -1e15", 0, 55, 2,
-         "the last reading's balance -1000000000000000 is no balance"},
-        {"a last balance of text", "UPDATE history SET balance = 'abc'", 0, 55, 2,
-         "the last reading's balance is not a number"},
-        // A history that refuses rows: the counter and the cut go on without them.
-        {"a trigger that refuses rows",
-         "CREATE TRIGGER no_rows BEFORE INSERT ON history BEGIN"
-         " SELECT RAISE(ABORT, 'no more rows here'); END",
-         100, 60, 1, "its rows are refused (no more rows here)"},
-        {"history turned into a view",
-         "ALTER TABLE history RENAME TO history_kept;"
-         " CREATE VIEW history AS SELECT * FROM history_kept",
-         100, 60, 1, "cannot modify history because it is a view"},
-        {"the row numbers used up",
-         "UPDATE sqlite_sequence SET seq = " + kMax + " WHERE name = 'history'", 100, 60, 1,
-         "(the history's row numbers are used up); to number them again"},
-        {"a corrupt index page", "", 100, 60, -1, "database disk image is malformed"},
-    };
-    for (const HostileCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        testing::TempDir own;
-        hivePath = own.Path("registry.db");
-        const testing::ScopedEnv here{"LEDGERIX_REGISTRY", hivePath};
-        Seed();
-        if (c.sql.empty()) {
-            ASSERT_TRUE(testing::CorruptRootPage(hivePath, "history_by_day"));
-        } else {
-            ASSERT_TRUE(RawExec(hivePath, c.sql));
-        }
-        Start();
-        EXPECT_EQ(state.balance.current, c.heldAtStart);
-
-        AppendFile(log, Lines({"95", "90"}));
-        EXPECT_TRUE(Poll());
-        EXPECT_EQ(ReadFile(log), "");  // counted, and cut
-        EXPECT_EQ(state.counter.countMinus, c.counted);
-        EXPECT_EQ(StoredDouble(store::kLastCountMinus), c.counted);
-        if (c.rows >= 0) {
-            EXPECT_EQ(RawInt(hivePath, "SELECT count(*) FROM history"), c.rows);
-        }
-
-        const std::vector<std::string> said = Notices(state);
-        ASSERT_EQ(said.size(), 1U) << ::testing::PrintToString(said);
-        EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
-        EXPECT_EQ(said[0].find('\n'), std::string::npos);
-
-        // Said once: the next line is counted without a word.
-        AppendFile(log, Lines({"85"}));
-        EXPECT_TRUE(Poll());
-        EXPECT_EQ(ReadFile(log), "");
-        EXPECT_EQ(StoredDouble(store::kLastCountMinus), c.counted + 5);
-        EXPECT_EQ(Notices(state), std::vector<std::string>{});
+TEST_P(HostileValue, IsCheckedOrLeftOutAndTheCountingGoesOn) {
+    const HostileCase& c = GetParam();
+    hivePath = dir.Path("registry.db");
+    const testing::ScopedEnv here{"LEDGERIX_REGISTRY", hivePath};
+    Seed();
+    if (c.sql.empty()) {
+        ASSERT_TRUE(testing::CorruptRootPage(hivePath, "history_by_day"));
+    } else {
+        ASSERT_TRUE(RawExec(hivePath, c.sql));
     }
+    Start();
+    EXPECT_EQ(state.balance.current, c.heldAtStart);
+
+    AppendFile(log, Lines({"95", "90"}));
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(ReadFile(log), "");  // counted, and cut
+    EXPECT_EQ(state.counter.countMinus, c.counted);
+    EXPECT_EQ(StoredDouble(store::kLastCountMinus), c.counted);
+    if (c.rows >= 0) {
+        EXPECT_EQ(RawInt(hivePath, "SELECT count(*) FROM history"), c.rows);
+    }
+
+    const std::vector<std::string> said = Notices(state);
+    ASSERT_EQ(said.size(), 1U) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+    EXPECT_EQ(said[0].find('\n'), std::string::npos);
+
+    // Said once: the next line is counted without a word.
+    AppendFile(log, Lines({"85"}));
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(ReadFile(log), "");
+    EXPECT_EQ(StoredDouble(store::kLastCountMinus), c.counted + 5);
+    EXPECT_EQ(Notices(state), std::vector<std::string>{});
 }
+
+const std::string kMax = "9223372036854775807";
+
+INSTANTIATE_TEST_SUITE_P(
+    Hives, HostileValue,
+    ::testing::Values(
+        // The log's mark: left out, so the log is read from its start.
+        HostileCase{"MarkBeforeTheStart", "UPDATE history_mark SET read_to = -1", 100, 60, 2,
+                    "read_to = -1 is no place in a log"},
+        HostileCase{"MarkAbsurdlyFar", "UPDATE history_mark SET read_to = " + kMax, 100, 60, 2,
+                    "read_to = " + kMax + " is no place in a log"},
+        HostileCase{"MarkNoWholeNumber", "UPDATE history_mark SET read_to = 1.5", 100, 60, 2,
+                    "read_to is not a whole number"},
+        HostileCase{"HashOfText", "UPDATE history_mark SET read_hash = 'abc'", 100, 60, 2,
+                    "read_hash is not a 64-bit hash"},
+        HostileCase{"HashOfTwoBytes", "UPDATE history_mark SET read_hash = x'0102'", 100, 60, 2,
+                    "read_hash is not a 64-bit hash"},
+        // The day's counter: 0 from now.
+        HostileCase{"CounterNaN",
+                    "UPDATE vals SET data = x'000000000000f87f' WHERE name = 'lastcountminus'", 100,
+                    10, 2, "lastcountminus = nan is no day's spending"},
+        HostileCase{"CounterBelowZero",
+                    "UPDATE vals SET data = x'000000000000f0bf' WHERE name = 'lastcountminus'", 100,
+                    10, 2, "lastcountminus = -1 is no day's spending"},
+        HostileCase{"Counter1e308",
+                    "UPDATE vals SET data = x'a0c8eb85f3cce17f' WHERE name = 'lastcountminus'", 100,
+                    10, 2, "lastcountminus = 1e+308 is no day's spending"},
+        HostileCase{"CounterOfText", "UPDATE vals SET data = 'abc' WHERE name = 'lastcountminus'",
+                    100, 10, 2, "lastcountminus is not 8 bytes of REG_BINARY"},
+        HostileCase{"CountDateNoDate",
+                    "UPDATE vals SET data = x'9c7500883ce4377e' WHERE name = 'lastcountdate'", 100,
+                    10, 2, "lastcountdate = 1.0000000000000001e+300 is no date"},
+        // The last balance: left out, so the first line is a top-up from 0.
+        HostileCase{"LastBalance1e308", "UPDATE history SET balance = 1e308", 0, 55, 2,
+                    "the last reading's balance 1e+308 is no balance"},
+        HostileCase{"LastBalanceInfinite", "UPDATE history SET balance = 9e999", 0, 55, 2,
+                    "the last reading's balance inf is no balance"},
+        HostileCase{"LastBalanceMinus1e15", "UPDATE history SET balance = -1e15", 0, 55, 2,
+                    "the last reading's balance -1000000000000000 is no balance"},
+        HostileCase{"LastBalanceOfText", "UPDATE history SET balance = 'abc'", 0, 55, 2,
+                    "the last reading's balance is not a number"},
+        // A history that refuses rows: the counter and the cut go on without them.
+        HostileCase{"TriggerRefusingRows",
+                    "CREATE TRIGGER no_rows BEFORE INSERT ON history BEGIN"
+                    " SELECT RAISE(ABORT, 'no more rows here'); END",
+                    100, 60, 1, "its rows are refused (no more rows here)"},
+        HostileCase{"HistoryAView",
+                    "ALTER TABLE history RENAME TO history_kept;"
+                    " CREATE VIEW history AS SELECT * FROM history_kept",
+                    100, 60, 1, "cannot modify history because it is a view"},
+        HostileCase{"RowNumbersUsedUp",
+                    "UPDATE sqlite_sequence SET seq = " + kMax + " WHERE name = 'history'", 100, 60,
+                    1, "(the history's row numbers are used up); to number them again"},
+        HostileCase{"CorruptIndexPage", "", 100, 60, -1, "database disk image is malformed"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The reader's bound on a balance: a line beyond any account's balance is passed over like a
 // line whose balance is no number, however it is written, so it never makes the counter
