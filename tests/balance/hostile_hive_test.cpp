@@ -183,6 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "CREATE TRIGGER no_rows BEFORE INSERT ON history BEGIN"
                     " SELECT RAISE(ABORT, 'no more rows here'); END",
                     100, 60, 1, "its rows are refused (no more rows here)"},
+        HostileCase{"TriggerRefusingTheMark",
+                    "CREATE TRIGGER no_mark BEFORE INSERT ON history_mark BEGIN"
+                    " SELECT RAISE(ABORT, 'no mark here'); END",
+                    100, 60, 2, "the log's mark is refused (no mark here)"},
         HostileCase{"HistoryAView",
                     "ALTER TABLE history RENAME TO history_kept;"
                     " CREATE VIEW history AS SELECT * FROM history_kept",
