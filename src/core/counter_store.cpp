@@ -1,7 +1,6 @@
 #include "core/counter_store.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdio>
 
 namespace ledgerix {
@@ -58,12 +57,6 @@ bool IsCountDate(double value) {
     const auto first = static_cast<double>(DaysFromEpoch(1, 1, 1));
     const auto past = static_cast<double>(DaysFromEpoch(9999, 12, 31) + 1);
     return value >= first && value < past;
-}
-
-// What the reading of the history found: from the hive that was read, or none.
-store::StoreStatus Unread(StoredReading& stored, store::StoreStatus status) {
-    stored = {};
-    return status;
 }
 
 }  // namespace
@@ -283,7 +276,10 @@ store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTr
         std::string markDamage;
         stored.last = history.Last(&lastDamage);
         stored.mark = history.ReadMark(&markDamage);
-        if (hive->WasBusy()) return Unread(stored, store::StoreStatus::Busy);
+        if (hive->WasBusy()) {
+            stored = {};
+            return store::StoreStatus::Busy;
+        }
         if (!hive->ReadError().empty()) {
             // Neither can be trusted when the file could not be read where they are.
             stored = {};
