@@ -189,12 +189,16 @@ store::StoreStatus StoreReading(double countMinus, DateTime countDate, const Rea
                                            key->WriteDouble(store::kLastCountDate, countDate))) {
                 return stop(Stop::Counter);
             }
+            // The balance goes with the row; a reading whose row is left out keeps it in the
+            // key, so that a start never goes on from an older row.
+            bool rowKept = false;
             if (withHistory) {
                 registry::History history(key->Hive());
                 // The history is checked once, by Prepare, on the common path.
                 if (history.Prepare()) {
                     if (withRow && !history.Append(record.row)) return stop(Stop::Row);
                     if (withMark && !history.WriteMark(record.mark)) return stop(Stop::Mark);
+                    rowKept = withRow;
                 } else {
                     // Not made: one this version may not write (a newer one, a damaged one),
                     // which the notifier goes on without, storing the counter alone; or one
@@ -207,6 +211,10 @@ store::StoreStatus StoreReading(double countMinus, DateTime countDate, const Rea
                     }
                     if (historyTrouble != nullptr) *historyTrouble = why;
                 }
+            }
+            if (!(rowKept ? key->Remove(store::kLastBalance)
+                          : key->WriteDouble(store::kLastBalance, record.row.balance))) {
+                return stop(Stop::Counter);
             }
             return key->Commit() ? Stop::None : Stop::Counter;
         };
@@ -263,14 +271,49 @@ store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTr
             return open == registry::Hive::OpenStatus::Missing ? store::StoreStatus::Done
                                                                : store::StoreStatus::Default;
         }
+        // The balance the key holds while the history takes no rows is newer than any row, so
+        // it decides, when it is a balance; when it is not, no row can be trusted either.
+        std::optional<registry::Value> held;
+        if (const auto key = hive->OpenKey(store::kKeyPath)) {
+            held = hive->QueryValue(*key, store::kLastBalance);
+        }
+        if (hive->WasBusy()) return store::StoreStatus::Busy;
+        std::optional<double> heldBalance;
+        std::string heldDamage;
+        if (held) {
+            std::string how;
+            const auto value = StoredDouble(*held, how);
+            if (!value) {
+                heldDamage = std::string(store::kLastBalance) + " " + how;
+            } else if (!IsBalance(*value)) {
+                heldDamage =
+                    std::string(store::kLastBalance) + " = " + Number(*value) + " is no balance";
+            } else {
+                heldBalance = value;
+            }
+        }
+        const auto addDamage = [&](const std::string& part) {
+            stored.damage += (stored.damage.empty() ? "" : "; ") + part;
+        };
+        const auto withHeld = [&](store::StoreStatus status) {
+            if (heldBalance) {
+                if (!stored.last) stored.last.emplace();
+                stored.last->balance = *heldBalance;
+            } else if (!heldDamage.empty()) {
+                stored.last.reset();
+                addDamage(heldDamage + " (the balance is 0 until the log gives one)");
+            }
+            return status;
+        };
+
         registry::History history(*hive);
         std::string why;
         const registry::HistoryFormat format = history.Format(&why);
         if (hive->WasBusy()) return store::StoreStatus::Busy;
-        if (format == registry::HistoryFormat::Missing) return store::StoreStatus::Done;
+        if (format == registry::HistoryFormat::Missing) return withHeld(store::StoreStatus::Done);
         if (format != registry::HistoryFormat::Ours) {
             if (historyTrouble != nullptr) *historyTrouble = why;
-            return store::StoreStatus::Default;
+            return withHeld(store::StoreStatus::Default);
         }
         std::string lastDamage;
         std::string markDamage;
@@ -283,10 +326,11 @@ store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTr
         if (!hive->ReadError().empty()) {
             // Neither can be trusted when the file could not be read where they are.
             stored = {};
-            stored.damage = "its last reading cannot be read: " + hive->ReadError() +
-                            " (the balance is 0 until the log gives one, and the log is read"
-                            " from its start)";
-            return store::StoreStatus::Done;
+            addDamage("its last reading cannot be read: " + hive->ReadError() +
+                      (heldBalance ? " (the log is read from its start)"
+                                   : " (the balance is 0 until the log gives one, and the log is"
+                                     " read from its start)"));
+            return withHeld(store::StoreStatus::Done);
         }
         // A balance the log reader would not take is no balance to go on from.
         if (stored.last && !IsBalance(stored.last->balance)) {
@@ -294,13 +338,11 @@ store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTr
                 "the last reading's balance " + Number(stored.last->balance) + " is no balance";
             stored.last.reset();
         }
-        if (!lastDamage.empty()) lastDamage += " (the balance is 0 until the log gives one)";
-        if (!markDamage.empty()) markDamage += " (the log is read from its start)";
-        for (const std::string* part : {&lastDamage, &markDamage}) {
-            if (part->empty()) continue;
-            stored.damage += (stored.damage.empty() ? "" : "; ") + *part;
+        if (!lastDamage.empty() && !heldBalance) {
+            addDamage(lastDamage + " (the balance is 0 until the log gives one)");
         }
-        return store::StoreStatus::Done;
+        if (!markDamage.empty()) addDamage(markDamage + " (the log is read from its start)");
+        return withHeld(store::StoreStatus::Done);
     } catch (...) {
         stored = {};
         return store::StoreStatus::Default;

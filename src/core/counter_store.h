@@ -56,6 +56,8 @@ struct ReadingRecord {
 // (or a mark) that the history refuses for any reason (a trigger, a view, its row numbers used
 // up, a corrupt page) is left out the same way, and the rest is stored without it, so that the
 // log can still be cut. `historyTrouble` then says why in SQLite's words (else it is emptied).
+// A reading whose row is not kept leaves its balance in the key (store::kLastBalance) for a
+// start to go on from; a reading whose row is kept removes it.
 store::StoreStatus StoreReading(double countMinus, DateTime countDate, const ReadingRecord& record,
                                 std::string* reason, std::string* historyTrouble,
                                 store::StoreWait wait = {});
@@ -65,7 +67,8 @@ store::StoreStatus StoreReading(double countMinus, DateTime countDate, const Rea
 // history (then `historyTrouble` says why). Each is checked before use: a mark before the
 // log's start or absurdly far, or of the wrong kind, and a last balance that the log reader
 // would not take as a balance (not a number, not finite, past kMaxBalance) are left out, and
-// `damage` says which and why.
+// `damage` says which and why. A balance the key holds (store::kLastBalance: rows were not
+// kept since) stands in for the last row's, with the last row's payment text, if any.
 struct StoredReading {
     std::optional<registry::HistoryRow> last;
     std::optional<registry::LogMark> mark;

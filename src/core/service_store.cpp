@@ -51,15 +51,21 @@ bool ReadLastBalance(ServiceState& state, StoreWait wait) {
     std::string trouble;
     const StoreStatus status = ReadLastReading(stored, &trouble, wait);
     if (status == StoreStatus::Busy) return false;
+    // A hive damaged as a whole is said once, as that.
+    if (!state.damageFound.hive.empty()) {
+        trouble.clear();
+        stored.damage.clear();
+    }
     if (!trouble.empty() && trouble != state.historyTrouble.reason) {
         state.historyTrouble = {std::move(trouble), false};
     }
-    if (state.damageFound.hive.empty()) state.damageFound.history = stored.damage;
+    state.damageFound.history = stored.damage;
     if (stored.last) {
         BalanceState& balance = state.balance;
         balance.current = balance.previous = balance.shown = stored.last->balance;
         balance.change = 0.0;
-        balance.paymentDateText = stored.last->paymentDate;
+        // A balance the key held alone comes without a payment text: none is known.
+        if (!stored.last->paymentDate.empty()) balance.paymentDateText = stored.last->paymentDate;
     }
     if (stored.mark) state.balance.readTo = LogReadMark{stored.mark->offset, stored.mark->hash};
     return true;

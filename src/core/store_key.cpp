@@ -95,6 +95,11 @@ bool StoreKey::WriteDouble(std::string_view name, double value) {
     return hive_->SetValue(key_, name, ValueType::Binary, registry::EncodeDouble(value));
 }
 
+bool StoreKey::Remove(std::string_view name) {
+    if (hive_->DeleteValue(key_, name)) return true;
+    return !hive_->QueryValueInfo(key_, name) && hive_->ReadError().empty() && !Busy();
+}
+
 StoreStatus CheckStoreKey(std::string& damage, StoreWait wait) {
     damage.clear();
     try {

@@ -197,6 +197,56 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"CorruptIndexPage", "", 100, 60, -1, "database disk image is malformed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Readings whose rows the history does not take leave their balance in the key: a start goes
+// on from it, never from the history's older last row (which would count a debit twice), and
+// once a row goes in again the history's last row decides once more.
+TEST_F(HostileHive, AStartAfterRowsLeftOutGoesOnFromTheLastBalanceCounted) {
+    const struct {
+        const char* what;
+        const char* harm;
+        const char* mend;
+        double counted;  // after 95 and 90: from 100, or from 0 when nothing was held
+    } cases[] = {
+        {"a trigger",
+         "CREATE TRIGGER no_rows BEFORE INSERT ON history BEGIN SELECT RAISE(ABORT, 'no'); END",
+         "DROP TRIGGER no_rows", kCounted + 10},
+        {"a view",
+         "ALTER TABLE history RENAME TO history_kept;"
+         " CREATE VIEW history AS SELECT * FROM history_kept",
+         "DROP VIEW history; ALTER TABLE history_kept RENAME TO history", kCounted + 10},
+        {"a newer history", "UPDATE history_format SET version = 2",
+         "UPDATE history_format SET version = 1", kCounted + 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir own;
+        hivePath = own.Path("registry.db");
+        const testing::ScopedEnv here{"LEDGERIX_REGISTRY", hivePath};
+        Seed();
+        ASSERT_TRUE(RawExec(hivePath, c.harm));
+        Start();
+        AppendFile(log, Lines({"95", "90"}));
+        ASSERT_TRUE(Poll());
+        ASSERT_EQ(StoredDouble(store::kLastCountMinus), c.counted);
+
+        Start();
+        EXPECT_EQ(state.balance.current, 90.0);
+        AppendFile(log, Lines({"85"}));
+        ASSERT_TRUE(Poll());
+        EXPECT_EQ(StoredDouble(store::kLastCountMinus), c.counted + 5);  // not 15 from 100
+        EXPECT_EQ(StoredDouble(store::kLastBalance), 85.0);
+
+        // The history takes rows again: the key lets go of the balance.
+        ASSERT_TRUE(RawExec(hivePath, c.mend));
+        AppendFile(log, Lines({"80"}));
+        ASSERT_TRUE(Poll());
+        EXPECT_EQ(StoredDouble(store::kLastBalance), std::nullopt);
+        Start();
+        EXPECT_EQ(state.balance.current, 80.0);
+        EXPECT_EQ(state.balance.paymentDateText, "25.12.2026");
+    }
+}
+
 // The reader's bound on a balance: a line beyond any account's balance is passed over like a
 // line whose balance is no number, however it is written, so it never makes the counter
 // absurd or turns the next debit into a top-up.
