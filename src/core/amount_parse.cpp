@@ -100,6 +100,7 @@ std::optional<double> ConvertAmount(std::string_view text, Separators separators
     } else if (ec != std::errc() || ptr != canonical + length) {
         return std::nullopt;
     }
+    if (!IsBalance(value)) return std::nullopt;
     return negative ? -value : value;
 }
 

@@ -162,6 +162,8 @@ class BalanceConverter {
         if (count == 0 || count > 15) return Short::Whole;
         double value = static_cast<double>(digits);
         if (fraction > 0) value /= kPowers[fraction];
+        // Past the largest balance: the general way refuses it.
+        if (value > kMaxBalance) return Short::Whole;
         amount = negative ? -value : value;
         return Short::Converted;
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/amount_parse.h"
 #include "core/store_key.h"
 #include "core/store_status.h"
 #include "platform/datetime.h"
@@ -21,6 +22,19 @@ store::StoreStatus ReadCountDate(DateTime& value, DateTime now, store::StoreWait
 double GetLastCountMinus();
 DateTime GetLastCountDate(DateTime now);
 
+// The largest day's counter that is not damage: no fall from one balance to another is larger.
+inline constexpr double kMaxCountMinus = 2 * kMaxBalance;
+
+// The counter as the service takes it at its start, both values from one reading of the hive
+// and each checked before use. A value that is there but can be no counter (not 8 bytes of
+// REG_BINARY, a count that is not finite, below 0 or past kMaxCountMinus, a date that is no
+// moment of years 1 to 9999, a page that cannot be read) is damage: the counter is then 0 from
+// `now`, as in a hive without one, and `damage` says which value and why (else it is emptied).
+// Values that are not there give the defaults without a word. Busy when another process held
+// the hive (both values are then the defaults).
+store::StoreStatus ReadServiceCounter(double& countMinus, DateTime& countDate, DateTime now,
+                                      std::string* damage, store::StoreWait wait = {});
+
 // One value each: Done, Busy (nothing was written), or Default when the hive refused it.
 store::StoreStatus StoreCountMinus(double countMinus, store::StoreWait wait = {});
 store::StoreStatus StoreCountDate(DateTime countDate, store::StoreWait wait = {});
@@ -37,19 +51,28 @@ struct ReadingRecord {
 };
 
 // The counter (when it changed), the reading's history row and the log's mark in one
-// transaction: all are stored, or none. A history that this version may not write (a newer one, a damaged one)
-// leaves the row and the mark out and the counter is stored alone; `historyTrouble` then says
-// why (else it is emptied).
+// transaction: all are stored, or none. A history that this version may not write (a newer
+// one, a damaged one) leaves the row and the mark out and the counter is stored alone. A row
+// (or a mark) that the history refuses for any reason (a trigger, a view, its row numbers used
+// up, a corrupt page) is left out the same way, and the rest is stored without it, so that the
+// log can still be cut. `historyTrouble` then says why in SQLite's words (else it is emptied).
+// A reading whose row is not kept leaves its balance in the key (store::kLastBalance) for a
+// start to go on from; a reading whose row is kept removes it.
 store::StoreStatus StoreReading(double countMinus, DateTime countDate, const ReadingRecord& record,
                                 std::string* reason, std::string* historyTrouble,
                                 store::StoreWait wait = {});
 
 // The last reading the history holds and the log's mark stored with it: Done (either may
 // be none: a hive with no history), Busy, or Default when the hive cannot be read, or its
-// history (then `historyTrouble` says why).
+// history (then `historyTrouble` says why). Each is checked before use: a mark before the
+// log's start or absurdly far, or of the wrong kind, and a last balance that the log reader
+// would not take as a balance (not a number, not finite, past kMaxBalance) are left out, and
+// `damage` says which and why. A balance the key holds (store::kLastBalance: rows were not
+// kept since) stands in for the last row's, with the last row's payment text, if any.
 struct StoredReading {
     std::optional<registry::HistoryRow> last;
     std::optional<registry::LogMark> mark;
+    std::string damage;  // what was found damaged and left out; empty when nothing
 };
 store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTrouble,
                                    store::StoreWait wait = {});

@@ -106,6 +106,15 @@ struct HistoryTrouble {
     bool told = false;
 };
 
+// What the service found damaged in the hive at its start and went on without, each said
+// once on stderr and then emptied. Kept apart from the troubles above, which the next store
+// clears, perhaps before they were said.
+struct StoreDamageFound {
+    std::string hive;     // the store's key cannot be read: the settings are the defaults
+    std::string counter;  // the day's counter: 0 from the start
+    std::string history;  // the log's mark or the last balance: left out
+};
+
 // All that the service remembers between two looks at the log. The program shell owns it
 // and hands it to the operations by reference; nothing of it is kept anywhere else.
 struct ServiceState {
@@ -131,6 +140,9 @@ struct ServiceState {
     // The device services the operations use: the program shell's, or a test's doubles. Not
     // remembered, only handed on.
     Services services;
+    // What the start found damaged in the hive, until said (TakeCounterStoreNotice,
+    // TakeHistoryNotice).
+    StoreDamageFound damageFound;
 };
 
 // What to do when the settings, read, choose no log: said once a run, since the service then

@@ -11,8 +11,16 @@ namespace {
 using store::StoreStatus;
 using store::StoreWait;
 
-// The settings; false when the hive was busy (what was read before is kept).
-bool ReadSettings(Settings& settings, const CodePage& codePage, StoreWait wait) {
+// The settings; false when the hive was busy (what was read before is kept). A hive damaged
+// where they live is noted in state.damageFound, to be said in place of asking for a log.
+bool ReadSettings(ServiceState& state, StoreWait wait) {
+    Settings& settings = state.settings;
+    const CodePage& codePage = *state.services.codePage;
+    std::string damage;
+    if (store::CheckStoreKey(damage, wait) == StoreStatus::Busy) return false;
+    state.damageFound.hive = damage;
+    // The log is not chosen only because nothing could be read: that is what is said.
+    if (!damage.empty()) state.noLogTold = true;
     std::string path;
     std::int32_t rubDay = 0;
     std::optional<bool> mirror;
@@ -25,12 +33,14 @@ bool ReadSettings(Settings& settings, const CodePage& codePage, StoreWait wait) 
     return true;
 }
 
-bool ReadCounter(DailyCounter& counter, DateTime now, StoreWait wait) {
+bool ReadCounter(ServiceState& state, DateTime now, StoreWait wait) {
     double counted = 0.0;
     DateTime began = 0.0;
-    if (ReadCountMinus(counted, wait) == StoreStatus::Busy) return false;
-    if (ReadCountDate(began, now, wait) == StoreStatus::Busy) return false;
-    counter = {counted, began};
+    std::string damage;
+    if (ReadServiceCounter(counted, began, now, &damage, wait) == StoreStatus::Busy) return false;
+    state.counter = {counted, began};
+    // A hive that is damaged as a whole is said once, as that.
+    if (state.damageFound.hive.empty()) state.damageFound.counter = damage;
     return true;
 }
 
@@ -41,14 +51,21 @@ bool ReadLastBalance(ServiceState& state, StoreWait wait) {
     std::string trouble;
     const StoreStatus status = ReadLastReading(stored, &trouble, wait);
     if (status == StoreStatus::Busy) return false;
+    // A hive damaged as a whole is said once, as that.
+    if (!state.damageFound.hive.empty()) {
+        trouble.clear();
+        stored.damage.clear();
+    }
     if (!trouble.empty() && trouble != state.historyTrouble.reason) {
         state.historyTrouble = {std::move(trouble), false};
     }
+    state.damageFound.history = stored.damage;
     if (stored.last) {
         BalanceState& balance = state.balance;
         balance.current = balance.previous = balance.shown = stored.last->balance;
         balance.change = 0.0;
-        balance.paymentDateText = stored.last->paymentDate;
+        // A balance the key held alone comes without a payment text: none is known.
+        if (!stored.last->paymentDate.empty()) balance.paymentDateText = stored.last->paymentDate;
     }
     if (stored.mark) state.balance.readTo = LogReadMark{stored.mark->offset, stored.mark->hash};
     return true;
@@ -59,6 +76,7 @@ bool ReadLastBalance(ServiceState& state, StoreWait wait) {
 void LoadServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
     state.owed = {true, true, true};
     state.counterTrouble = {};
+    state.damageFound = {};
     state.settings = {};
     state.counter = {};
     SettleServiceStore(state, now, wait);
@@ -87,6 +105,12 @@ bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countD
 }
 
 std::optional<std::string> TakeHistoryNotice(ServiceState& state) {
+    if (!state.damageFound.history.empty()) {
+        std::string damage = std::move(state.damageFound.history);
+        state.damageFound.history.clear();
+        return "ledgerix: the history of readings in " + registry::HivePath() +
+               " is damaged: " + damage;
+    }
     HistoryTrouble& trouble = state.historyTrouble;
     if (trouble.reason.empty() || trouble.told) return std::nullopt;
     trouble.told = true;
@@ -95,6 +119,22 @@ std::optional<std::string> TakeHistoryNotice(ServiceState& state) {
 }
 
 std::optional<std::string> TakeCounterStoreNotice(ServiceState& state) {
+    StoreDamageFound& damage = state.damageFound;
+    if (!damage.hive.empty()) {
+        const std::string hive = registry::HivePath();
+        std::string notice = "ledgerix: Файл настроек " + hive + " повреждён (" + damage.hive +
+                             "): ни настройки, ни счётчик не прочитаны. Закройте Ledgerix," +
+                             " переименуйте файл (mv '" + hive + "' '" + hive +
+                             ".damaged') и заново выберите файл журнала в настройках";
+        damage.hive.clear();
+        return notice;
+    }
+    if (!damage.counter.empty()) {
+        std::string notice = "ledgerix: the day's counter in " + registry::HivePath() +
+                             " is damaged: " + damage.counter + "; counting starts from 0 now";
+        damage.counter.clear();
+        return notice;
+    }
     CounterStoreTrouble& trouble = state.counterTrouble;
     if (!trouble.reason.empty() && !trouble.told) {
         trouble.told = true;
@@ -111,11 +151,11 @@ std::optional<std::string> TakeCounterStoreNotice(ServiceState& state) {
 bool SettleServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
     if (!state.owed.Any()) return true;
     if (state.owed.settings) {
-        if (!ReadSettings(state.settings, *state.services.codePage, wait)) return false;
+        if (!ReadSettings(state, wait)) return false;
         state.owed.settings = false;
     }
     if (state.owed.counter) {
-        if (!ReadCounter(state.counter, now, wait)) return false;
+        if (!ReadCounter(state, now, wait)) return false;
         state.owed.counter = false;
     }
     if (state.owed.history) {

@@ -14,7 +14,11 @@ namespace ledgerix {
 // it past `wait`) leaves what could not be read owed in `state.owed`.
 
 // At service start: the settings, the counter and the last reading recorded, in that order,
-// over the defaults (a counting day that began `now`, a balance of 0). The balance goes on
+// over the defaults (a counting day that began `now`, a balance of 0). Every value is checked
+// before use; one that is damaged (a counter that is not finite, negative or absurd, a count
+// date that is no date, a mark before the log's start, a last balance the log reader would
+// not take, a hive SQLite finds corrupt) is left out as if it were not there, and noted in
+// state.damageFound to be said once. The balance goes on
 // from the last reading recorded, and the log's bytes that reading took are skipped while
 // the log still begins with them (a crash came between storing them and removing them).
 // After the first busy read the rest are owed without waiting again.
@@ -36,11 +40,14 @@ bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countD
 bool SettleServiceStore(ServiceState& state, DateTime now, store::StoreWait wait = {});
 
 // The one line the service says on stderr when the counter cannot be stored, once for each
-// time it stops being stored, and again when it is stored once more; none otherwise.
+// time it stops being stored, and again when it is stored once more; before that, once each,
+// that the hive was found damaged at the start (in Russian: the user must act), or the
+// counter in it; none otherwise.
 std::optional<std::string> TakeCounterStoreNotice(ServiceState& state);
 
-// The one line the service says on stderr when the history cannot be kept, once for each
-// reason; none otherwise.
+// The one line the service says on stderr when the history cannot be kept (or rows are
+// refused), once for each reason, and before that once when the start found its mark or its
+// last balance damaged; none otherwise.
 std::optional<std::string> TakeHistoryNotice(ServiceState& state);
 
 }  // namespace ledgerix

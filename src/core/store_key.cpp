@@ -95,4 +95,31 @@ bool StoreKey::WriteDouble(std::string_view name, double value) {
     return hive_->SetValue(key_, name, ValueType::Binary, registry::EncodeDouble(value));
 }
 
+bool StoreKey::Remove(std::string_view name) {
+    if (hive_->DeleteValue(key_, name)) return true;
+    return !hive_->QueryValueInfo(key_, name) && hive_->ReadError().empty() && !Busy();
+}
+
+StoreStatus CheckStoreKey(std::string& damage, StoreWait wait) {
+    damage.clear();
+    try {
+        Hive::OpenStatus opened = Hive::OpenStatus::Ok;
+        std::string reason;
+        auto hive = Hive::Open(registry::HivePath(), Hive::Mode::Read, &opened, wait.ms, &reason);
+        if (!hive) {
+            if (opened == Hive::OpenStatus::Busy) return StoreStatus::Busy;
+            if (opened != Hive::OpenStatus::Damaged) return StoreStatus::Done;
+            damage = reason;
+            return StoreStatus::Default;
+        }
+        if (const auto key = hive->OpenKey(kKeyPath)) hive->Values(*key);
+        if (hive->WasBusy()) return StoreStatus::Busy;
+        if (hive->ReadError().empty()) return StoreStatus::Done;
+        damage = hive->ReadError();
+        return StoreStatus::Default;
+    } catch (...) {
+        return StoreStatus::Done;  // out of memory: nothing is known of the hive
+    }
+}
+
 }  // namespace ledgerix::store

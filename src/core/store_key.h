@@ -19,6 +19,10 @@ inline constexpr std::string_view kLogPath = "logpath";                // REG_SZ
 inline constexpr std::string_view kRubDay = "rubday";                  // REG_DWORD, signed
 inline constexpr std::string_view kLastCountMinus = "lastcountminus";  // REG_BINARY, 8 bytes
 inline constexpr std::string_view kLastCountDate = "lastcountdate";    // REG_BINARY, 8 bytes
+// The balance after the last reading, there only while the history does not take its rows
+// (refused, or a history this version may not write): a start goes on from it, not from the
+// history's last row, which is older.
+inline constexpr std::string_view kLastBalance = "lastbalance";  // REG_BINARY, 8 bytes
 // Whether notifications are mirrored to the desktop's notification server: 1 on, 0 off;
 // absent, they are while a screen reader runs.
 inline constexpr std::string_view kMirrorNotifications = "mirrornotifications";  // REG_DWORD
@@ -65,6 +69,8 @@ class StoreKey {
     bool WriteText(std::string_view name, std::u16string_view text);  // REG_SZ with its NUL
     bool WriteInt32(std::string_view name, std::int32_t value);       // REG_DWORD
     bool WriteDouble(std::string_view name, double value);            // REG_BINARY, 8 bytes
+    // The value gone: true when it was deleted or was not there.
+    bool Remove(std::string_view name);
 
     // Several writes as one: all of them are stored at Commit, or none.
     bool Begin() { return hive_->Begin(); }
@@ -81,5 +87,11 @@ class StoreKey {
     std::unique_ptr<registry::Hive> hive_;
     registry::KeyId key_ = 0;
 };
+
+// Whether the hive is damaged where the store's key lives: SQLite finds the file corrupt or
+// no database, or the key and its values cannot be read whole. Done with `damage` emptied when
+// it is sound (or there is no hive, or it is no Ledgerix hive at all); Default with `damage`
+// in SQLite's words when it is damaged; Busy when another process held it.
+StoreStatus CheckStoreKey(std::string& damage, StoreWait wait = {});
 
 }  // namespace ledgerix::store

@@ -32,14 +32,22 @@ std::string_view DayOrLast(std::string_view day) {
     return day.empty() ? kLastDay : day;
 }
 
-// The names of a table's columns in order, joined by commas; empty when there is no table.
-std::string ColumnsOf(sqlite3* db, std::string_view table) {
-    Statement columns(db,
+// The names of a table's columns in order, joined by commas; empty when there is no table
+// (or the schema could not be read: the hive's ReadError says so).
+std::string ColumnsOf(Hive::Impl& hive, std::string_view table) {
+    Statement columns(hive.db,
                       "SELECT group_concat(name, ',') FROM"
                       " (SELECT name FROM pragma_table_info(?1) ORDER BY cid)");
     columns.Bind(1, table);
-    if (columns.Step() != SQLITE_ROW) return {};
+    const int rc = columns.Step();
+    if (!hive.Stepped(rc) || rc != SQLITE_ROW) return {};
     return std::string(columns.Text(0));
+}
+
+// Whether a column holds a number (an amount of the row), not text, a blob or nothing.
+bool IsNumber(const Statement& row, int column) {
+    const int type = row.ColumnType(column);
+    return type == SQLITE_FLOAT || type == SQLITE_INTEGER;
 }
 
 HistoryRow RowOf(const Statement& row) {
@@ -59,18 +67,24 @@ HistoryRow RowOf(const Statement& row) {
 
 HistoryFormat History::Format(std::string* reason) {
     try {
-        sqlite3* db = HiveAccess::Db(hive_);
-        const auto why = [&](HistoryFormat format, const char* text) {
+        Hive::Impl& impl = HiveAccess::Of(hive_);
+        sqlite3* db = impl.db;
+        const auto why = [&](HistoryFormat format, const std::string& text) {
             if (reason != nullptr) *reason = text;
             return format;
         };
-        const std::string format = ColumnsOf(db, "history_format");
-        const std::string history = ColumnsOf(db, "history");
-        const std::string mark = ColumnsOf(db, "history_mark");
+        const std::string format = ColumnsOf(impl, "history_format");
+        const std::string history = ColumnsOf(impl, "history");
+        const std::string mark = ColumnsOf(impl, "history_mark");
+        if (!impl.readError.empty()) return why(HistoryFormat::Damaged, impl.readError);
         if (format.empty() && history.empty() && mark.empty()) return HistoryFormat::Missing;
         if (format != "version") return why(HistoryFormat::Damaged, "its format is not recorded");
         Statement version(db, "SELECT version FROM history_format");
-        if (version.Step() != SQLITE_ROW || version.ColumnType(0) != SQLITE_INTEGER) {
+        const int rc = version.Step();
+        if (!impl.Stepped(rc) && !impl.readError.empty()) {
+            return why(HistoryFormat::Damaged, impl.readError);
+        }
+        if (rc != SQLITE_ROW || version.ColumnType(0) != SQLITE_INTEGER) {
             return why(HistoryFormat::Damaged, "its format is not recorded");
         }
         const std::int64_t number = version.Int(0);
@@ -94,28 +108,30 @@ bool History::Prepare() {
     if (format != HistoryFormat::Missing) return false;
     sqlite3* db = HiveAccess::Db(hive_);
     return InTransaction(db, [&] {
-        return Exec(db, "CREATE TABLE history_format (version INTEGER NOT NULL)") &&
-               Statement(db, "INSERT INTO history_format (version) VALUES (?1)")
-                   .Bind(1, kHistoryVersion)
-                   .Run() &&
-               Exec(db,
-                    "CREATE TABLE history ("
-                    " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
-                    " time_ms INTEGER NOT NULL,"
-                    " day TEXT NOT NULL,"
-                    " balance REAL NOT NULL,"
-                    " change REAL NOT NULL,"
-                    " debits REAL NOT NULL,"
-                    " topups REAL NOT NULL,"
-                    " payment_date TEXT NOT NULL)") &&
-               Exec(db,
-                    "CREATE INDEX history_by_day ON history"
-                    " (day, seq, time_ms, balance, debits, topups)") &&
-               Exec(db,
-                    "CREATE TABLE history_mark ("
-                    " id INTEGER PRIMARY KEY CHECK (id = 1),"
-                    " read_to INTEGER NOT NULL,"
-                    " read_hash INTEGER NOT NULL)");
+        // SQLite's words for a table that cannot be made are kept before it is undone.
+        return HiveAccess::Of(hive_).Noted(
+            Exec(db, "CREATE TABLE history_format (version INTEGER NOT NULL)") &&
+            Statement(db, "INSERT INTO history_format (version) VALUES (?1)")
+                .Bind(1, kHistoryVersion)
+                .Run() &&
+            Exec(db,
+                 "CREATE TABLE history ("
+                 " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+                 " time_ms INTEGER NOT NULL,"
+                 " day TEXT NOT NULL,"
+                 " balance REAL NOT NULL,"
+                 " change REAL NOT NULL,"
+                 " debits REAL NOT NULL,"
+                 " topups REAL NOT NULL,"
+                 " payment_date TEXT NOT NULL)") &&
+            Exec(db,
+                 "CREATE INDEX history_by_day ON history"
+                 " (day, seq, time_ms, balance, debits, topups)") &&
+            Exec(db,
+                 "CREATE TABLE history_mark ("
+                 " id INTEGER PRIMARY KEY CHECK (id = 1),"
+                 " read_to INTEGER NOT NULL,"
+                 " read_hash INTEGER NOT NULL)"));
     });
 }
 
@@ -132,7 +148,16 @@ bool History::Append(const HistoryRow& row) {
             .Bind(5, row.debits)
             .Bind(6, row.topups)
             .Bind(7, std::string_view(row.paymentDate));
-        return HiveAccess::Of(hive_).Noted(insert.Run());
+        if (HiveAccess::Of(hive_).Noted(insert.Run())) return true;
+        // An AUTOINCREMENT key past its largest number fails as if the disk were full.
+        if ((sqlite3_extended_errcode(db) & 0xFF) == SQLITE_FULL) {
+            Statement sequence(db, "SELECT seq FROM sqlite_sequence WHERE name = 'history'");
+            if (sequence.Step() == SQLITE_ROW && sequence.ColumnType(0) == SQLITE_INTEGER &&
+                sequence.Int(0) == std::numeric_limits<std::int64_t>::max()) {
+                HiveAccess::Of(hive_).error = kRowNumbersUsedUp;
+            }
+        }
+        return false;
     } catch (...) {
         return false;
     }
@@ -148,23 +173,47 @@ bool History::WriteMark(const LogMark& mark) {
     return HiveAccess::Of(hive_).Noted(write.Run());
 }
 
-std::optional<LogMark> History::ReadMark() {
-    if (Format() != HistoryFormat::Ours) return std::nullopt;
-    Statement read(HiveAccess::Db(hive_),
-                   "SELECT read_to, read_hash FROM history_mark WHERE id = 1");
-    if (read.Step() != SQLITE_ROW) return std::nullopt;
-    if (read.ColumnType(0) != SQLITE_INTEGER || read.ColumnType(1) != SQLITE_INTEGER) {
-        return std::nullopt;
-    }
-    return LogMark{read.Int(0), static_cast<std::uint64_t>(read.Int(1))};
-}
-
-std::optional<HistoryRow> History::Last() {
+std::optional<LogMark> History::ReadMark(std::string* damage) {
     try {
         if (Format() != HistoryFormat::Ours) return std::nullopt;
-        Statement last(HiveAccess::Db(hive_), "SELECT " + std::string(kRowColumns) +
-                                                  " FROM history ORDER BY seq DESC LIMIT 1");
-        if (last.Step() != SQLITE_ROW) return std::nullopt;
+        Hive::Impl& impl = HiveAccess::Of(hive_);
+        Statement read(impl.db, "SELECT read_to, read_hash FROM history_mark WHERE id = 1");
+        const int rc = read.Step();
+        if (!impl.Stepped(rc) || rc != SQLITE_ROW) return std::nullopt;
+        const auto damaged = [&](const std::string& why) -> std::optional<LogMark> {
+            if (damage != nullptr) *damage = why;
+            return std::nullopt;
+        };
+        // The hash is any 64 bits, but 64 bits it must be.
+        if (read.ColumnType(0) != SQLITE_INTEGER) {
+            return damaged("the log's mark read_to is not a whole number");
+        }
+        if (read.ColumnType(1) != SQLITE_INTEGER) {
+            return damaged("the log's mark read_hash is not a 64-bit hash");
+        }
+        const std::int64_t offset = read.Int(0);
+        if (offset < 0 || offset > kMaxLogMark) {
+            return damaged("the log's mark read_to = " + std::to_string(offset) +
+                           " is no place in a log");
+        }
+        return LogMark{offset, static_cast<std::uint64_t>(read.Int(1))};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<HistoryRow> History::Last(std::string* damage) {
+    try {
+        if (Format() != HistoryFormat::Ours) return std::nullopt;
+        Hive::Impl& impl = HiveAccess::Of(hive_);
+        Statement last(impl.db, "SELECT " + std::string(kRowColumns) +
+                                    " FROM history ORDER BY seq DESC LIMIT 1");
+        const int rc = last.Step();
+        if (!impl.Stepped(rc) || rc != SQLITE_ROW) return std::nullopt;
+        if (!IsNumber(last, 3)) {
+            if (damage != nullptr) *damage = "the last reading's balance is not a number";
+            return std::nullopt;
+        }
         return RowOf(last);
     } catch (...) {
         return std::nullopt;
@@ -175,8 +224,12 @@ std::optional<std::string> History::FirstDay() {
     try {
         if (Format() != HistoryFormat::Ours) return std::nullopt;
         // The least of the index's first column: one look, whatever the rows.
-        Statement first(HiveAccess::Db(hive_), "SELECT min(day) FROM history");
-        if (first.Step() != SQLITE_ROW || first.ColumnType(0) != SQLITE_TEXT) return std::nullopt;
+        Hive::Impl& impl = HiveAccess::Of(hive_);
+        Statement first(impl.db, "SELECT min(day) FROM history");
+        const int rc = first.Step();
+        if (!impl.Stepped(rc) || rc != SQLITE_ROW || first.ColumnType(0) != SQLITE_TEXT) {
+            return std::nullopt;
+        }
         return std::string(first.Text(0));
     } catch (...) {
         return std::nullopt;
@@ -196,10 +249,13 @@ std::vector<HistoryDay> History::Days(std::string_view fromDay, std::string_view
                        "  FROM history WHERE day >= ?1 AND day <= ?2 GROUP BY day) AS d"
                        " JOIN history AS h ON h.seq = d.last ORDER BY d.day");
         sums.Bind(1, fromDay).Bind(2, DayOrLast(toDay));
-        while (sums.Step() == SQLITE_ROW) {
+        int rc = SQLITE_ROW;
+        while ((rc = sums.Step()) == SQLITE_ROW) {
             days.push_back({std::string(sums.Text(0)), sums.Double(1), sums.Double(2),
                             sums.Double(3), sums.Double(4), sums.Double(5), sums.Int(6)});
         }
+        // Days cut short by a page that cannot be read are no days: the caller asks ReadError.
+        if (!HiveAccess::Of(hive_).Stepped(rc)) days.clear();
     } catch (...) {
         days.clear();
     }
@@ -216,7 +272,10 @@ std::vector<HistoryPoint> History::Points(std::string_view fromDay, std::string_
                        "SELECT count(*), min(time_ms), max(time_ms) FROM history"
                        " WHERE day >= ?1 AND day <= ?2");
         span.Bind(1, fromDay).Bind(2, DayOrLast(toDay));
-        if (span.Step() != SQLITE_ROW || span.Int(0) == 0) return points;
+        const int spanRc = span.Step();
+        if (!HiveAccess::Of(hive_).Stepped(spanRc) || spanRc != SQLITE_ROW || span.Int(0) == 0) {
+            return points;
+        }
         const std::int64_t count = span.Int(0);
         const std::int64_t first = span.Int(1);
         const std::int64_t last = span.Int(2);
@@ -232,9 +291,11 @@ std::vector<HistoryPoint> History::Points(std::string_view fromDay, std::string_
                                  " WHERE day >= ?1 AND day <= ?2 ORDER BY time_ms, seq");
         plot.Bind(1, fromDay).Bind(2, DayOrLast(toDay));
         if (count > maxPoints) plot.Bind(3, first).Bind(4, width);
-        while (plot.Step() == SQLITE_ROW) {
+        int rc = SQLITE_ROW;
+        while ((rc = plot.Step()) == SQLITE_ROW) {
             points.push_back({plot.Int(1), plot.Double(2), plot.Double(3)});
         }
+        if (!HiveAccess::Of(hive_).Stepped(rc)) points.clear();
     } catch (...) {
         points.clear();
     }
@@ -256,7 +317,7 @@ bool History::ForEach(std::string_view fromDay, std::string_view toDay,
         while ((rc = rows.Step()) == SQLITE_ROW) {
             if (!each(RowOf(rows))) return true;
         }
-        return rc == SQLITE_DONE;
+        return HiveAccess::Of(hive_).Stepped(rc);
     } catch (...) {
         return false;
     }
@@ -273,9 +334,10 @@ std::optional<std::int64_t> History::Forget(std::string_view beforeDay) {
 
 std::optional<std::int64_t> History::Revision() {
     if (Format() != HistoryFormat::Ours) return std::nullopt;
-    Statement revision(HiveAccess::Db(hive_),
-                       "SELECT coalesce(max(seq), 0), count(*) FROM history");
-    if (revision.Step() != SQLITE_ROW) return std::nullopt;
+    Hive::Impl& impl = HiveAccess::Of(hive_);
+    Statement revision(impl.db, "SELECT coalesce(max(seq), 0), count(*) FROM history");
+    const int rc = revision.Step();
+    if (!impl.Stepped(rc) || rc != SQLITE_ROW) return std::nullopt;
     // Rows are only added at the end and deleted from the start: the last number and the
     // count together change with either.
     return revision.Int(0) * 1'000'003 + revision.Int(1);

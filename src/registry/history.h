@@ -58,6 +58,14 @@ struct LogMark {
     bool operator==(const LogMark&) const = default;
 };
 
+// Past the largest log the mark can stand in: 2^50 bytes (a PiB), far beyond any dialer's log
+// and any file system the service runs on. A mark further on, or before the start, is damage.
+inline constexpr std::int64_t kMaxLogMark = std::int64_t{1} << 50;
+
+// Why a row was refused when the history's AUTOINCREMENT numbers have reached the largest
+// one (SQLite says "database or disk is full", which is not so).
+inline constexpr std::string_view kRowNumbersUsedUp = "the history's row numbers are used up";
+
 // What the history in a hive is like.
 enum class HistoryFormat {
     Missing,  // no history made yet
@@ -68,7 +76,8 @@ enum class HistoryFormat {
 
 // The history of one open hive. Every call runs on the hive's connection and waits as the
 // hive does for another connection's lock; none throws. Reads of a history that is not
-// Ours give nothing.
+// Ours give nothing; so does a read that met a page SQLite cannot read (the hive's ReadError
+// then says why, and the answer is not the history's).
 class History {
   public:
     explicit History(Hive& hive) : hive_(hive) {}
@@ -82,10 +91,13 @@ class History {
     // Inside the caller's transaction, after Prepare: one more row (its seq is given here).
     bool Append(const HistoryRow& row);
     bool WriteMark(const LogMark& mark);
-    std::optional<LogMark> ReadMark();
+    // The mark; none when there is none, or it is damaged: then `damage` says how (a read_to
+    // before the start or past kMaxLogMark, a value that is no whole number).
+    std::optional<LogMark> ReadMark(std::string* damage = nullptr);
 
-    // The reading taken last (highest seq).
-    std::optional<HistoryRow> Last();
+    // The reading taken last (highest seq); none when there is none, or its balance is no
+    // number (then `damage` says so).
+    std::optional<HistoryRow> Last(std::string* damage = nullptr);
     // The earliest day that has a reading ("YYYY-MM-DD"); none when there is none.
     std::optional<std::string> FirstDay();
     // The days from `fromDay` to `toDay`, both "YYYY-MM-DD" and inclusive (empty: no limit),

@@ -33,15 +33,16 @@ std::optional<std::vector<std::string_view>> SplitKeyPath(std::string_view path)
     }
 }
 
-std::optional<KeyId> FindKey(sqlite3* db, KeyId parent, std::string_view name) {
-    Statement find(db, "SELECT id FROM keys WHERE parent = ?1 AND name = ?2");
+std::optional<KeyId> FindKey(Hive::Impl& hive, KeyId parent, std::string_view name) {
+    Statement find(hive.db, "SELECT id FROM keys WHERE parent = ?1 AND name = ?2");
     find.Bind(1, parent).Bind(2, name);
-    if (find.Step() != SQLITE_ROW) return std::nullopt;
+    const int rc = find.Step();
+    if (!hive.Stepped(rc) || rc != SQLITE_ROW) return std::nullopt;
     return find.Int(0);
 }
 
-std::optional<KeyId> RootKey(sqlite3* db) {
-    return FindKey(db, 0, kRootName);
+std::optional<KeyId> RootKey(Hive::Impl& hive) {
+    return FindKey(hive, 0, kRootName);
 }
 
 // A stored value as the registry gives it; none for a row no registry could hold
@@ -75,10 +76,10 @@ bool Hive::CreateKey(std::string_view path) {
         if (OpenKey(path)) return true;
         sqlite3* db = impl_->db;
         return InTransaction(db, [&] {
-            auto key = RootKey(db);
+            auto key = RootKey(*impl_);
             if (!key) return false;
             for (const std::string_view level : *levels) {
-                if (auto child = FindKey(db, *key, level)) {
+                if (auto child = FindKey(*impl_, *key, level)) {
                     key = child;
                     continue;
                 }
@@ -101,10 +102,10 @@ std::optional<KeyId> Hive::OpenKey(std::string_view path) const {
     try {
         const auto levels = SplitKeyPath(path);
         if (!levels) return std::nullopt;
-        auto key = RootKey(impl_->db);
+        auto key = RootKey(*impl_);
         for (const std::string_view level : *levels) {
             if (!key) break;
-            key = FindKey(impl_->db, *key, level);
+            key = FindKey(*impl_, *key, level);
         }
         return key;
     } catch (...) {
@@ -117,7 +118,8 @@ std::optional<Value> Hive::QueryValue(KeyId key, std::string_view name) const {
         if (!ValidName(name)) return std::nullopt;
         Statement query(impl_->db, "SELECT type, data FROM vals WHERE key = ?1 AND name = ?2");
         query.Bind(1, key).Bind(2, name);
-        if (query.Step() != SQLITE_ROW) return std::nullopt;
+        const int rc = query.Step();
+        if (!impl_->Stepped(rc) || rc != SQLITE_ROW) return std::nullopt;
         return ReadValue(query, 0, 1);
     } catch (...) {
         return std::nullopt;  // out of memory
@@ -131,7 +133,8 @@ std::optional<std::pair<ValueType, std::size_t>> Hive::QueryValueInfo(KeyId key,
                     "SELECT type, data, length(CAST(data AS BLOB)) FROM vals"
                     " WHERE key = ?1 AND name = ?2");
     query.Bind(1, key).Bind(2, name);
-    if (query.Step() != SQLITE_ROW) return std::nullopt;
+    const int rc = query.Step();
+    if (!impl_->Stepped(rc) || rc != SQLITE_ROW) return std::nullopt;
     const auto type = StoredType(query, 0);
     if (!type || !StoredBytes(query, 1)) return std::nullopt;
     return std::pair{*type, static_cast<std::size_t>(query.Int(2))};
@@ -156,7 +159,9 @@ std::vector<std::string> Hive::SubKeys(KeyId key) const {
         std::vector<std::string> names;
         Statement query(impl_->db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY name, id");
         query.Bind(1, key);
-        while (query.Step() == SQLITE_ROW) names.emplace_back(query.Text(0));
+        int rc = SQLITE_ROW;
+        while ((rc = query.Step()) == SQLITE_ROW) names.emplace_back(query.Text(0));
+        if (!impl_->Stepped(rc)) return {};
         return names;
     } catch (...) {
         return {};  // out of memory
@@ -168,7 +173,9 @@ std::vector<std::pair<std::string, KeyId>> Hive::SubKeysWithIds(KeyId key) const
         std::vector<std::pair<std::string, KeyId>> subKeys;
         Statement query(impl_->db, "SELECT name, id FROM keys WHERE parent = ?1 ORDER BY name, id");
         query.Bind(1, key);
-        while (query.Step() == SQLITE_ROW) subKeys.emplace_back(query.Text(0), query.Int(1));
+        int rc = SQLITE_ROW;
+        while ((rc = query.Step()) == SQLITE_ROW) subKeys.emplace_back(query.Text(0), query.Int(1));
+        if (!impl_->Stepped(rc)) return {};
         return subKeys;
     } catch (...) {
         return {};  // out of memory
@@ -181,11 +188,13 @@ std::vector<std::pair<std::string, Value>> Hive::Values(KeyId key) const {
         Statement query(impl_->db,
                         "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY name");
         query.Bind(1, key);
-        while (query.Step() == SQLITE_ROW) {
+        int rc = SQLITE_ROW;
+        while ((rc = query.Step()) == SQLITE_ROW) {
             if (auto value = ReadValue(query, 1, 2)) {
                 values.emplace_back(std::string(query.Text(0)), std::move(*value));
             }
         }
+        if (!impl_->Stepped(rc)) return {};
         return values;
     } catch (...) {
         return {};  // out of memory
@@ -196,7 +205,8 @@ std::string Hive::KeyName(KeyId key) const {
     try {
         Statement query(impl_->db, "SELECT name FROM keys WHERE id = ?1");
         query.Bind(1, key);
-        if (query.Step() != SQLITE_ROW) return {};
+        const int rc = query.Step();
+        if (!impl_->Stepped(rc) || rc != SQLITE_ROW) return {};
         return std::string(query.Text(0));
     } catch (...) {
         return {};  // out of memory
@@ -247,6 +257,10 @@ const std::string& Hive::LastError() const {
     return impl_->error;
 }
 
+const std::string& Hive::ReadError() const {
+    return impl_->readError;
+}
+
 bool Hive::Impl::Noted(bool ok) {
     if (!ok) {
         try {
@@ -256,6 +270,20 @@ bool Hive::Impl::Noted(bool ok) {
         }
     }
     return ok;
+}
+
+bool Hive::Impl::Stepped(int rc) {
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
+    const int primary = rc & 0xFF;
+    if (wait.gaveUp || primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return false;
+    if (readError.empty()) {
+        try {
+            readError = sqlite3_errmsg(db);
+        } catch (...) {
+            // out of memory: the failure is still told by the answer
+        }
+    }
+    return false;
 }
 
 }  // namespace ledgerix::registry

@@ -50,15 +50,18 @@ class Hive {
         Ok,
         Missing,   // Read: no file, or a file with no hive made in it yet
         Busy,      // another connection held the hive's lock for longer than the wait
-        Unusable,  // not a SQLite database, not this format, or not reachable
+        Unusable,  // not this format, or not reachable
+        Damaged,   // SQLite finds the file corrupt (a truncated file, a page overwritten), or
+                   // no database at all
     };
 
     // How long a call waits for another connection's transaction to end before giving up.
     static constexpr int kDefaultBusyTimeoutMs = 5000;
 
-    // None when the hive cannot be used: missing (Read), busy, not a SQLite database, not
-    // this format (application_id, user_version), or not reachable; `status` says which,
-    // and `reason` in a few words why (the system's or SQLite's own text). Such a file is
+    // None when the hive cannot be used: missing (Read), busy, damaged (not a SQLite
+    // database, or a corrupt one), not this format (application_id, user_version), or not
+    // reachable; `status` says which, and `reason` in a few words why (the system's or
+    // SQLite's own text). Such a file is
     // left untouched. A busy hive may be tried again later.
     static std::unique_ptr<Hive> Open(const std::string& path, Mode mode,
                                       OpenStatus* status = nullptr,
@@ -102,10 +105,17 @@ class Hive {
     // SQLite's text for the last write or transaction of this hive that failed ("database or
     // disk is full", "attempt to write a readonly database"); empty when none failed.
     const std::string& LastError() const;
+    // SQLite's text for the first read of this hive that failed for another reason than a
+    // busy lock ("database disk image is malformed": a corrupt page); empty when none did.
+    // That read's answer (none, false, empty) says nothing about what is stored: the file is
+    // damaged where it looked.
+    const std::string& ReadError() const;
+
+    // The connection; defined, and used, only inside the registry.
+    struct Impl;
 
   private:
     friend struct HiveAccess;
-    struct Impl;
     explicit Hive(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

@@ -85,9 +85,14 @@ int WaitWhileBusy(void* wait, int count);
 struct Hive::Impl {
     sqlite3* db = nullptr;
     BusyWait wait;
-    std::string error;  // why the last write or transaction failed
+    std::string error;      // why the last write or transaction failed
+    std::string readError;  // why the first read that failed did (not for a busy lock)
     // Keeps SQLite's text for a failure that just happened; gives `ok` back.
     bool Noted(bool ok);
+    // Whether a read's last step `rc` ended it well (a row, or the end of its rows); keeps
+    // SQLite's text for the first one that did not, unless another connection's lock was
+    // all that stopped it.
+    bool Stepped(int rc);
     ~Impl();
 };
 

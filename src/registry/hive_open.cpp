@@ -76,6 +76,11 @@ bool IsBusy(int error) {
     return (error & 0xFF) == SQLITE_BUSY || (error & 0xFF) == SQLITE_LOCKED;
 }
 
+// SQLite's word that the file is no database, or a corrupt one.
+bool IsDamage(int error) {
+    return (error & 0xFF) == SQLITE_CORRUPT || (error & 0xFF) == SQLITE_NOTADB;
+}
+
 // Two runs of the program may reach the hive at once; a connection waits for the other
 // one's transaction to end, as long as `wait` says, before giving up.
 Connection Connect(const std::string& file, int flags, BusyWait& wait,
@@ -141,7 +146,21 @@ Hive::OpenStatus FailureOf(const FormatCheck& check, const BusyWait& wait) {
     if (wait.gaveUp || (check.format == Format::Unreadable && IsBusy(check.error))) {
         return Hive::OpenStatus::Busy;
     }
+    if (check.format == Format::Unreadable && IsDamage(check.error)) {
+        return Hive::OpenStatus::Damaged;
+    }
     return Hive::OpenStatus::Unusable;
+}
+
+// A hive that cannot be read as it is, and SQLite's word for why.
+Opened Unreadable(const FormatCheck& check, const BusyWait& wait) {
+    Opened why = Failed(FailureOf(check, wait));
+    if (check.format == Format::Foreign) {
+        why.reason = "the file is not a Ledgerix hive";
+    } else if (check.error != SQLITE_OK) {
+        why.reason = sqlite3_errstr(check.error);
+    }
+    return why;
 }
 
 // A reading connection that could not be made: the file went away meanwhile, or why not.
@@ -168,7 +187,7 @@ Opened OpenForReading(const std::string& file, BusyWait& wait) {
     }
     // An empty file is a hive nobody has written yet: for a reader, there is none.
     if (check.format == Format::Empty) return Failed(Hive::OpenStatus::Missing);
-    if (check.format != Format::Ours) return Failed(FailureOf(check, wait));
+    if (check.format != Format::Ours) return Unreadable(check, wait);
     return {std::move(db), Hive::OpenStatus::Ok, {}};
 }
 

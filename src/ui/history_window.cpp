@@ -168,6 +168,8 @@ HistoryWindow::Look HistoryWindow::LookAtHive(int waitMs) const {
             look.revision = history.Revision();
             break;
     }
+    // A page SQLite could not read: the file is damaged, whatever was read besides.
+    if (!look.hive->ReadError().empty()) look.source = Source::Damaged;
     if (look.hive->WasBusy()) look.source = Source::Busy;
     return look;
 }
@@ -205,6 +207,16 @@ bool HistoryWindow::Reload() {
         if (look.hive->WasBusy()) {
             reloadOwed_ = true;
             return false;
+        }
+        // Days cut short by a corrupt page would show a wrong history: none is shown, and the
+        // error line says why.
+        if (!look.hive->ReadError().empty()) {
+            look.source = Source::Damaged;
+            facts.firstRecorded.reset();
+            facts.last.reset();
+            facts.periodFirst = PeriodFirstDay(period_, today, std::nullopt);
+            facts.periodDays.clear();
+            facts.recentDays.clear();
         }
     } else {
         facts.periodFirst = PeriodFirstDay(period_, today, std::nullopt);

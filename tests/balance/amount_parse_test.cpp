@@ -39,7 +39,10 @@ const std::vector<AmountCase> kBalanceTexts = {
     {"\t12.5\x01", 12.5},  // blanks and control characters around the number
     {"1e-999", 0.0},       // too small for a double: zero
     {"0e999999999999999999999", 0.0},
-    {"1.7976931348623157e308", 1.7976931348623157e308},
+    // The largest balance either way, however written.
+    {"1000000000000", 1e12},
+    {"-1e12", -1e12},
+    {"0.000001e18", 1e12},
     {std::string(254, '0') + "1", 1.0},  // 255 characters
     // Failures.
     {"", std::nullopt},
@@ -59,6 +62,13 @@ const std::vector<AmountCase> kBalanceTexts = {
     {"nan", std::nullopt},
     {"1\t2", std::nullopt},
     {"1\x00"s + "2", std::nullopt},
+    // Beyond any balance: a double, but never an amount an account holds.
+    {"1000000000000.01", std::nullopt},
+    {"-1000000000001", std::nullopt},
+    {"999999999999999", std::nullopt},  // 15 digits: the short way's longest
+    {"1e308", std::nullopt},
+    {"1.7976931348623157e308", std::nullopt},
+    {"-1e15", std::nullopt},
     {"1e999", std::nullopt},  // beyond a double
     {"-1e999", std::nullopt},
     {"1.8e308", std::nullopt},

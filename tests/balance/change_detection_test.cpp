@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/amount_parse.h"
 #include "core/change_detection.h"
 #include "core/counter_store.h"
 #include "core/log_reading.h"
@@ -409,22 +410,26 @@ TEST_F(ChangeDetection, ALockedLogIsTriedAgainAtTheNextPoll) {
     EXPECT_EQ(state.balance.change, 15.0);
 }
 
-// Amounts at the edge of a double: the changes may be infinite, never undefined.
+// Amounts at the edge of what a balance can be: the changes stay exact, and a line beyond it
+// (even one a double holds) is passed over, so nothing grows infinite.
 TEST_F(ChangeDetection, ExtremeAmountsStayDefined) {
-    state.balance.current = -1.7e308;
-    WriteFile(state.settings.logPath, Line("1.7e308") + "\n");
+    state.balance.current = -kMaxBalance;
+    WriteFile(state.settings.logPath, Line("1e12") + "\n");
     EXPECT_TRUE(Poll());
-    EXPECT_EQ(state.balance.change, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(state.balance.change, -2 * kMaxBalance);
     EXPECT_EQ(state.counter.countMinus, kCounted);
 
-    WriteFile(state.settings.logPath, Line("-1.7e308") + "\n");
+    WriteFile(state.settings.logPath, Line("-1000000000000") + "\n");
     EXPECT_TRUE(Poll());
-    EXPECT_EQ(state.balance.change, std::numeric_limits<double>::infinity());
-    EXPECT_EQ(state.counter.countMinus, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(state.balance.change, 2 * kMaxBalance);
+    EXPECT_EQ(state.counter.countMinus, kCounted + 2 * kMaxBalance);
 
-    WriteFile(state.settings.logPath, Line("1e999") + "\n");  // does not convert: passed over
-    EXPECT_FALSE(Poll());
-    EXPECT_EQ(state.balance.current, -1.7e308);
+    for (const char* beyond : {"1.7e308", "-1.7e308", "1e999"}) {
+        SCOPED_TRACE(beyond);
+        WriteFile(state.settings.logPath, Line(beyond) + "\n");  // no balance: passed over
+        EXPECT_FALSE(Poll());
+        EXPECT_EQ(state.balance.current, -kMaxBalance);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The real program on a hive of its own: debits that arrive together, a second service on the
 // same hive, a lock that cannot be taken, a hive another process holds for longer than a call
-// waits, and a hive the service may not write.
+// waits, a hive the service may not write, and one whose history is hostile.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,6 +22,7 @@
 #include "child_process.h"
 #include "e2e_hive.h"
 #include "hive_lock_holder.h"
+#include "raw_sqlite.h"
 #include "registry/service_lock.h"
 
 namespace ledgerix::testing {
@@ -253,6 +254,34 @@ TEST_F(ServiceHiveE2eTest, AHiveThatMayNotBeWrittenCostsNoDebit) {
     EXPECT_NE(output().find("ledgerix: the day's counter is stored again"), std::string::npos)
         << output();
     EXPECT_TRUE(app->Running());
+}
+
+// A mark before the log's start and a history that refuses every row: the service says both
+// once, reads the log from its start, and counts each debit, cutting the log as it goes.
+TEST_F(ServiceHiveE2eTest, AHostileHistoryCostsNoDebit) {
+    Dialer("100");
+    {
+        ChildProcess first({LEDGERIX_BINARY, "/service"}, {}, folder_.Output());
+        ASSERT_TRUE(WaitUntil([&] { return Log().empty(); }, kLimit)) << ReadFile(folder_.Output());
+    }
+    ASSERT_TRUE(RawExec(Hive(),
+                        "UPDATE history_mark SET read_to = -1;"
+                        " CREATE TRIGGER no_rows BEFORE INSERT ON history BEGIN"
+                        " SELECT RAISE(ABORT, 'no more rows here'); END"));
+    Dialer("90");
+    fs::remove(folder_.Output());
+    ChildProcess app({LEDGERIX_BINARY, "/service"}, {}, folder_.Output());
+    ASSERT_TRUE(WaitUntil([&] { return Counted(10.0); }, kLimit))
+        << "counter: " << folder_.StoredCountMinus().value_or(-1) << ", log: " << Log() << "\n"
+        << ReadFile(folder_.Output());
+    Dialer("85");
+    ASSERT_TRUE(WaitUntil([&] { return Counted(15.0); }, kLimit))
+        << "counter: " << folder_.StoredCountMinus().value_or(-1) << ", log: " << Log();
+    const std::string output = ReadFile(folder_.Output());
+    EXPECT_EQ(Count(output, "read_to = -1 is no place in a log"), 1u) << output;
+    EXPECT_EQ(Count(output, "its rows are refused (no more rows here)"), 1u) << output;
+    EXPECT_EQ(RawInt(Hive(), "SELECT count(*) FROM history"), 1);
+    EXPECT_TRUE(app.Running());
 }
 
 }  // namespace

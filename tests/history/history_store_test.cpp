@@ -2,6 +2,8 @@
 // order, forgetting, and what a history from another version or a damaged one gives.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,98 @@ TEST(HistoryFormatTest, AHistoryOfAnotherVersionOrDamagedIsNeitherReadNorWritten
         if (c.format == HistoryFormat::Newer) {
             EXPECT_EQ(RawInt(path, "SELECT count(*) FROM history"), 8);
         }
+    }
+}
+
+// A page SQLite cannot read gives no answer, never a short one, and the hive says why: the
+// caller tells a damaged file from an empty period.
+TEST(HistoryFormatTest, ACorruptPageGivesNoAnswerAndTheHiveSaysWhy) {
+    struct Case {
+        const char* what;
+        const char* page;  // whose root page is overwritten
+        std::function<bool(History&)> answersNothing;
+    };
+    const Case cases[] = {
+        {"the days", "history_by_day", [](History& h) { return h.Days("", "").empty(); }},
+        {"the days of a period", "history_by_day",
+         [](History& h) { return h.Days("2026-12-02", "2026-12-04").empty(); }},
+        {"the points", "history_by_day", [](History& h) { return h.Points("", "", 3).empty(); }},
+        {"the first day", "history_by_day", [](History& h) { return !h.FirstDay(); }},
+        {"the revision", "history_by_day", [](History& h) { return !h.Revision(); }},
+        {"the rows of a period", "history_by_day",
+         [](History& h) {
+             return !h.ForEach("2026-12-02", "", [](const HistoryRow&) { return true; });
+         }},
+        {"the rows", "history",
+         [](History& h) { return !h.ForEach("", "", [](const HistoryRow&) { return true; }); }},
+        {"the last reading", "history", [](History& h) { return !h.Last(); }},
+        {"the mark", "history_mark", [](History& h) { return !h.ReadMark(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        const std::string path = temp / "registry.db";
+        ASSERT_TRUE(SeedHistory(path, FixtureReadings()));
+        {
+            const auto hive = Hive::Open(path, Hive::Mode::Write);
+            ASSERT_NE(hive, nullptr);
+            ASSERT_TRUE(hive->Begin());
+            ASSERT_TRUE(History(*hive).WriteMark({12, 34}));
+            ASSERT_TRUE(hive->Commit());
+        }
+        ASSERT_TRUE(CorruptRootPage(path, c.page));
+        const auto hive = Hive::Open(path, Hive::Mode::Read);
+        ASSERT_NE(hive, nullptr);
+        History history(*hive);
+        EXPECT_EQ(hive->ReadError(), "");
+        EXPECT_TRUE(c.answersNothing(history));
+        EXPECT_EQ(hive->ReadError(), "database disk image is malformed");
+        // From then on the history is known to be damaged.
+        EXPECT_EQ(history.Format(), HistoryFormat::Damaged);
+    }
+}
+
+// The log's mark is checked before use: a place before the log's start or absurdly far on,
+// or values of the wrong kind, are no mark, and the reason says which.
+TEST(HistoryFormatTest, AMarkOutOfRangeIsNoMark) {
+    const struct {
+        const char* sql;
+        std::optional<registry::LogMark> mark;
+        const char* damage;
+    } cases[] = {
+        {"UPDATE history_mark SET read_to = 0, read_hash = -1",
+         registry::LogMark{0, ~std::uint64_t{0}}, ""},
+        {"UPDATE history_mark SET read_to = 1125899906842624",
+         registry::LogMark{registry::kMaxLogMark, 34}, ""},
+        {"UPDATE history_mark SET read_to = 1125899906842625", std::nullopt,
+         "read_to = 1125899906842625 is no place in a log"},
+        {"UPDATE history_mark SET read_to = -1", std::nullopt, "read_to = -1 is no place in a log"},
+        {"UPDATE history_mark SET read_to = '12'", registry::LogMark{12, 34}, ""},
+        {"UPDATE history_mark SET read_to = 'twelve'", std::nullopt,
+         "read_to is not a whole number"},
+        {"UPDATE history_mark SET read_hash = 3.5", std::nullopt, "read_hash is not a 64-bit hash"},
+        {"UPDATE history_mark SET read_hash = x'00000000000000000000'", std::nullopt,
+         "read_hash is not a 64-bit hash"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        TempFolder temp;
+        const std::string path = temp / "registry.db";
+        ASSERT_TRUE(SeedHistory(path, FixtureReadings()));
+        {
+            const auto hive = Hive::Open(path, Hive::Mode::Write);
+            ASSERT_NE(hive, nullptr);
+            ASSERT_TRUE(hive->Begin());
+            ASSERT_TRUE(History(*hive).WriteMark({12, 34}));
+            ASSERT_TRUE(hive->Commit());
+        }
+        ASSERT_TRUE(RawExec(path, c.sql));
+        const auto hive = Hive::Open(path, Hive::Mode::Read);
+        ASSERT_NE(hive, nullptr);
+        std::string damage;
+        EXPECT_EQ(History(*hive).ReadMark(&damage), c.mark);
+        EXPECT_NE(damage.find(c.damage), std::string::npos) << damage;
+        EXPECT_EQ(damage.empty(), std::string(c.damage).empty()) << damage;
     }
 }
 

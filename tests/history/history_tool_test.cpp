@@ -323,6 +323,36 @@ TEST_F(HistoryToolTest, AHistoryItCannotUseIsAnErrorAndStaysAsItWas) {
     }
 }
 
+// A page SQLite cannot read (the index over the days, or the table itself) is SQLite's error on
+// one line with status 1, never "no readings" or a short CSV with status 0.
+TEST_F(HistoryToolTest, ACorruptPageIsAnErrorNeverAShortHistory) {
+    const struct {
+        const char* page;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"history_by_day", {"show", "--days", "100000"}},
+        {"history_by_day", {"export", "--csv", "--from", "2026-12-01"}},
+        {"history_by_day", {"forget", "--before", "2026-12-02"}},
+        {"history", {"show", "--days", "100000"}},
+        {"history", {"export", "--csv"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + ": " + c.args.front());
+        TempDir other;
+        const std::string path = other / "registry.db";
+        ASSERT_TRUE(SeedHistory(path, FixtureReadings()));
+        ASSERT_TRUE(CorruptRootPage(path, c.page));
+        const ProcessResult result = RunProgram(kExe, c.args, {{"LEDGERIX_REGISTRY", path}});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.err.starts_with("ledgerix-history: ")) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        EXPECT_NE(result.err.find("database disk image is malformed"), std::string::npos)
+            << result.err;
+        // What was written before the damage was met is never taken for the whole.
+        EXPECT_EQ(result.out.find("no readings"), std::string::npos) << result.out;
+    }
+}
+
 TEST_F(HistoryToolTest, NoHiveIsAnErrorAndIsNotMade) {
     const std::string missing = dir / "none/registry.db";
     for (const std::vector<std::string>& args : {std::vector<std::string>{"show"},

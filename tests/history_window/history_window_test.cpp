@@ -321,6 +321,12 @@ TEST_F(HistoryWindowTest, AHistoryThatCannotBeReadIsOneLineAndTheWindowOpens) {
              ASSERT_TRUE(testing::RawExec(s.HiveFile(), "DROP TABLE history_mark"));
          },
          "История повреждена: показать её нельзя."},
+        {"a corrupt page of the index over the days",
+         [](Scratch& s) {
+             ASSERT_TRUE(testing::SeedHistory(s.HiveFile(), Seeded()));
+             ASSERT_TRUE(testing::CorruptRootPage(s.HiveFile(), "history_by_day"));
+         },
+         "История повреждена: показать её нельзя."},
         {"a file that is no hive", [](Scratch& s) { s.WriteFile("registry.db", "not a hive"); },
          "История не читается: файл хранилища недоступен или повреждён."},
     };

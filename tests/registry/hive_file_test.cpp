@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "raw_sqlite.h"
 #include "registry/hive.h"
 #include "test_files.h"
@@ -116,6 +118,66 @@ TEST(HiveFile, OtherFilesAreNeverTakenOrTouched) {
 
         EXPECT_EQ(ReadBytes(path), before);
         EXPECT_FALSE(Exists(path + "-journal"));
+    }
+}
+
+// A file SQLite finds corrupt, or no database at all, is named as damaged with SQLite's words;
+// a page of the keys or values that cannot be read leaves the read without an answer and the
+// hive saying why, so that nobody takes it for a value not there.
+TEST(HiveFile, ADamagedFileIsNamedSo) {
+    const auto hiveWithValue = [](const std::string& p) {
+        const auto hive = Hive::Open(p, Hive::Mode::Write);
+        const std::string text = "x";
+        return hive && hive->CreateKey("software\\tornvale\\ledgerix") &&
+               hive->SetValue(*hive->OpenKey("software\\tornvale\\ledgerix"), "logpath",
+                              ValueType::Binary,
+                              std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        Hive::OpenStatus status;  // of opening it to read
+        const char* reason;       // from Open, or from the read that failed
+    } cases[] = {
+        {"garbage the size of a page",
+         [](const std::string& p) {
+             testing::WriteBytes(p, std::vector<std::uint8_t>(4096, 0xA5));
+         },
+         Hive::OpenStatus::Damaged, "file is not a database"},
+        {"a file cut short",
+         [&](const std::string& p) {
+             ASSERT_TRUE(hiveWithValue(p));
+             ASSERT_EQ(::truncate(p.c_str(), 4096), 0);
+         },
+         Hive::OpenStatus::Damaged, "database disk image is malformed"},
+        {"a corrupt page of values",
+         [&](const std::string& p) {
+             ASSERT_TRUE(hiveWithValue(p));
+             ASSERT_TRUE(testing::CorruptRootPage(p, "vals"));
+         },
+         Hive::OpenStatus::Ok, "database disk image is malformed"},
+        {"another application's database",
+         [](const std::string& p) { RawExec(p, "PRAGMA application_id = 7; CREATE TABLE t (x)"); },
+         Hive::OpenStatus::Unusable, "the file is not a Ledgerix hive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        const std::string path = temp / "registry.db";
+        c.make(path);
+        Hive::OpenStatus status = Hive::OpenStatus::Ok;
+        std::string reason;
+        const auto hive =
+            Hive::Open(path, Hive::Mode::Read, &status, Hive::kDefaultBusyTimeoutMs, &reason);
+        EXPECT_EQ(status, c.status);
+        if (!hive) {
+            EXPECT_EQ(reason, c.reason);
+            continue;
+        }
+        const auto key = hive->OpenKey("software\\tornvale\\ledgerix");
+        ASSERT_TRUE(key);
+        EXPECT_EQ(hive->QueryValue(*key, "logpath"), std::nullopt);
+        EXPECT_EQ(hive->ReadError(), c.reason);
     }
 }
 

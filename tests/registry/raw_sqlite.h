@@ -2,7 +2,9 @@
 
 // Direct SQLite access for tests that look at the hive's file the way other tools do.
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <optional>
@@ -50,6 +52,21 @@ inline std::optional<std::string> RawText(const std::string& path, const std::st
     }
     sqlite3_close(db);
     return result;
+}
+
+// Overwrites the root page of a table or index (by its name in sqlite_master) with bytes that
+// are no b-tree page, the way a bad sector or a stray write leaves it; true when done.
+inline bool CorruptRootPage(const std::string& path, const std::string& name) {
+    const auto page =
+        RawInt(path, "SELECT rootpage FROM sqlite_master WHERE name = '" + name + "'");
+    const auto size = RawInt(path, "PRAGMA page_size");
+    if (!page || !size || *page < 2) return false;
+    const std::string garbage(static_cast<std::size_t>(*size), '\xA5');
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::pwrite(fd, garbage.data(), garbage.size(), (*page - 1) * *size) ==
+                         static_cast<ssize_t>(garbage.size());
+    return ::close(fd) == 0 && written;
 }
 
 }  // namespace ledgerix::testing

@@ -50,6 +50,14 @@ std::unique_ptr<Hive> OpenHive(const std::string& hivePath, Hive::Mode mode,
     }
 }
 
+// A history that SQLite could not read whole (a corrupt page): what was read is not the
+// history, so it is an error, never an empty answer.
+void ThrowIfUnread(const Hive& hive, const std::string& hivePath) {
+    if (hive.ReadError().empty()) return;
+    throw HistoryError("the history in " + hivePath + " cannot be read: " + hive.ReadError() +
+                       "; the file is damaged");
+}
+
 // What the history is like; a history that cannot be used is an error (Missing is not).
 HistoryFormat UsableFormat(Hive& hive, const std::string& hivePath) {
     std::string reason;
@@ -116,6 +124,7 @@ void Show(const HistoryCommand& command, const std::string& hivePath, Output& ou
         }
         days = History(*hive).Days(first, last);
         if (hive->WasBusy()) throw BusyHive(hivePath);
+        ThrowIfUnread(*hive, hivePath);
     }
     std::int32_t rubDay = 0;
     if (ReadRubDay(rubDay) == store::StoreStatus::Busy) throw BusyHive(hivePath);
@@ -138,6 +147,7 @@ void Export(const HistoryCommand& command, const std::string& hivePath, Output& 
     const bool done = WriteHistoryCsv(history, command.from, command.to, std::ref(out));
     if (out.failed()) throw out.Error();
     if (hive->WasBusy()) throw BusyHive(hivePath);
+    ThrowIfUnread(*hive, hivePath);
     if (!done) throw HistoryError("the history in " + hivePath + " could not be read whole");
 }
 
