@@ -131,8 +131,10 @@ TEST_F(UssdProgram, EachReplyBecomesALineOrOneErrorLineWithTheLogUntouched) {
          "at most 255)"},
         {R"(["Баланс )" + std::string(255, '7') + R"( р."])",
          {},
-         "ussd " + std::string(255, '7'),
-         ""},
+         "",
+         "the amount in the reply to *100# is one that Ledgerix would not read (beyond 10^12 "
+         "either way, which no balance is)"},
+        {R"(["Баланс 999999999999 р."])", {}, "ussd 999999999999", ""},
         // 0.50 with its zero left out, or 50 after a stop: not guessed.
         {R"(["Баланс: .50 р."])",
          {},

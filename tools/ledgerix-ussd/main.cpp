@@ -180,11 +180,16 @@ class Asker {
             return Taken::Failed;
         }
         if (!ReaderTakes(*amount)) {
+            // Too long to be read, or beyond what any account holds.
+            const QString why =
+                amount->size() > kMaxAmountText
+                    ? QStringLiteral("%1 characters, at most %2")
+                          .arg(amount->size())
+                          .arg(kMaxAmountText)
+                    : QStringLiteral("beyond 10^12 either way, which no balance is");
             Say(QStringLiteral("the amount in the reply to ") + code +
-                QStringLiteral(" is one that Ledgerix would not read (%1 characters, at most %2)")
-                    .arg(amount->size())
-                    .arg(kMaxAmountText) +
-                QStringLiteral("; nothing is written: ") + OneLine(*text));
+                QStringLiteral(" is one that Ledgerix would not read (") + why +
+                QStringLiteral("); nothing is written: ") + OneLine(*text));
             return Taken::Failed;
         }
         const CalendarTime now = services_.clock->LocalTime();
