@@ -87,8 +87,10 @@ bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreW
     if (reading.cutWaits) state.lookFailed = true;
 
     // After an emptying the stamp from before the reading could come back (same size, same
-    // clock tick) and hide the next line, so the log is then read again at the next poll.
-    if (reading.emptied) {
+    // clock tick) and hide the next line, so the log is then read again at the next poll; so
+    // is a log with another text after the one read, which may never change again (a log
+    // the service may not cut, holding several texts written while it was not running).
+    if (reading.emptied || reading.moreText) {
         state.logStampSeen.reset();
     } else {
         state.logStampSeen = stamp;

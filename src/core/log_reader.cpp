@@ -246,6 +246,7 @@ LogReading ReadBalanceLog(const LogPaths& paths, BalanceState& balance, std::int
             if (run < n || n == 0) break;
         }
     }
+    const bool moreText = endOfText && taken < identity.size;
     // A last line that neither a line end nor a 0x1A ends may be half written: by a dialer
     // that does not lock, or one that writes a line in pieces, each under the lock. It is
     // taken only once it has stayed the same for kTailSettleMs; else it stays, and waits.
@@ -267,6 +268,7 @@ LogReading ReadBalanceLog(const LogPaths& paths, BalanceState& balance, std::int
     LogReading reading = Ended(LogReadOutcome::Completed);
     reading.moved = walk.moved;
     reading.debits = walk.debits;
+    reading.moreText = moreText;
     const bool takesLines = walk.anyGood || endOfText;
     // What the bytes taken were is known before the result is kept: the keeper records it
     // with what it keeps, so that a start after a crash before they are cut finds them

@@ -27,6 +27,9 @@ struct LogReading {
     // The bytes kept could not be cut for a reason that may pass (the dialer held the lock,
     // a write failed): they stay in the log, and a later look cuts them.
     bool cutWaits = false;
+    // The text ended at a 0x1A and bytes follow it: another text waits for the next reading,
+    // which must come even when the log does not change again (one it may not cut).
+    bool moreText = false;
     bool moved = false;   // some good line changed the balance held before it
     double debits = 0.0;  // the sum of every fall of the balance, line by line
     // What a reading that takes lines hands its keeper, before the balance state takes it:

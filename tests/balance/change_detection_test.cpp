@@ -327,6 +327,34 @@ TEST_F(ChangeDetection, EveryLineAfterAnEndOfTextIsRead) {
     EXPECT_EQ(ReadFile(state.settings.logPath), "");
 }
 
+// A log the service may not cut (another user's, read-only to it) keeps every text it holds;
+// each is read in turn, though the file never changes again: texts written while the service
+// was not running must not wait for the dialer's next line.
+TEST_F(ChangeDetection, EveryTextOfALogItMayNotCutIsReadWithoutANewWrite) {
+    const std::string eot = "\x1A";
+    ASSERT_EQ(::chmod(dir.Root().c_str(), 0777), 0);  // the hive is written by the reader's user
+    state.logCutRecordPath = dir.Path("registry.db-logcut");  // as the service has it
+    WriteFile(state.settings.logPath, Line("95") + "\n" + eot + Line("90") + "\n" + eot +
+                                          Line("85") + "\n" + eot + Line("80") + "\n");
+    ASSERT_EQ(::chmod(state.settings.logPath.c_str(), 0444), 0);
+    // Modes do not stop root: the looks are then made as another user.
+    const bool asOther = ::geteuid() == 0;
+    for (int poll = 0; poll < 8; ++poll) {
+        if (asOther) {
+            ASSERT_EQ(::seteuid(65534), 0);
+        }
+        Poll();
+        if (asOther) {
+            ASSERT_EQ(::seteuid(0), 0);
+        }
+    }
+    EXPECT_EQ(state.balance.current, 80.0);
+    EXPECT_EQ(state.counter.countMinus, kCounted + 20.0);
+    EXPECT_EQ(StoredDouble(store::kLastCountMinus), kCounted + 20.0);
+    EXPECT_EQ(ReadFile(state.settings.logPath).size(),
+              4 * Line("95").size() + 4 + 3);  // left as it was
+}
+
 // After an emptying the log is read once more (now empty), then polls are idle again.
 TEST_F(ChangeDetection, ReadsOncePerCallAndOnceMoreAfterAnEmptying) {
     WriteFile(state.settings.logPath, Line("95") + "\n" + Line("85") + "\n");
