@@ -61,6 +61,10 @@ bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreW
         return false;
     }
 
+    // A mark a busy hive kept after an earlier cut; a failure leaves it for the next look,
+    // and a reading that stores its own mark below makes it moot.
+    SettleLogMark(state, wait);
+
     // One stat-family call: a missing path, a directory or anything but a file has no stamp.
     const std::optional<FileStamp> stamp = state.services.files->Stamp(state.settings.logPath);
     if (!stamp) return false;
@@ -85,6 +89,8 @@ bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreW
     }
     // Kept, but not cut (the dialer held the lock, or a write failed): a later look cuts.
     if (reading.cutWaits) state.lookFailed = true;
+    // Cut: the mark stored with the bytes cut goes too, now that the log's lock is let go.
+    SettleLogMark(state, wait);
 
     // After an emptying the stamp from before the reading could come back (same size, same
     // clock tick) and hide the next line, so the log is then read again at the next poll; so

@@ -258,6 +258,37 @@ store::StoreStatus StoreReading(double countMinus, DateTime countDate, const Rea
     }
 }
 
+store::StoreStatus ClearLogMark(store::StoreWait wait) {
+    try {
+        Hive::OpenStatus open = Hive::OpenStatus::Unusable;
+        auto hive = Hive::Open(registry::HivePath(), Hive::Mode::Write, &open, wait.ms);
+        if (!hive) {
+            if (open == Hive::OpenStatus::Busy) return store::StoreStatus::Busy;
+            // A hive SQLite finds corrupt is not read at a start either: no mark is taken.
+            return open == Hive::OpenStatus::Damaged ? store::StoreStatus::Done
+                                                     : store::StoreStatus::Default;
+        }
+        const auto failed = [&] {
+            const bool busy = hive->WasBusy();
+            hive->Rollback();
+            return busy ? store::StoreStatus::Busy : store::StoreStatus::Default;
+        };
+        if (!hive->Begin()) return failed();
+        registry::History history(*hive);
+        const registry::HistoryFormat format = history.Format();
+        if (hive->WasBusy()) return failed();
+        if (format != registry::HistoryFormat::Ours) {
+            // None made yet, or one this version neither reads nor writes: no mark of ours.
+            hive->Rollback();
+            return store::StoreStatus::Done;
+        }
+        if (!history.WriteMark(registry::LogMark{}) || !hive->Commit()) return failed();
+        return store::StoreStatus::Done;
+    } catch (...) {
+        return store::StoreStatus::Default;
+    }
+}
+
 store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTrouble,
                                    store::StoreWait wait) {
     stored = {};

@@ -62,6 +62,12 @@ store::StoreStatus StoreReading(double countMinus, DateTime countDate, const Rea
                                 std::string* reason, std::string* historyTrouble,
                                 store::StoreWait wait = {});
 
+// After the log's bytes that the stored mark names were cut from it: the mark is cleared
+// (offset 0, the log is read from its start), in a transaction of its own. Done also when
+// there is no mark to clear (no hive or no history, a newer or a damaged one); Busy, or
+// Default when the hive refused it.
+store::StoreStatus ClearLogMark(store::StoreWait wait = {});
+
 // The last reading the history holds and the log's mark stored with it: Done (either may
 // be none: a hive with no history), Busy, or Default when the hive cannot be read, or its
 // history (then `historyTrouble` says why). Each is checked before use: a mark before the

@@ -182,6 +182,7 @@ LogReading ReadBalanceLog(const LogPaths& paths, BalanceState& balance, std::int
                 break;
             case LogCutFinish::Finished:
                 balance.readTo.reset();
+                balance.markClearOwed = true;
                 balance.tailLeft.reset();
                 balance.cutOwed = false;
                 break;
@@ -309,6 +310,8 @@ LogReading ReadBalanceLog(const LogPaths& paths, BalanceState& balance, std::int
         case LogCut::Cut:
             reading.emptied = true;
             balance.readTo.reset();
+            // The hive's mark names bytes no longer there: it is cleared after the lock.
+            balance.markClearOwed = true;
             if (balance.tailLeft) balance.tailLeft->offset -= mark->offset;
             break;
         case LogCut::HalfDone:

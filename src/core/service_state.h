@@ -69,6 +69,11 @@ struct BalanceState {
     // yet (the dialer held the lock, or what follows them ends inside a line): a look cuts
     // them even when the log has not changed.
     bool cutOwed = false;
+    // A cut took from the log the bytes whose mark the hive stores with the last reading, and
+    // the hive was busy (or refused) when that mark was to be cleared: a later look clears
+    // it, unless a new reading stores a mark of its own first. Left in the hive, a mark
+    // would make a start skip new lines that begin with the same bytes as those cut.
+    bool markClearOwed = false;
     // No cut of the log is left half done (by a crash, or a write that failed in its midst):
     // until a reading has made sure, it first finishes or drops what the cut's record says.
     bool cutSettled = false;

@@ -1,5 +1,7 @@
 #include "core/service_store.h"
 
+#include <algorithm>
+
 #include "core/counter_store.h"
 #include "core/settings_store.h"
 #include "registry/hive.h"
@@ -67,7 +69,9 @@ bool ReadLastBalance(ServiceState& state, StoreWait wait) {
         // A balance the key held alone comes without a payment text: none is known.
         if (!stored.last->paymentDate.empty()) balance.paymentDateText = stored.last->paymentDate;
     }
-    if (stored.mark) state.balance.readTo = LogReadMark{stored.mark->offset, stored.mark->hash};
+    // Offset 0: the mark was cleared after a cut, and the log is read from its start.
+    if (stored.mark && stored.mark->offset > 0)
+        state.balance.readTo = LogReadMark{stored.mark->offset, stored.mark->hash};
     return true;
 }
 
@@ -97,6 +101,9 @@ bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countD
         return false;
     }
     state.counter = {countMinus, countDate};
+    // The reading's own mark stands in for the one owed a clear: clearing it now would drop
+    // the bytes this reading took while the log may still hold them.
+    state.balance.markClearOwed = false;
     state.counterTrouble.reason.clear();
     if (historyTrouble != state.historyTrouble.reason) {
         state.historyTrouble = {std::move(historyTrouble), false};
@@ -146,6 +153,14 @@ std::optional<std::string> TakeCounterStoreNotice(ServiceState& state) {
         return "ledgerix: the day's counter is stored again in " + registry::HivePath();
     }
     return std::nullopt;
+}
+
+bool SettleLogMark(ServiceState& state, StoreWait wait) {
+    if (!state.balance.markClearOwed) return true;
+    const StoreWait brief{std::min(wait.ms, kMarkClearWaitMs)};
+    if (ClearLogMark(brief) != StoreStatus::Done) return false;
+    state.balance.markClearOwed = false;
+    return true;
 }
 
 bool SettleServiceStore(ServiceState& state, DateTime now, StoreWait wait) {

@@ -35,6 +35,16 @@ void LoadServiceStore(ServiceState& state, DateTime now, store::StoreWait wait =
 bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countDate,
                          const ReadingRecord& record, store::StoreWait wait = {});
 
+// The longest a clear of the log's mark waits for another process's lock on the hive: it
+// comes after a cut, on the service's main thread, and may be owed until a later look.
+inline constexpr int kMarkClearWaitMs = 50;
+
+// After a cut took the bytes of the log that the hive's mark names (state.balance.
+// markClearOwed): clears that mark, waiting at most kMarkClearWaitMs (or `wait`, when
+// shorter); a hive that was busy or refused leaves it owed. True when nothing is owed; costs
+// nothing then.
+bool SettleLogMark(ServiceState& state, store::StoreWait wait = {});
+
 // Reads what is owed, in order, stopping at a busy hive; true when nothing is owed. Costs
 // nothing when nothing is owed. `now` is the counting day's default beginning.
 bool SettleServiceStore(ServiceState& state, DateTime now, store::StoreWait wait = {});

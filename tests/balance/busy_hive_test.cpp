@@ -14,6 +14,7 @@
 #include "core/store_key.h"
 #include "hive_lock_holder.h"
 #include "platform/fakes/fake_platform.h"
+#include "registry/history.h"
 #include "registry/hive.h"
 #include "test_support.h"
 
@@ -123,6 +124,59 @@ TEST_F(BusyHive, LinesStayInTheLogUntilTheirCounterIsStored) {
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 70.0);
     EXPECT_EQ(ReadFile(log), "");
     EXPECT_FALSE(state.owed.Any());
+}
+
+// The hive is taken while the bytes of a reading stored before are cut: the mark stored with
+// them is cleared at a later look, once the hive is free, and a start then counts lines that
+// repeat them.
+TEST_F(BusyHive, TheMarkOfBytesCutIsClearedOnceTheHiveIsFree) {
+    state.logCutRecordPath = hivePath + "-logcut";  // what follows the bytes cut is moved
+    LoadServiceStore(state, platform.clock.Now(), kWait);
+    ASSERT_FALSE(state.owed.Any());
+    state.balance.current = 100.0;
+    const std::string content = Line("90") + "\n" + Line("80") + "\n";
+    WriteFile(log, content);
+    const auto storedMark = [&]() -> std::optional<registry::LogMark> {
+        auto hive = registry::Hive::Open(hivePath, registry::Hive::Mode::Read);
+        return hive ? registry::History(*hive).ReadMark() : std::nullopt;
+    };
+    const auto offset = static_cast<std::int64_t>(content.size());
+
+    // The dialer has written the first piece of its next line (a note with no balance): the
+    // reading is stored, and its bytes stay until that line ends, and so does their mark, for
+    // a crash before the cut.
+    testing::AppendFile(log, "-- dialer");
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(StoredDouble(store::kLastCountMinus), 70.0);
+    EXPECT_EQ(ReadFile(log), content + "-- dialer");
+    ASSERT_TRUE(state.balance.readTo);
+    ASSERT_EQ(storedMark(), (registry::LogMark{offset, state.balance.readTo->readHash}));
+
+    // Another process takes the hive, and the line ends: the bytes are cut, their mark
+    // cannot go yet.
+    std::optional<testing::LockHolder> holder(hivePath);
+    ASSERT_TRUE(holder->held());
+    testing::AppendFile(log, " restarted --\n");
+    Poll();
+    EXPECT_EQ(ReadFile(log), "-- dialer restarted --\n");
+    holder.reset();
+    EXPECT_EQ(storedMark()->offset, offset);
+
+    // The next look clears it.
+    EXPECT_FALSE(Poll());
+    const auto mark = storedMark();
+    EXPECT_TRUE(!mark || mark->offset == 0);
+
+    // A start over a log that repeats the lines cut reads them all.
+    WriteFile(log, content + Line("75") + "\n");
+    ServiceState restarted;
+    restarted.services = platform.services;
+    restarted.logCutRecordPath = state.logCutRecordPath;
+    LoadServiceStore(restarted, platform.clock.Now(), kWait);
+    ASSERT_FALSE(restarted.owed.Any());
+    EXPECT_TRUE(CheckLogChanges(restarted, platform.clock.LocalTime(), kWait));
+    EXPECT_EQ(StoredDouble(store::kLastCountMinus), 85.0);
+    EXPECT_EQ(restarted.balance.current, 75.0);
 }
 
 }  // namespace

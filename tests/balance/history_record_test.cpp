@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ class HistoryRecord : public ::testing::Test {
             return true;
         });
         return rows;
+    }
+    // The log's mark the hive holds; none when there is none.
+    std::optional<registry::LogMark> StoredMark() {
+        auto hive = registry::Hive::Open(dir.Path("registry.db"), registry::Hive::Mode::Read);
+        return hive ? registry::History(*hive).ReadMark() : std::nullopt;
     }
     std::vector<HistoryDay> Days() {
         auto hive = registry::Hive::Open(dir.Path("registry.db"), registry::Hive::Mode::Read);
@@ -243,6 +249,47 @@ TEST_F(HistoryRecord, ALogThatNoLongerBeginsWithTheStoredBytesIsReadWhole) {
     ASSERT_TRUE(Poll(restarted));
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 20.0);
     EXPECT_EQ(restarted.balance.current, 80.0);
+}
+
+// Once the bytes a reading took are cut, its mark goes from the hive too: a dialer whose lines
+// carry no time writes the same bytes again, and a start must count them, not skip them as
+// bytes already taken.
+TEST_F(HistoryRecord, AfterTheCutAStartCountsLinesThatRepeatTheLastOnesRead) {
+    platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
+    const auto timeless = [](const std::vector<std::string>& balances) {
+        std::string text;
+        for (const auto& balance : balances) text += "- - " + balance + " 01.01.2027\n";
+        return text;
+    };
+    WriteFile(log, timeless({"100", "90"}));
+    ASSERT_TRUE(Poll(state));
+    ASSERT_EQ(ReadFile(log), "");
+    ASSERT_EQ(StoredDouble(store::kLastCountMinus), 10.0);
+    const auto cleared = StoredMark();
+    EXPECT_TRUE(!cleared || cleared->offset == 0) << "the mark still names the bytes cut";
+
+    const struct {
+        const char* what;
+        std::vector<std::string> written;  // while the service was down
+        double counter;                    // after the first look of the start
+        double balance;
+    } cases[] = {
+        {"the very lines read last", {"100", "90"}, 20.0, 90.0},
+        {"the lines read last, and one more", {"100", "90", "85"}, 35.0, 85.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(log, timeless(c.written));
+        ServiceState restarted;
+        Start(restarted);
+        EXPECT_EQ(restarted.balance.readTo, std::nullopt);
+        EXPECT_TRUE(Poll(restarted));
+        EXPECT_EQ(StoredDouble(store::kLastCountMinus), c.counter);
+        EXPECT_EQ(restarted.balance.current, c.balance);
+        EXPECT_EQ(ReadFile(log), "");
+        const auto mark = StoredMark();
+        EXPECT_TRUE(!mark || mark->offset == 0);
+    }
 }
 
 // A log the service may only read is never emptied: a start goes on from where the last

@@ -1,6 +1,7 @@
 // The real program on a hive of its own: debits that arrive together, a second service on the
 // same hive, a lock that cannot be taken, a hive another process holds for longer than a call
-// waits, a hive the service may not write, and one whose history is hostile.
+// waits, a hive the service may not write, one whose history is hostile, and a dialer that
+// writes the lines read last again while the service is down.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -281,6 +282,34 @@ TEST_F(ServiceHiveE2eTest, AHostileHistoryCostsNoDebit) {
     EXPECT_EQ(Count(output, "read_to = -1 is no place in a log"), 1u) << output;
     EXPECT_EQ(Count(output, "its rows are refused (no more rows here)"), 1u) << output;
     EXPECT_EQ(RawInt(Hive(), "SELECT count(*) FROM history"), 1);
+    EXPECT_TRUE(app.Running());
+}
+
+// A dialer whose free columns carry no time writes the same bytes again while the service is
+// down: the mark of the lines read before went with their cut, and the start counts the new
+// ones from the log's start.
+TEST_F(ServiceHiveE2eTest, LinesThatRepeatTheLastOnesReadAreCountedAfterARestart) {
+    const auto append = [&](const std::string& lines) {
+        std::ofstream(folder_.Log(), std::ios::binary | std::ios::app) << lines;
+    };
+    const std::string read = "- - 1100.00 25.12.2099\n- - 1090.00 25.12.2099\n";
+    append(read);
+    {
+        ChildProcess first({LEDGERIX_BINARY, "/service"}, {}, folder_.Output());
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return Counted(10.0) && RawInt(Hive(), "SELECT read_to FROM history_mark") == 0;
+            },
+            kLimit))
+            << "mark: " << RawInt(Hive(), "SELECT read_to FROM history_mark").value_or(-1)
+            << ", log: " << Log() << "\n"
+            << ReadFile(folder_.Output());
+    }
+    append(read + "- - 1085.00 25.12.2099\n");
+    ChildProcess app({LEDGERIX_BINARY, "/service"}, {}, folder_.Output());
+    ASSERT_TRUE(WaitUntil([&] { return Counted(25.0); }, kLimit))
+        << "counter: " << folder_.StoredCountMinus().value_or(-1) << ", log: " << Log();
+    EXPECT_EQ(RawInt(Hive(), "SELECT count(*) FROM history"), 2);
     EXPECT_TRUE(app.Running());
 }
 
