@@ -11,7 +11,8 @@ namespace ledgerix {
 // each look is work (an open, a lock, a transaction). After the k-th failed look in a row the
 // next comes kLookBackoffFirstMs * 2^(k-1) later, at most kLookBackoffLastMs, so that what
 // was waiting is taken within that much of the cause's end, and within a second even when a
-// look that began just before the end failed and set a whole pause again. A look that succeeds ends it.
+// look that began just before the end failed and set a whole pause again. A look that
+// succeeds ends it.
 inline constexpr std::int64_t kLookBackoffFirstMs = 100;
 inline constexpr std::int64_t kLookBackoffLastMs = 800;
 

@@ -158,9 +158,13 @@ std::optional<std::string> TakeCounterStoreNotice(ServiceState& state) {
 bool SettleLogMark(ServiceState& state, StoreWait wait) {
     if (!state.balance.markClearOwed) return true;
     const StoreWait brief{std::min(wait.ms, kMarkClearWaitMs)};
-    if (ClearLogMark(brief) != StoreStatus::Done) return false;
+    const StoreStatus status = ClearLogMark(brief);
+    // Only a busy hive is worth another try: one that refuses the write (a trigger, a full
+    // disk) would refuse it at every look, each a transaction begun and rolled back for
+    // nothing; its next reading's own mark replaces the old one all the same.
+    if (status == StoreStatus::Busy) return false;
     state.balance.markClearOwed = false;
-    return true;
+    return status == StoreStatus::Done;
 }
 
 bool SettleServiceStore(ServiceState& state, DateTime now, StoreWait wait) {

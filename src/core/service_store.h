@@ -41,7 +41,8 @@ inline constexpr int kMarkClearWaitMs = 50;
 
 // After a cut took the bytes of the log that the hive's mark names (state.balance.
 // markClearOwed): clears that mark, waiting at most kMarkClearWaitMs (or `wait`, when
-// shorter); a hive that was busy or refused leaves it owed. True when nothing is owed; costs
+// shorter); a busy hive leaves it owed, one that refuses the write gives it up (the next
+// reading's mark replaces it). True when the mark is cleared or nothing is owed; costs
 // nothing then.
 bool SettleLogMark(ServiceState& state, store::StoreWait wait = {});
 
