@@ -14,9 +14,8 @@ TEST(LookBackoff, DoublesFrom100MsUpTo800MsAfterEachFailedLookInARow) {
     const struct {
         int failures;
         std::int64_t pauseMs;
-    } cases[] = {{INT_MIN, 0}, {-1, 0},      {0, 0},         {1, 100},  {2, 200},
-                 {3, 400},     {4, 800},     {5, 800},       {6, 800},  {31, 800},
-                 {64, 800},    {1000, 800},  {INT_MAX, 800}};
+    } cases[] = {{INT_MIN, 0}, {-1, 0},  {0, 0},    {1, 100},  {2, 200},    {3, 400},      {4, 800},
+                 {5, 800},     {6, 800}, {31, 800}, {64, 800}, {1000, 800}, {INT_MAX, 800}};
     for (const auto& c : cases) {
         EXPECT_EQ(LookBackoffMs(c.failures), c.pauseMs) << c.failures << " failures";
     }
