@@ -12,8 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/change_detection.h"
-#include "core/log_reading.h"
+#include "store/change_detection.h"
+#include "store/log_reader.h"
 #include "core/service_state.h"
 #include "platform/clock.h"
 #include "platform/services.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/log_reading.h"
+#include "store/log_reader.h"
 #include "core/service_state.h"
 #include "platform/clock.h"
 #include "platform/services.h"

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/counter_store.h"
-#include "core/settings_store.h"
+#include "store/counter_store.h"
+#include "store/settings_store.h"
 #include "platform/codepage.h"
 #include "platform/services.h"
 

@@ -25,7 +25,7 @@ DateTime get_date_stamp(std::string_view text, DateTime now, const LocaleInfo& l
 }
 
 DateTime get_current_date_stamp(const Clock& clock) {
-    return clock.Now();
+    return LocalNow(clock);
 }
 
 }  // namespace ledgerix

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "core/datetime.h"
 #include "platform/clock.h"
-#include "platform/datetime.h"
 #include "platform/locale_info.h"
 
 namespace ledgerix {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "registry/history.h"
+#include "core/history_rows.h"
 
 namespace ledgerix {
 
@@ -42,7 +42,7 @@ double AmountY(const PlotRect& area, double amount, double low, double high);
 
 // The bars' scale: 0 at the bottom, at the top the greater of the largest day's debits and
 // the budget, with a tenth more room above (1 when there is nothing to show).
-double BarScaleTop(const std::vector<registry::HistoryDay>& days, std::int32_t rubDay);
+double BarScaleTop(const std::vector<HistoryDay>& days, std::int32_t rubDay);
 
 // The balance's scale: the lowest and highest balance of the days, with a twentieth more
 // room at either end (one rouble either way for a flat balance).
@@ -50,6 +50,6 @@ struct BalanceScale {
     double low = 0.0;
     double high = 1.0;
 };
-BalanceScale BalanceScaleOf(const std::vector<registry::HistoryDay>& days);
+BalanceScale BalanceScaleOf(const std::vector<HistoryDay>& days);
 
 }  // namespace ledgerix

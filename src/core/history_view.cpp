@@ -35,10 +35,9 @@ std::int64_t FirstDay() {
     return DaysFromEpoch(1, 1, 1);
 }
 
-double DebitsBetween(const std::vector<registry::HistoryDay>& days, std::int64_t from,
-                     std::int64_t to) {
+double DebitsBetween(const std::vector<HistoryDay>& days, std::int64_t from, std::int64_t to) {
     double sum = 0.0;
-    for (const registry::HistoryDay& day : days) {
+    for (const HistoryDay& day : days) {
         const std::optional<std::int64_t> number = DayNumber(day.day);
         if (number && *number >= from && *number <= to) sum += day.debits;
     }

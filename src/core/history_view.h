@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/datetime.h"
+#include "core/datetime.h"
+#include "core/history_rows.h"
 #include "platform/locale_info.h"
-#include "registry/history.h"
 
 namespace ledgerix {
 
@@ -43,13 +43,13 @@ inline constexpr int kForecastDays = 14;
 
 // What the summary is made from; the moment and the day are passed in, never read here.
 struct HistoryFacts {
-    DateTime now = 0.0;                            // the local moment now
-    std::int64_t today = 0;                        // its day
-    std::int64_t periodFirst = 0;                  // the first day the window shows
-    std::optional<std::int64_t> firstRecorded;     // the first day with a reading, if any
-    std::vector<registry::HistoryDay> periodDays;  // the days from periodFirst on
-    std::vector<registry::HistoryDay> recentDays;  // the days from today - 13 on
-    std::optional<registry::HistoryRow> last;      // the reading taken last
+    DateTime now = 0.0;                         // the local moment now
+    std::int64_t today = 0;                     // its day
+    std::int64_t periodFirst = 0;               // the first day the window shows
+    std::optional<std::int64_t> firstRecorded;  // the first day with a reading, if any
+    std::vector<HistoryDay> periodDays;         // the days from periodFirst on
+    std::vector<HistoryDay> recentDays;         // the days from today - 13 on
+    std::optional<HistoryRow> last;             // the reading taken last
 };
 
 // The summary line in its parts, each a sentence or a clause in Russian; amounts as the

@@ -3,9 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/codepage.h"
-#include "registry/hive.h"
-
 namespace ledgerix {
 
 // The autostart shortcut, as the settings window rewrites it and the startup runner creates
@@ -17,15 +14,6 @@ inline constexpr std::string_view kServiceShortcutName = "ledgerixservice.lnk";
 
 // The shortcut's one line: 0#"<executable>" /service CR LF (the count before "#" is always 0).
 std::string ServiceShortcutLine(std::string_view executable);
-
-// The StartUp value as stored: a text (REG_SZ or REG_EXPAND_SZ, unexpanded, through the code
-// page) or why there is none.
-struct StartUpValue {
-    enum class Kind { Absent, NotText, BadText, Text };
-    Kind kind = Kind::Absent;
-    std::string folder;  // when kind is Text
-};
-StartUpValue ReadStartUpValue(const registry::Hive& hive, const CodePage& codePage);
 
 // A folder the shortcut may be put in or read from: a full path without a NUL inside (a NUL
 // would cut the path short at the system call, and a relative path would land wherever the

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/datetime.h"
+#include "core/datetime.h"
 #include "platform/file_system.h"
 #include "platform/services.h"
 

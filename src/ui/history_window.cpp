@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/history_csv.h"
-#include "core/settings_store.h"
 #include "platform/clock.h"
 #include "platform/locale_info.h"
 #include "platform/screen.h"
 #include "registry/history.h"
 #include "registry/hive.h"
+#include "store/history_csv.h"
+#include "store/settings_store.h"
 #include "ui/application.h"
 #include "ui/history_plot_widget.h"
 
@@ -194,7 +194,7 @@ bool HistoryWindow::Reload() {
     }
 
     HistoryFacts facts;
-    facts.now = application_.services().clock->Now();
+    facts.now = LocalNow(*application_.services().clock);
     facts.today = today;
     if (look.source == Source::Ours) {
         registry::History history(*look.hive);

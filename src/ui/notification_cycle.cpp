@@ -5,13 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "core/change_detection.h"
 #include "core/date_check.h"
 #include "core/notification_mirror.h"
 #include "core/notification_model.h"
 #include "core/notification_texts.h"
 #include "core/payment_warning.h"
-#include "core/service_store.h"
 #include "core/version.h"
 #include "platform/clock.h"
 #include "platform/desktop_quiet.h"
@@ -19,6 +17,8 @@
 #include "platform/log_watch.h"
 #include "platform/screen.h"
 #include "platform/services.h"
+#include "store/change_detection.h"
+#include "store/service_store.h"
 #include "ui/application.h"
 #include "ui/desktop_notifications.h"
 #include "ui/notification_window.h"
@@ -321,7 +321,7 @@ void RunNotificationCycle(Application& application, ServiceState& state) {
     const ServiceTrayKeeper tray(
         application.services(), [&application] { application.Quit(); },
         [&](ServiceTray& icon) {
-            icon.Follow(state, application.services().clock->Now());
+            icon.Follow(state, LocalNow(*application.services().clock));
             icon.Show();
             cycle.SetTray(&icon);
         });

@@ -3,11 +3,11 @@
 
 #include "core/notification_texts.h"
 #include "core/one_line.h"
-#include "core/service_store.h"
 #include "core/version.h"
 #include "platform/clock.h"
 #include "registry/hive.h"
 #include "registry/service_lock.h"
+#include "store/service_store.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
 #include "ui/notification_window.h"
@@ -20,7 +20,7 @@ void StartService(ServiceState& state) {
     // at later polls), the balance state from zero.
     state.balance = {};
     state.logStampSeen.reset();
-    LoadServiceStore(state, state.services.clock->Now());
+    LoadServiceStore(state, LocalNow(*state.services.clock));
 }
 
 namespace {

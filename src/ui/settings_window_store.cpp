@@ -16,13 +16,13 @@
 #include <optional>
 #include <string>
 
-#include "core/autostart.h"
-#include "core/dialer_log.h"
-#include "core/settings_store.h"
-#include "core/store_key.h"
 #include "core/ussd_failure.h"
-#include "core/ussd_settings.h"
 #include "core/version.h"
+#include "store/autostart.h"
+#include "store/dialer_log.h"
+#include "store/settings_store.h"
+#include "store/store_key.h"
+#include "store/ussd_store.h"
 #include "ui/application.h"
 #include "ui/desktop_notifications.h"
 #include "ui/modem_list.h"

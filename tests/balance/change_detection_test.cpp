@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "core/amount_parse.h"
-#include "core/change_detection.h"
-#include "core/counter_store.h"
-#include "core/log_reading.h"
 #include "core/service_state.h"
-#include "core/service_store.h"
-#include "core/store_key.h"
 #include "long_path_tree.h"
 #include "platform/fakes/fake_platform.h"
+#include "store/change_detection.h"
+#include "store/counter_store.h"
+#include "store/log_reader.h"
+#include "store/service_store.h"
+#include "store/store_key.h"
 #include "test_support.h"
 
 namespace ledgerix {
@@ -195,7 +195,7 @@ TEST_F(ChangeDetection, ACountingDateLongAgoOrNoDateRestarts) {
         WriteFile(state.settings.logPath, Line("85") + "\n");
         EXPECT_TRUE(Poll());
         EXPECT_EQ(state.counter.countMinus, 15.0);
-        EXPECT_EQ(state.counter.countDate, platform.clock.Now());
+        EXPECT_EQ(state.counter.countDate, LocalNow(platform.clock));
     }
 }
 

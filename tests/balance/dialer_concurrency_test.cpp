@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/change_detection.h"
-#include "core/columns.h"
-#include "core/counter_store.h"
-#include "core/log_reading.h"
+#include "core/column_split.h"
 #include "core/service_state.h"
 #include "platform/fakes/fake_platform.h"
+#include "store/change_detection.h"
+#include "store/counter_store.h"
+#include "store/log_reader.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -127,7 +127,7 @@ class DialerConcurrency : public ::testing::Test {
     void SetUp() override {
         state.services = platform.services;
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
-        state.counter.countDate = platform.clock.Now();
+        state.counter.countDate = LocalNow(platform.clock);
         state.settings.logPath = dir.Path("kam.log");
         testing::WriteFile(state.settings.logPath, "");
         state.balance.current = kStart - kStep;  // the first line is then one step down as well

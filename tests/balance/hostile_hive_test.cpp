@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/change_detection.h"
 #include "core/service_state.h"
-#include "core/service_store.h"
 #include "platform/fakes/fake_platform.h"
 #include "raw_sqlite.h"
 #include "registry/history.h"
 #include "registry/hive.h"
+#include "store/change_detection.h"
+#include "store/service_store.h"
 #include "test_support.h"
 
 namespace ledgerix {
@@ -72,7 +72,7 @@ class HostileHive : public ::testing::Test {
     void Start() {
         state = {};
         state.services = platform.services;
-        LoadServiceStore(state, platform.clock.Now());
+        LoadServiceStore(state, LocalNow(platform.clock));
         ASSERT_FALSE(state.owed.Any());
     }
 

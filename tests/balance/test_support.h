@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/store_key.h"
-#include "platform/datetime.h"
+#include "core/datetime.h"
+#include "store/store_key.h"
 
 namespace ledgerix::testing {
 

@@ -43,7 +43,7 @@ TEST_F(DateStamps, PaymentWarningOverTheDay) {
 
 TEST_F(DateStamps, NoWarningAtTheMidnightExactlyOneDayBefore) {
     platform.clock.Set(CalendarTime{2011, 7, 15, 0, 0, 0, 0});
-    EXPECT_EQ(get_date_stamp("16.07.2011", platform.clock.Now(), platform.locale) -
+    EXPECT_EQ(get_date_stamp("16.07.2011", LocalNow(platform.clock), platform.locale) -
                   get_current_date_stamp(platform.clock),
               1.0);
     EXPECT_FALSE(CycleWarns("16.07.2011"));
@@ -90,7 +90,7 @@ TEST_F(DateStamps, CurrentStampCarriesTheTimeOfDay) {
 
 TEST_F(DateStamps, RejectionCarriesTheText) {
     try {
-        get_date_stamp("31.04.2011", platform.clock.Now(), platform.locale);
+        get_date_stamp("31.04.2011", LocalNow(platform.clock), platform.locale);
         FAIL() << "no error";
     } catch (const DateConversionError& error) {
         EXPECT_NE(std::string(error.what()).find("31.04.2011"), std::string::npos);
@@ -105,8 +105,9 @@ class FailingLocale : public fakes::FakeLocale {
 
 TEST_F(DateStamps, VerifyDateNeverFails) {
     const FailingLocale failing;
-    EXPECT_FALSE(verify_date("25.03.2011", platform.clock.Now(), failing));
-    EXPECT_THROW(get_date_stamp("25.03.2011", platform.clock.Now(), failing), std::runtime_error);
+    EXPECT_FALSE(verify_date("25.03.2011", LocalNow(platform.clock), failing));
+    EXPECT_THROW(get_date_stamp("25.03.2011", LocalNow(platform.clock), failing),
+                 std::runtime_error);
 }
 
 }  // namespace

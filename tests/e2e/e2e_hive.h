@@ -7,7 +7,7 @@
 #include <string>
 
 #include "child_process.h"
-#include "core/store_key.h"
+#include "store/store_key.h"
 
 namespace ledgerix::testing {
 

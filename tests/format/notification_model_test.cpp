@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/datetime.h"
+#include "core/datetime.h"
 #include "platform/fakes/fake_platform.h"
 
 namespace ledgerix {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_store.h"
 #include "core/version.h"
 #include "history_fixture.h"
 #include "history_options.h"
@@ -20,6 +19,7 @@
 #include "hive_lock_holder.h"
 #include "platform/fakes/fake_platform.h"
 #include "raw_sqlite.h"
+#include "store/settings_store.h"
 #include "test_files.h"
 #include "tool_process.h"
 

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "core/datetime.h"
 #include "core/notification_mirror.h"
 #include "core/notification_model.h"
-#include "core/service_store.h"
-#include "core/settings_store.h"
-#include "platform/datetime.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/hive.h"
+#include "store/service_store.h"
+#include "store/settings_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {

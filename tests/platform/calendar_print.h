@@ -3,7 +3,7 @@
 #include <iomanip>
 #include <ostream>
 
-#include "platform/datetime.h"
+#include "core/datetime.h"
 
 namespace ledgerix {
 

@@ -1,4 +1,4 @@
-#include "platform/datetime.h"
+#include "core/datetime.h"
 
 #include <gtest/gtest.h>
 

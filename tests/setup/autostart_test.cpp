@@ -10,10 +10,10 @@
 #include <ostream>
 #include <string>
 
-#include "core/autostart.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/hive.h"
 #include "scratch.h"
+#include "store/autostart.h"
 
 namespace ledgerix {
 namespace {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <limits>
 
-#include "core/counter_store.h"
+#include "store/counter_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {
@@ -44,7 +44,7 @@ TEST_F(CounterStore, DoublesMakeTheRoundTripBitForBit) {
         EXPECT_EQ(Stored("lastcountdate"),
                   (Value{ValueType::Binary, EncodeDouble(FromBits(~bits))}));
         EXPECT_EQ(std::bit_cast<std::uint64_t>(GetLastCountMinus()), bits);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(GetLastCountDate(platform.clock.Now())), ~bits);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(GetLastCountDate(LocalNow(platform.clock))), ~bits);
     }
 }
 
@@ -70,7 +70,7 @@ TEST_F(CounterStore, ValuesThatAreNotEightBinaryBytesGiveTheDefaults) {
         Plant("lastcountdate", c.type, c.data);
         platform.clock.AdvanceMs(1500);
         EXPECT_EQ(GetLastCountMinus(), 0.0);
-        EXPECT_EQ(GetLastCountDate(platform.clock.Now()), platform.clock.Now());
+        EXPECT_EQ(GetLastCountDate(LocalNow(platform.clock)), LocalNow(platform.clock));
     }
 }
 
@@ -78,16 +78,16 @@ TEST_F(CounterStore, AnOverlongValueIsReplacedByEightBytes) {
     Plant("lastcountdate", ValueType::Binary, Bytes(16, 0x11));
     StoreCountDate(45000.5);
     EXPECT_EQ(Stored("lastcountdate"), (Value{ValueType::Binary, EncodeDouble(45000.5)}));
-    EXPECT_EQ(GetLastCountDate(platform.clock.Now()), 45000.5);
+    EXPECT_EQ(GetLastCountDate(LocalNow(platform.clock)), 45000.5);
 }
 
 TEST_F(CounterStore, EachWriterStoresItsOwnValueOnly) {
     StoreCountMinus(12.5);
     EXPECT_FALSE(Stored("lastcountdate"));
-    EXPECT_EQ(GetLastCountDate(platform.clock.Now()), platform.clock.Now());
+    EXPECT_EQ(GetLastCountDate(LocalNow(platform.clock)), LocalNow(platform.clock));
     StoreCountDate(45000.5);
     EXPECT_EQ(GetLastCountMinus(), 12.5);
-    EXPECT_EQ(GetLastCountDate(platform.clock.Now()), 45000.5);
+    EXPECT_EQ(GetLastCountDate(LocalNow(platform.clock)), 45000.5);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/settings_store.h"
+#include "store/settings_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {

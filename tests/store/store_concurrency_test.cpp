@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/counter_store.h"
-#include "core/settings_store.h"
+#include "store/counter_store.h"
+#include "store/settings_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/counter_store.h"
-#include "core/settings_store.h"
+#include "store/counter_store.h"
+#include "store/settings_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {
@@ -21,11 +21,11 @@ class StoreFiles : public testing::StoreTest {
     std::string ReadAll() {
         return ::testing::PrintToString(std::tuple{GetLogPath(codePage()), GetRubDay(),
                                                    GetLastCountMinus(),
-                                                   GetLastCountDate(platform.clock.Now())});
+                                                   GetLastCountDate(LocalNow(platform.clock))});
     }
     std::string Defaults() {
         return ::testing::PrintToString(
-            std::tuple{std::string(), std::int32_t{0}, 0.0, platform.clock.Now()});
+            std::tuple{std::string(), std::int32_t{0}, 0.0, LocalNow(platform.clock)});
     }
     // Every writer, with values unlike the defaults.
     void WriteAll() {
@@ -69,7 +69,7 @@ TEST_F(StoreFiles, TheFirstWriteMakesTheFolderTheFileAndAllThreeLevels) {
     EXPECT_EQ(hive->SubKeys(*hive->OpenKey("software\\tornvale")),
               std::vector<std::string>{"ledgerix"});
     EXPECT_EQ(ReadAll(), ::testing::PrintToString(std::tuple{std::string("/a"), std::int32_t{0},
-                                                             0.0, platform.clock.Now()}));
+                                                             0.0, LocalNow(platform.clock)}));
 }
 
 TEST_F(StoreFiles, AllFourValuesSurviveAReopen) {

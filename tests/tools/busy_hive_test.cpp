@@ -12,7 +12,7 @@
 #include "hive_lock_holder.h"
 #include "platform/services.h"
 #include "registry/hive.h"
-#include "startup_folder.h"
+#include "store/startup_folder.h"
 #include "tool_process.h"
 
 namespace ledgerix::testing {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "core/datetime.h"
 #include "core/service_state.h"
 #include "notification_view.h"
-#include "platform/datetime.h"
 #include "platform/services.h"
 #include "platform/sleeper.h"
 #include "ui/application.h"

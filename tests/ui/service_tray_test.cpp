@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "core/datetime.h"
 #include "core/service_state.h"
 #include "notification_view.h"
-#include "platform/datetime.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
 #include "ui/service_tray.h"

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "core/store_key.h"
+#include "store/store_key.h"
 #include "ui/application.h"
 #include "ui/notification_window.h"
 

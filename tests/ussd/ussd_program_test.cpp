@@ -18,10 +18,10 @@
 
 #include "balance_line.h"
 #include "child_process.h"
-#include "core/store_key.h"
+#include "core/shortcut_command.h"
 #include "modem_stand_in.h"
 #include "registry/hive.h"
-#include "shortcut_command.h"
+#include "store/store_key.h"
 #include "ussd_run.h"
 
 namespace ledgerix::testing {

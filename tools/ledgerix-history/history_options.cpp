@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/datetime.h"
+#include "core/datetime.h"
 
 namespace ledgerix::historytool {
 

@@ -7,15 +7,15 @@
 #include <memory>
 #include <ostream>
 
-#include "core/history_csv.h"
-#include "core/settings_store.h"
+#include "core/datetime.h"
 #include "core/version.h"
 #include "day_table.h"
 #include "platform/clock.h"
-#include "platform/datetime.h"
 #include "platform/file_system.h"
 #include "registry/history.h"
 #include "registry/hive.h"
+#include "store/history_csv.h"
+#include "store/settings_store.h"
 
 namespace ledgerix::historytool {
 

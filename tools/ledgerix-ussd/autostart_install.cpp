@@ -10,14 +10,14 @@
 #include <ostream>
 
 #include "core/service_shortcut.h"
+#include "core/shortcut_command.h"
 #include "core/sibling_program.h"
 #include "platform/file_system.h"
 #include "platform/file_write.h"
 #include "platform/services.h"
 #include "poller_lock.h"
 #include "registry/hive.h"
-#include "shortcut_command.h"
-#include "startup_folder.h"
+#include "store/startup_folder.h"
 
 namespace ledgerix::ussd {
 

@@ -24,7 +24,6 @@
 #include "balance_line.h"
 #include "core/amount_parse.h"
 #include "core/one_line.h"
-#include "core/settings_store.h"
 #include "core/ussd_check.h"
 #include "log_append.h"
 #include "modem_request.h"
@@ -36,6 +35,7 @@
 #include "poller_lock.h"
 #include "providers.h"
 #include "reply_text.h"
+#include "store/settings_store.h"
 
 namespace ledgerix::ussd {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/counter_store.h"
+#include "store/counter_store.h"
 
 #include <bit>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "core/history_csv.h"
+#include "store/history_csv.h"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-#include "platform/datetime.h"
+#include "core/datetime.h"
 
 namespace ledgerix {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/store_status.h"
 #include "registry/hive.h"
+#include "store/store_status.h"
 
 namespace ledgerix::store {
 

@@ -1,4 +1,4 @@
-#include "shortcut_command.h"
+#include "core/shortcut_command.h"
 
 namespace ledgerix::startup {
 

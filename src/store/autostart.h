@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/store_key.h"
-#include "core/store_status.h"
 #include "platform/services.h"
+#include "store/store_key.h"
+#include "store/store_status.h"
 
 namespace ledgerix {
 

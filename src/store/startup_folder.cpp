@@ -1,4 +1,4 @@
-#include "startup_folder.h"
+#include "store/startup_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +15,30 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "registry/hive.h"
+
+namespace ledgerix {
+
+StartUpValue ReadStartUpValue(const registry::Hive& hive, const CodePage& codePage) {
+    StartUpValue result;
+    const std::optional<registry::KeyId> key = hive.OpenKey(kShellFoldersKey);
+    if (!key) return result;
+    const std::optional<registry::Value> value = hive.QueryValue(*key, kStartUpValue);
+    if (!value) return result;
+    if (value->type != registry::ValueType::Sz && value->type != registry::ValueType::ExpandSz) {
+        result.kind = StartUpValue::Kind::NotText;
+        return result;
+    }
+    const std::optional<std::u16string> text = registry::DecodeSz(value->data);
+    if (!text) {
+        result.kind = StartUpValue::Kind::BadText;
+        return result;
+    }
+    result.kind = StartUpValue::Kind::Text;
+    result.folder = codePage.FromUtf16(*text);
+    return result;
+}
+
+}  // namespace ledgerix
 
 namespace ledgerix::startup {
 

@@ -11,12 +11,12 @@
 #include "core/balance_column.h"
 #include "core/content_hash.h"
 #include "core/line_splitter.h"
-#include "core/log_cut.h"
-#include "core/log_file.h"
-#include "core/log_reading.h"
 #include "core/log_scan.h"
 #include "core/service_state.h"
 #include "platform/locale_info.h"
+#include "store/log_cut.h"
+#include "store/log_file.h"
+#include "store/log_reader.h"
 
 namespace ledgerix {
 

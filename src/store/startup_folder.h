@@ -5,7 +5,22 @@
 #include <string>
 
 #include "core/service_shortcut.h"
+#include "platform/codepage.h"
 #include "platform/services.h"
+#include "registry/hive.h"
+
+namespace ledgerix {
+
+// The StartUp value as stored: a text (REG_SZ or REG_EXPAND_SZ, unexpanded, through the code
+// page) or why there is none.
+struct StartUpValue {
+    enum class Kind { Absent, NotText, BadText, Text };
+    Kind kind = Kind::Absent;
+    std::string folder;  // when kind is Text
+};
+StartUpValue ReadStartUpValue(const registry::Hive& hive, const CodePage& codePage);
+
+}  // namespace ledgerix
 
 namespace ledgerix::startup {
 

@@ -1,10 +1,10 @@
-#include "core/log_cut.h"
+#include "store/log_cut.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "core/log_cut_record.h"
+#include "store/log_cut_record.h"
 
 namespace ledgerix {
 

@@ -1,4 +1,4 @@
-#include "core/dialer_log.h"
+#include "store/dialer_log.h"
 
 #include "platform/file_write.h"
 #include "platform/paths.h"

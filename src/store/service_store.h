@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "core/counter_store.h"
+#include "core/datetime.h"
 #include "core/service_state.h"
-#include "core/store_key.h"
-#include "platform/datetime.h"
+#include "store/counter_store.h"
+#include "store/store_key.h"
 
 namespace ledgerix {
 

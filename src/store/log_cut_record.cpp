@@ -1,4 +1,4 @@
-#include "core/log_cut_record.h"
+#include "store/log_cut_record.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

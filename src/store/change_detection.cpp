@@ -1,11 +1,11 @@
-#include "core/change_detection.h"
+#include "store/change_detection.h"
 
 #include <cstdio>
 
 #include "core/counting_day.h"
-#include "core/service_store.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "store/service_store.h"
 
 namespace ledgerix {
 

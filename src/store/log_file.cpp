@@ -1,4 +1,4 @@
-#include "core/log_file.h"
+#include "store/log_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,31 +10,10 @@
 #include <string_view>
 
 #include "core/content_hash.h"
-#include "core/log_cut_record.h"
-#include "platform/linux/long_path.h"
+#include "platform/file_write.h"
+#include "store/log_cut_record.h"
 
 namespace ledgerix {
-
-namespace {
-
-int OpenAt(int folder, const char* name, int flags) {
-    int fd;
-    do {
-        fd = ::openat(folder, name, flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// A path too long for one system call is opened from its folder, reached one step at a time.
-int OpenPath(const std::string& path, int flags) {
-    const int fd = OpenAt(AT_FDCWD, path.c_str(), flags);
-    if (fd >= 0 || errno != ENAMETOOLONG) return fd;
-    const LongPathParent parent(path);
-    if (!parent.Opened()) return -1;
-    return OpenAt(parent.Folder(), parent.Name(), flags);
-}
-
-}  // namespace
 
 LogFile::~LogFile() {
     Close();
@@ -49,7 +28,7 @@ bool LogFile::Open(const std::string& path, Access access) {
     Close();
     // Non-blocking, so that a FIFO put in the log's place cannot stall the open or the reads.
     constexpr int kCommon = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    fd_ = OpenPath(path, (access == Access::Write ? O_RDWR : O_RDONLY) | kCommon);
+    fd_ = OpenWholePath(path, (access == Access::Write ? O_RDWR : O_RDONLY) | kCommon);
     openError_ = fd_ < 0 ? errno : 0;
     if (fd_ < 0) return false;
     struct stat info {};

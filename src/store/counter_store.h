@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/amount_parse.h"
-#include "core/store_key.h"
-#include "core/store_status.h"
-#include "platform/datetime.h"
+#include "core/datetime.h"
 #include "registry/history.h"
+#include "store/store_key.h"
+#include "store/store_status.h"
 
 namespace ledgerix {
 

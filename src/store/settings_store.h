@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "core/store_key.h"
-#include "core/store_status.h"
 #include "platform/codepage.h"
+#include "store/store_key.h"
+#include "store/store_status.h"
 
 namespace ledgerix {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/log_file.h"
 #include "core/service_state.h"
+#include "store/log_file.h"
 
 namespace ledgerix {
 

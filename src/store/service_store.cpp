@@ -1,10 +1,10 @@
-#include "core/service_store.h"
+#include "store/service_store.h"
 
 #include <algorithm>
 
-#include "core/counter_store.h"
-#include "core/settings_store.h"
 #include "registry/hive.h"
+#include "store/counter_store.h"
+#include "store/settings_store.h"
 
 namespace ledgerix {
 

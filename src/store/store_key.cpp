@@ -1,4 +1,4 @@
-#include "core/store_key.h"
+#include "store/store_key.h"
 
 #include <bit>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/log_reading.h"
+#include "core/datetime.h"
 #include "core/service_state.h"
-#include "core/store_key.h"
-#include "platform/datetime.h"
+#include "store/log_reader.h"
+#include "store/store_key.h"
 
 namespace ledgerix {
 

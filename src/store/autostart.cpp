@@ -1,21 +1,18 @@
 // The autostart shortcut: an existing "ledgerixservice.lnk" in the StartUp folder named by
 // the hive gets the service command line. Nothing is ever created, and no failure leaves here.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/autostart.h"
 #include "core/service_shortcut.h"
 #include "platform/file_system.h"
 #include "platform/file_write.h"
 #include "platform/services.h"
 #include "registry/hive.h"
+#include "store/autostart.h"
+#include "store/startup_folder.h"
 
 namespace ledgerix {
 
@@ -35,20 +32,6 @@ std::optional<std::string> ReadStartUpFolder(const CodePage& codePage, store::St
     busy = hive->WasBusy();
     if (value.kind != StartUpValue::Kind::Text) return std::nullopt;
     return std::move(value.folder);
-}
-
-// Replaces the content of an existing regular file. The file is opened without O_CREAT, so a
-// missing file (or a link to nothing) stays missing, and without O_TRUNC, so nothing is cut
-// before the opened object is known to be a regular file: the name may have changed between
-// the look at it and the open. O_NONBLOCK keeps a FIFO of that name from holding us up.
-void RewriteExistingFile(const std::string& path, std::string_view content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) == 0) {
-        WriteAll(fd, content);
-    }
-    ::close(fd);
 }
 
 }  // namespace
