@@ -11,7 +11,7 @@ std::string ServiceShortcutLine(std::string_view executable) {
     return line;
 }
 
-bool IsUsableStartUpFolder(const std::string& folder) {
+bool IsUsableStartupFolder(const std::string& folder) {
     return !folder.empty() && folder.front() == '/' && folder.find('\0') == std::string::npos;
 }
 

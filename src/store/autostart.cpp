@@ -21,16 +21,16 @@ namespace {
 // The StartUp folder as stored, unexpanded; none when the hive, the key or a text value is
 // missing, and then `busy` says whether another process held the hive past `wait`.
 // The hive is opened for reading only and released before this returns.
-std::optional<std::string> ReadStartUpFolder(const CodePage& codePage, store::StoreWait wait,
+std::optional<std::string> ReadStartupFolder(const CodePage& codePage, store::StoreWait wait,
                                              bool& busy) {
     registry::Hive::OpenStatus opened = registry::Hive::OpenStatus::Ok;
     const std::unique_ptr<registry::Hive> hive =
         registry::Hive::Open(registry::HivePath(), registry::Hive::Mode::Read, &opened, wait.ms);
     busy = opened == registry::Hive::OpenStatus::Busy;
     if (!hive) return std::nullopt;
-    StartUpValue value = ReadStartUpValue(*hive, codePage);
+    StartupValue value = ReadStartupValue(*hive, codePage);
     busy = hive->WasBusy();
-    if (value.kind != StartUpValue::Kind::Text) return std::nullopt;
+    if (value.kind != StartupValue::Kind::Text) return std::nullopt;
     return std::move(value.folder);
 }
 
@@ -39,9 +39,9 @@ std::optional<std::string> ReadStartUpFolder(const CodePage& codePage, store::St
 store::StoreStatus WriteAutoStart(const Services& services, store::StoreWait wait) {
     try {
         bool busy = false;
-        const std::optional<std::string> folder = ReadStartUpFolder(*services.codePage, wait, busy);
+        const std::optional<std::string> folder = ReadStartupFolder(*services.codePage, wait, busy);
         if (busy) return store::StoreStatus::Busy;
-        if (!folder || !IsUsableStartUpFolder(*folder)) return store::StoreStatus::Done;
+        if (!folder || !IsUsableStartupFolder(*folder)) return store::StoreStatus::Done;
         const std::string shortcut = *folder + '/' + std::string(kServiceShortcutName);
         // Look before opening, so that nothing but a regular file (a device, say) is opened.
         if (!services.files->IsRegularFile(shortcut)) return store::StoreStatus::Done;

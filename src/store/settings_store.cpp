@@ -4,53 +4,66 @@
 
 namespace ledgerix {
 
-store::StoreStatus ReadLogPath(std::string& value, const CodePage& codePage,
-                               store::StoreWait wait) {
-    value.clear();
+namespace {
+
+// One read of the store's key: `value` starts as its default and is left so when the key
+// cannot be opened or anything throws; `read` reads it from the open key and gives the status.
+template <typename T, typename Read>
+store::StoreStatus ReadSetting(T& value, store::StoreWait wait, Read read) {
+    value = T{};
     try {
         store::StoreStatus status = store::StoreStatus::Default;
         const auto key = store::StoreKey::OpenExisting(&status, wait);
         if (!key) return status;
-        const auto text = key->ReadText(store::kLogPath);
+        return read(*key);
+    } catch (...) {
+        value = T{};
+        return store::StoreStatus::Default;
+    }
+}
+
+// One write to the store's key, made (with the hive) when missing; `write` gives whether the
+// value was stored.
+template <typename Write>
+store::StoreStatus WriteSetting(store::StoreWait wait, Write write) {
+    try {
+        store::StoreStatus status = store::StoreStatus::Default;
+        auto key = store::StoreKey::CreateAndOpen(&status, nullptr, wait);
+        if (!key) return status;
+        return key->StatusOf(write(*key));
+    } catch (...) {
+        return store::StoreStatus::Default;
+    }
+}
+
+}  // namespace
+
+store::StoreStatus ReadLogPath(std::string& value, const CodePage& codePage,
+                               store::StoreWait wait) {
+    return ReadSetting(value, wait, [&](const store::StoreKey& key) {
+        const auto text = key.ReadText(store::kLogPath);
         // An absent value reads as empty text; a busy hive may have hidden one.
-        if (key->Busy()) return store::StoreStatus::Busy;
+        if (key.Busy()) return store::StoreStatus::Busy;
         if (!text) return store::StoreStatus::Default;
         value = codePage.FromUtf16(*text);
         return store::StoreStatus::Done;
-    } catch (...) {
-        value.clear();
-        return store::StoreStatus::Default;
-    }
+    });
 }
 
 store::StoreStatus ReadRubDay(std::int32_t& value, store::StoreWait wait) {
-    value = 0;
-    try {
-        store::StoreStatus status = store::StoreStatus::Default;
-        const auto key = store::StoreKey::OpenExisting(&status, wait);
-        if (!key) return status;
-        const auto stored = key->ReadInt32(store::kRubDay);
+    return ReadSetting(value, wait, [&](const store::StoreKey& key) {
+        const auto stored = key.ReadInt32(store::kRubDay);
         if (stored) value = *stored;
-        return key->StatusOf(stored.has_value());
-    } catch (...) {
-        value = 0;
-        return store::StoreStatus::Default;
-    }
+        return key.StatusOf(stored.has_value());
+    });
 }
 
 store::StoreStatus ReadMirrorNotifications(std::optional<bool>& value, store::StoreWait wait) {
-    value.reset();
-    try {
-        store::StoreStatus status = store::StoreStatus::Default;
-        const auto key = store::StoreKey::OpenExisting(&status, wait);
-        if (!key) return status;
-        const auto stored = key->ReadInt32(store::kMirrorNotifications);
+    return ReadSetting(value, wait, [&](const store::StoreKey& key) {
+        const auto stored = key.ReadInt32(store::kMirrorNotifications);
         if (stored) value = *stored != 0;
-        return key->StatusOf(stored.has_value());
-    } catch (...) {
-        value.reset();
-        return store::StoreStatus::Default;
-    }
+        return key.StatusOf(stored.has_value());
+    });
 }
 
 std::string GetLogPath(const CodePage& codePage) {
@@ -67,36 +80,20 @@ std::int32_t GetRubDay() {
 
 store::StoreStatus WriteLogPath(const std::string& path, const CodePage& codePage,
                                 store::StoreWait wait) {
-    try {
-        store::StoreStatus status = store::StoreStatus::Default;
-        auto key = store::StoreKey::CreateAndOpen(&status, nullptr, wait);
-        if (!key) return status;
-        return key->StatusOf(key->WriteText(store::kLogPath, codePage.ToUtf16(path)));
-    } catch (...) {
-        return store::StoreStatus::Default;
-    }
+    return WriteSetting(wait, [&](store::StoreKey& key) {
+        return key.WriteText(store::kLogPath, codePage.ToUtf16(path));
+    });
 }
 
 store::StoreStatus WriteRubDay(std::int32_t rubDay, store::StoreWait wait) {
-    try {
-        store::StoreStatus status = store::StoreStatus::Default;
-        auto key = store::StoreKey::CreateAndOpen(&status, nullptr, wait);
-        if (!key) return status;
-        return key->StatusOf(key->WriteInt32(store::kRubDay, rubDay));
-    } catch (...) {
-        return store::StoreStatus::Default;
-    }
+    return WriteSetting(
+        wait, [&](store::StoreKey& key) { return key.WriteInt32(store::kRubDay, rubDay); });
 }
 
 store::StoreStatus WriteMirrorNotifications(bool mirror, store::StoreWait wait) {
-    try {
-        store::StoreStatus status = store::StoreStatus::Default;
-        auto key = store::StoreKey::CreateAndOpen(&status, nullptr, wait);
-        if (!key) return status;
-        return key->StatusOf(key->WriteInt32(store::kMirrorNotifications, mirror ? 1 : 0));
-    } catch (...) {
-        return store::StoreStatus::Default;
-    }
+    return WriteSetting(wait, [&](store::StoreKey& key) {
+        return key.WriteInt32(store::kMirrorNotifications, mirror ? 1 : 0);
+    });
 }
 
 }  // namespace ledgerix

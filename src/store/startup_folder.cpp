@@ -18,22 +18,22 @@
 
 namespace ledgerix {
 
-StartUpValue ReadStartUpValue(const registry::Hive& hive, const CodePage& codePage) {
-    StartUpValue result;
+StartupValue ReadStartupValue(const registry::Hive& hive, const CodePage& codePage) {
+    StartupValue result;
     const std::optional<registry::KeyId> key = hive.OpenKey(kShellFoldersKey);
     if (!key) return result;
-    const std::optional<registry::Value> value = hive.QueryValue(*key, kStartUpValue);
+    const std::optional<registry::Value> value = hive.QueryValue(*key, kStartupValue);
     if (!value) return result;
     if (value->type != registry::ValueType::Sz && value->type != registry::ValueType::ExpandSz) {
-        result.kind = StartUpValue::Kind::NotText;
+        result.kind = StartupValue::Kind::NotText;
         return result;
     }
     const std::optional<std::u16string> text = registry::DecodeSz(value->data);
     if (!text) {
-        result.kind = StartUpValue::Kind::BadText;
+        result.kind = StartupValue::Kind::BadText;
         return result;
     }
-    result.kind = StartUpValue::Kind::Text;
+    result.kind = StartupValue::Kind::Text;
     result.folder = codePage.FromUtf16(*text);
     return result;
 }
@@ -56,19 +56,19 @@ struct StoredFolder {
 
 StoredFolder ReadStoredFolder(const Hive& hive, const CodePage& codePage) {
     StoredFolder result;
-    StartUpValue value = ReadStartUpValue(hive, codePage);
+    StartupValue value = ReadStartupValue(hive, codePage);
     switch (value.kind) {
-        case StartUpValue::Kind::Absent:
+        case StartupValue::Kind::Absent:
             return result;
-        case StartUpValue::Kind::NotText:
+        case StartupValue::Kind::NotText:
             result.lookup = Lookup::Unusable;
             result.problem = "the StartUp value is not a text";
             return result;
-        case StartUpValue::Kind::BadText:
+        case StartupValue::Kind::BadText:
             result.lookup = Lookup::Unusable;
             result.problem = "the StartUp value is not a valid text";
             return result;
-        case StartUpValue::Kind::Text:
+        case StartupValue::Kind::Text:
             break;
     }
     result.folder = std::move(value.folder);
@@ -77,7 +77,7 @@ StoredFolder ReadStoredFolder(const Hive& hive, const CodePage& codePage) {
         result.problem = "the StartUp value is empty";
         return result;
     }
-    if (!IsUsableStartUpFolder(result.folder)) {
+    if (!IsUsableStartupFolder(result.folder)) {
         result.problem = "the StartUp value \"" + result.folder + "\" is not a full path";
         return result;
     }
@@ -173,7 +173,7 @@ std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
         const auto wide = registry::EncodeSz(setup.services.codePage->ToUtf16(folder));
         std::optional<registry::KeyId> key;
         if (hive->CreateKey(kShellFoldersKey)) key = hive->OpenKey(kShellFoldersKey);
-        if (key && hive->SetValue(*key, kStartUpValue, registry::ValueType::Sz, wide) &&
+        if (key && hive->SetValue(*key, kStartupValue, registry::ValueType::Sz, wide) &&
             hive->Commit()) {
             out << "ledgerix-startup: set up the StartUp folder " << OneLine(folder) << " with "
                 << kServiceShortcutName << '\n';

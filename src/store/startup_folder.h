@@ -13,12 +13,12 @@ namespace ledgerix {
 
 // The StartUp value as stored: a text (REG_SZ or REG_EXPAND_SZ, unexpanded, through the code
 // page) or why there is none.
-struct StartUpValue {
+struct StartupValue {
     enum class Kind { Absent, NotText, BadText, Text };
     Kind kind = Kind::Absent;
     std::string folder;  // when kind is Text
 };
-StartUpValue ReadStartUpValue(const registry::Hive& hive, const CodePage& codePage);
+StartupValue ReadStartupValue(const registry::Hive& hive, const CodePage& codePage);
 
 }  // namespace ledgerix
 
@@ -28,7 +28,7 @@ namespace ledgerix::startup {
 // name and line: one definition for the settings window and this runner.
 using ledgerix::kServiceShortcutName;
 using ledgerix::kShellFoldersKey;
-using ledgerix::kStartUpValue;
+using ledgerix::kStartupValue;
 using ledgerix::ServiceShortcutLine;
 
 inline constexpr int kLoginBusyTimeoutMs = 30000;

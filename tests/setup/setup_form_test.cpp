@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                             ::setenv("LEDGERIX_REGISTRY", (blocker + "/registry.db").c_str(), 1);
                         },
                         false},
-        FailingSaveCase{"StartUpFolderMissing",
+        FailingSaveCase{"StartupFolderMissing",
                         [](Scratch& s) {
                             s.SetText(kShellFoldersKey, "StartUp", u"/nonexistent/Windows/StartUp");
                         },

@@ -138,8 +138,8 @@ int RemoveAutostart(std::ostream& out, std::ostream& err, const Services& servic
         return 1;
     }
     if (hive) {
-        const StartUpValue value = ReadStartUpValue(*hive, *services.codePage);
-        if (value.kind == StartUpValue::Kind::Text && IsUsableStartUpFolder(value.folder)) {
+        const StartupValue value = ReadStartupValue(*hive, *services.codePage);
+        if (value.kind == StartupValue::Kind::Text && IsUsableStartupFolder(value.folder)) {
             const std::string shortcut = value.folder + '/' + std::string(kUssdShortcutName);
             if (::unlink(shortcut.c_str()) != 0 && errno != ENOENT) {
                 err << "ledgerix-ussd: cannot remove " << shortcut << ": " << std::strerror(errno)
