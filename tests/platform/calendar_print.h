@@ -3,7 +3,7 @@
 #include <iomanip>
 #include <ostream>
 
-#include "core/datetime.h"
+#include "platform/calendar_time.h"
 
 namespace ledgerix {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "calendar_print.h"
+#include "core/datetime.h"
 
 #include <cmath>
 
