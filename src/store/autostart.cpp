@@ -25,7 +25,7 @@ std::optional<std::string> ReadStartupFolder(const CodePage& codePage, store::St
                                              bool& busy) {
     registry::Hive::OpenStatus opened = registry::Hive::OpenStatus::Ok;
     const std::unique_ptr<registry::Hive> hive =
-        registry::Hive::Open(registry::HivePath(), registry::Hive::Mode::Read, &opened, wait.ms);
+        registry::Hive::Open(wait.hive, registry::Hive::Mode::Read, &opened, wait.ms);
     busy = opened == registry::Hive::OpenStatus::Busy;
     if (!hive) return std::nullopt;
     StartupValue value = ReadStartupValue(*hive, codePage);

@@ -10,6 +10,6 @@ namespace ledgerix {
 // read with the services' code page, the shortcut looked at with their file system). Busy when the
 // hive that names its folder was held by another process past `wait` (try again); anything else is
 // Done, whatever became of the shortcut.
-store::StoreStatus WriteAutoStart(const Services& services, store::StoreWait wait = {});
+store::StoreStatus WriteAutoStart(const Services& services, store::StoreWait wait);
 
 }  // namespace ledgerix

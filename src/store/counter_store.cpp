@@ -11,7 +11,7 @@ using registry::Hive;
 
 store::StoreStatus ReadStoredDouble(std::string_view name, double& value, store::StoreWait wait) {
     store::StoreStatus status = store::StoreStatus::Default;
-    const auto key = store::StoreKey::OpenExisting(&status, wait);
+    const auto key = store::StoreKey::OpenExisting(wait, &status);
     if (!key) return status;
     const auto stored = key->ReadDouble(name);
     if (stored) value = *stored;
@@ -21,7 +21,7 @@ store::StoreStatus ReadStoredDouble(std::string_view name, double& value, store:
 store::StoreStatus StoreDouble(std::string_view name, double value, store::StoreWait wait) {
     try {
         store::StoreStatus status = store::StoreStatus::Default;
-        auto key = store::StoreKey::CreateAndOpen(&status, nullptr, wait);
+        auto key = store::StoreKey::CreateAndOpen(wait, &status, nullptr);
         if (!key) return status;
         return key->StatusOf(key->WriteDouble(name, value));
     } catch (...) {
@@ -68,7 +68,7 @@ store::StoreStatus ReadServiceCounter(double& countMinus, DateTime& countDate, D
     if (damage != nullptr) damage->clear();
     try {
         Hive::OpenStatus open = Hive::OpenStatus::Unusable;
-        auto hive = Hive::Open(registry::HivePath(), Hive::Mode::Read, &open, wait.ms);
+        auto hive = Hive::Open(wait.hive, Hive::Mode::Read, &open, wait.ms);
         if (!hive) {
             return open == Hive::OpenStatus::Busy ? store::StoreStatus::Busy
                                                   : store::StoreStatus::Default;
@@ -148,11 +148,11 @@ store::StoreStatus StoreCountDate(DateTime countDate, store::StoreWait wait) {
     return StoreDouble(store::kLastCountDate, countDate, wait);
 }
 
-store::StoreStatus StoreCounter(double countMinus, DateTime countDate, std::string* reason,
-                                store::StoreWait wait) {
+store::StoreStatus StoreCounter(double countMinus, DateTime countDate, store::StoreWait wait,
+                                std::string* reason) {
     try {
         store::StoreStatus status = store::StoreStatus::Default;
-        auto key = store::StoreKey::CreateAndOpen(&status, reason, wait);
+        auto key = store::StoreKey::CreateAndOpen(wait, &status, reason);
         if (!key) return status;
         const bool stored = key->Begin() && key->WriteDouble(store::kLastCountMinus, countMinus) &&
                             key->WriteDouble(store::kLastCountDate, countDate) && key->Commit();
@@ -170,7 +170,7 @@ store::StoreStatus StoreReading(double countMinus, DateTime countDate, const Rea
     if (historyTrouble != nullptr) historyTrouble->clear();
     try {
         store::StoreStatus status = store::StoreStatus::Default;
-        auto key = store::StoreKey::CreateAndOpen(&status, reason, wait);
+        auto key = store::StoreKey::CreateAndOpen(wait, &status, reason);
         if (!key) return status;
         // Where a try stopped; everything it did is undone.
         enum class Stop { None, Counter, History, Row, Mark };
@@ -245,8 +245,7 @@ store::StoreStatus StoreReading(double countMinus, DateTime countDate, const Rea
             *historyTrouble = left;
             if (left.find(registry::kRowNumbersUsedUp) != std::string::npos) {
                 *historyTrouble +=
-                    "; to number them again, stop the service and run: sqlite3 '" +
-                    registry::HivePath() +
+                    "; to number them again, stop the service and run: sqlite3 '" + wait.hive +
                     "' \"UPDATE sqlite_sequence SET seq = (SELECT coalesce(max(seq), 0) FROM"
                     " history) WHERE name = 'history'\"";
             }
@@ -261,7 +260,7 @@ store::StoreStatus StoreReading(double countMinus, DateTime countDate, const Rea
 store::StoreStatus ClearLogMark(store::StoreWait wait) {
     try {
         Hive::OpenStatus open = Hive::OpenStatus::Unusable;
-        auto hive = Hive::Open(registry::HivePath(), Hive::Mode::Write, &open, wait.ms);
+        auto hive = Hive::Open(wait.hive, Hive::Mode::Write, &open, wait.ms);
         if (!hive) {
             if (open == Hive::OpenStatus::Busy) return store::StoreStatus::Busy;
             // A hive SQLite finds corrupt is not read at a start either: no mark is taken.
@@ -295,8 +294,7 @@ store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTr
     if (historyTrouble != nullptr) historyTrouble->clear();
     try {
         registry::Hive::OpenStatus open = registry::Hive::OpenStatus::Unusable;
-        auto hive =
-            registry::Hive::Open(registry::HivePath(), registry::Hive::Mode::Read, &open, wait.ms);
+        auto hive = registry::Hive::Open(wait.hive, registry::Hive::Mode::Read, &open, wait.ms);
         if (!hive) {
             if (open == registry::Hive::OpenStatus::Busy) return store::StoreStatus::Busy;
             return open == registry::Hive::OpenStatus::Missing ? store::StoreStatus::Done
@@ -380,15 +378,15 @@ store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTr
     }
 }
 
-double GetLastCountMinus() {
+double GetLastCountMinus(store::StoreWait wait) {
     double value = 0.0;
-    ReadCountMinus(value);
+    ReadCountMinus(value, wait);
     return value;
 }
 
-DateTime GetLastCountDate(DateTime now) {
+DateTime GetLastCountDate(DateTime now, store::StoreWait wait) {
     DateTime value = 0.0;
-    ReadCountDate(value, now);
+    ReadCountDate(value, now, wait);
     return value;
 }
 

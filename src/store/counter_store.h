@@ -16,11 +16,11 @@ namespace ledgerix {
 
 // `value` is what was read, else the default (0, and `now` for the date); Busy when another
 // process held the hive.
-store::StoreStatus ReadCountMinus(double& value, store::StoreWait wait = {});
-store::StoreStatus ReadCountDate(DateTime& value, DateTime now, store::StoreWait wait = {});
+store::StoreStatus ReadCountMinus(double& value, store::StoreWait wait);
+store::StoreStatus ReadCountDate(DateTime& value, DateTime now, store::StoreWait wait);
 // The same, the default for anything that cannot be read.
-double GetLastCountMinus();
-DateTime GetLastCountDate(DateTime now);
+double GetLastCountMinus(store::StoreWait wait);
+DateTime GetLastCountDate(DateTime now, store::StoreWait wait);
 
 // The largest day's counter that is not damage: no fall from one balance to another is larger.
 inline constexpr double kMaxCountMinus = 2 * kMaxBalance;
@@ -33,15 +33,15 @@ inline constexpr double kMaxCountMinus = 2 * kMaxBalance;
 // Values that are not there give the defaults without a word. Busy when another process held
 // the hive (both values are then the defaults).
 store::StoreStatus ReadServiceCounter(double& countMinus, DateTime& countDate, DateTime now,
-                                      std::string* damage, store::StoreWait wait = {});
+                                      std::string* damage, store::StoreWait wait);
 
 // One value each: Done, Busy (nothing was written), or Default when the hive refused it.
-store::StoreStatus StoreCountMinus(double countMinus, store::StoreWait wait = {});
-store::StoreStatus StoreCountDate(DateTime countDate, store::StoreWait wait = {});
+store::StoreStatus StoreCountMinus(double countMinus, store::StoreWait wait);
+store::StoreStatus StoreCountDate(DateTime countDate, store::StoreWait wait);
 // Both values of the counter in one transaction: both are stored, or neither; `reason`
 // says why not.
-store::StoreStatus StoreCounter(double countMinus, DateTime countDate,
-                                std::string* reason = nullptr, store::StoreWait wait = {});
+store::StoreStatus StoreCounter(double countMinus, DateTime countDate, store::StoreWait wait,
+                                std::string* reason = nullptr);
 
 // What one reading that took a good line adds to the history, and how far it took the log.
 struct ReadingRecord {
@@ -60,13 +60,13 @@ struct ReadingRecord {
 // start to go on from; a reading whose row is kept removes it.
 store::StoreStatus StoreReading(double countMinus, DateTime countDate, const ReadingRecord& record,
                                 std::string* reason, std::string* historyTrouble,
-                                store::StoreWait wait = {});
+                                store::StoreWait wait);
 
 // After the log's bytes that the stored mark names were cut from it: the mark is cleared
 // (offset 0, the log is read from its start), in a transaction of its own. Done also when
 // there is no mark to clear (no hive or no history, a newer or a damaged one); Busy, or
 // Default when the hive refused it.
-store::StoreStatus ClearLogMark(store::StoreWait wait = {});
+store::StoreStatus ClearLogMark(store::StoreWait wait);
 
 // The last reading the history holds and the log's mark stored with it: Done (either may
 // be none: a hive with no history), Busy, or Default when the hive cannot be read, or its
@@ -81,6 +81,6 @@ struct StoredReading {
     std::string damage;  // what was found damaged and left out; empty when nothing
 };
 store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTrouble,
-                                   store::StoreWait wait = {});
+                                   store::StoreWait wait);
 
 }  // namespace ledgerix

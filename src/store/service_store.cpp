@@ -78,6 +78,7 @@ bool ReadLastBalance(ServiceState& state, StoreWait wait) {
 }  // namespace
 
 void LoadServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
+    wait.hive = state.hivePath;
     state.owed = {true, true, true};
     state.counterTrouble = {};
     state.damageFound = {};
@@ -88,6 +89,7 @@ void LoadServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
 
 bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countDate,
                          const ReadingRecord& record, StoreWait wait) {
+    wait.hive = state.hivePath;
     if (state.owed.Any()) return false;
     std::string reason;
     std::string historyTrouble;
@@ -115,20 +117,19 @@ std::optional<std::string> TakeHistoryNotice(ServiceState& state) {
     if (!state.damageFound.history.empty()) {
         std::string damage = std::move(state.damageFound.history);
         state.damageFound.history.clear();
-        return "ledgerix: the history of readings in " + registry::HivePath() +
-               " is damaged: " + damage;
+        return "ledgerix: the history of readings in " + state.hivePath + " is damaged: " + damage;
     }
     HistoryTrouble& trouble = state.historyTrouble;
     if (trouble.reason.empty() || trouble.told) return std::nullopt;
     trouble.told = true;
-    return "ledgerix: the history of readings in " + registry::HivePath() +
+    return "ledgerix: the history of readings in " + state.hivePath +
            " is not kept: " + trouble.reason + "; the day's counter is still stored";
 }
 
 std::optional<std::string> TakeCounterStoreNotice(ServiceState& state) {
     StoreDamageFound& damage = state.damageFound;
     if (!damage.hive.empty()) {
-        const std::string hive = registry::HivePath();
+        const std::string hive = state.hivePath;
         std::string notice = "ledgerix: Файл настроек " + hive + " повреждён (" + damage.hive +
                              "): ни настройки, ни счётчик не прочитаны. Закройте Ledgerix," +
                              " переименуйте файл (mv '" + hive + "' '" + hive +
@@ -137,7 +138,7 @@ std::optional<std::string> TakeCounterStoreNotice(ServiceState& state) {
         return notice;
     }
     if (!damage.counter.empty()) {
-        std::string notice = "ledgerix: the day's counter in " + registry::HivePath() +
+        std::string notice = "ledgerix: the day's counter in " + state.hivePath +
                              " is damaged: " + damage.counter + "; counting starts from 0 now";
         damage.counter.clear();
         return notice;
@@ -145,19 +146,20 @@ std::optional<std::string> TakeCounterStoreNotice(ServiceState& state) {
     CounterStoreTrouble& trouble = state.counterTrouble;
     if (!trouble.reason.empty() && !trouble.told) {
         trouble.told = true;
-        return "ledgerix: cannot store the day's counter in " + registry::HivePath() + ": " +
+        return "ledgerix: cannot store the day's counter in " + state.hivePath + ": " +
                trouble.reason + "; the log keeps its lines until it can";
     }
     if (trouble.reason.empty() && trouble.told) {
         trouble.told = false;
-        return "ledgerix: the day's counter is stored again in " + registry::HivePath();
+        return "ledgerix: the day's counter is stored again in " + state.hivePath;
     }
     return std::nullopt;
 }
 
 bool SettleLogMark(ServiceState& state, StoreWait wait) {
+    wait.hive = state.hivePath;
     if (!state.balance.markClearOwed) return true;
-    const StoreWait brief{std::min(wait.ms, kMarkClearWaitMs)};
+    const StoreWait brief{std::min(wait.ms, kMarkClearWaitMs), wait.hive};
     const StoreStatus status = ClearLogMark(brief);
     // Only a busy hive is worth another try: one that refuses the write (a trigger, a full
     // disk) would refuse it at every look, each a transaction begun and rolled back for
@@ -168,6 +170,7 @@ bool SettleLogMark(ServiceState& state, StoreWait wait) {
 }
 
 bool SettleServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
+    wait.hive = state.hivePath;
     if (!state.owed.Any()) return true;
     if (state.owed.settings) {
         if (!ReadSettings(state, wait)) return false;

@@ -10,7 +10,8 @@
 
 namespace ledgerix {
 
-// The service's settings and daily counter in the store. A busy hive (another process held
+// The service's settings and daily counter in the store, in the hive at state.hivePath (a
+// `wait` gives only how long to wait for it). A busy hive (another process held
 // it past `wait`) leaves what could not be read owed in `state.owed`.
 
 // At service start: the settings, the counter and the last reading recorded, in that order,

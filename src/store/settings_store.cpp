@@ -13,7 +13,7 @@ store::StoreStatus ReadSetting(T& value, store::StoreWait wait, Read read) {
     value = T{};
     try {
         store::StoreStatus status = store::StoreStatus::Default;
-        const auto key = store::StoreKey::OpenExisting(&status, wait);
+        const auto key = store::StoreKey::OpenExisting(wait, &status);
         if (!key) return status;
         return read(*key);
     } catch (...) {
@@ -28,7 +28,7 @@ template <typename Write>
 store::StoreStatus WriteSetting(store::StoreWait wait, Write write) {
     try {
         store::StoreStatus status = store::StoreStatus::Default;
-        auto key = store::StoreKey::CreateAndOpen(&status, nullptr, wait);
+        auto key = store::StoreKey::CreateAndOpen(wait, &status, nullptr);
         if (!key) return status;
         return key->StatusOf(write(*key));
     } catch (...) {
@@ -66,15 +66,15 @@ store::StoreStatus ReadMirrorNotifications(std::optional<bool>& value, store::St
     });
 }
 
-std::string GetLogPath(const CodePage& codePage) {
+std::string GetLogPath(const CodePage& codePage, store::StoreWait wait) {
     std::string path;
-    ReadLogPath(path, codePage);
+    ReadLogPath(path, codePage, wait);
     return path;
 }
 
-std::int32_t GetRubDay() {
+std::int32_t GetRubDay(store::StoreWait wait) {
     std::int32_t days = 0;
-    ReadRubDay(days);
+    ReadRubDay(days, wait);
     return days;
 }
 

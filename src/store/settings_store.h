@@ -18,21 +18,20 @@ namespace ledgerix {
 
 // The settings as stored: `value` is what was read, else the default (empty, 0); Busy when
 // another process held the hive.
-store::StoreStatus ReadLogPath(std::string& value, const CodePage& codePage,
-                               store::StoreWait wait = {});
-store::StoreStatus ReadRubDay(std::int32_t& value, store::StoreWait wait = {});
+store::StoreStatus ReadLogPath(std::string& value, const CodePage& codePage, store::StoreWait wait);
+store::StoreStatus ReadRubDay(std::int32_t& value, store::StoreWait wait);
 // Done with the value stored (any other number than 0 is on); none and Default when it is not
 // stored, or not as a DWORD.
-store::StoreStatus ReadMirrorNotifications(std::optional<bool>& value, store::StoreWait wait = {});
+store::StoreStatus ReadMirrorNotifications(std::optional<bool>& value, store::StoreWait wait);
 // The same, the default for anything that cannot be read.
-std::string GetLogPath(const CodePage& codePage);
-std::int32_t GetRubDay();
+std::string GetLogPath(const CodePage& codePage, store::StoreWait wait);
+std::int32_t GetRubDay(store::StoreWait wait);
 
 // Store a setting: Done, Busy when another process held the hive (nothing was written, try
 // again), Default when the hive refused it.
 store::StoreStatus WriteLogPath(const std::string& path, const CodePage& codePage,
-                                store::StoreWait wait = {});
-store::StoreStatus WriteRubDay(std::int32_t rubDay, store::StoreWait wait = {});
-store::StoreStatus WriteMirrorNotifications(bool mirror, store::StoreWait wait = {});
+                                store::StoreWait wait);
+store::StoreStatus WriteRubDay(std::int32_t rubDay, store::StoreWait wait);
+store::StoreStatus WriteMirrorNotifications(bool mirror, store::StoreWait wait);
 
 }  // namespace ledgerix

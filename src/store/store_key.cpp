@@ -22,7 +22,7 @@ StoreStatus WhyNot(const Hive& hive) {
 std::unique_ptr<Hive> OpenHive(Hive::Mode mode, StoreWait wait, StoreStatus* status,
                                std::string* reason = nullptr) {
     Hive::OpenStatus opened = Hive::OpenStatus::Ok;
-    auto hive = Hive::Open(registry::HivePath(), mode, &opened, wait.ms, reason);
+    auto hive = Hive::Open(wait.hive, mode, &opened, wait.ms, reason);
     if (!hive && status != nullptr) {
         *status = opened == Hive::OpenStatus::Busy ? StoreStatus::Busy : StoreStatus::Default;
     }
@@ -31,7 +31,7 @@ std::unique_ptr<Hive> OpenHive(Hive::Mode mode, StoreWait wait, StoreStatus* sta
 
 }  // namespace
 
-std::optional<StoreKey> StoreKey::OpenExisting(StoreStatus* status, StoreWait wait) {
+std::optional<StoreKey> StoreKey::OpenExisting(StoreWait wait, StoreStatus* status) {
     auto hive = OpenHive(Hive::Mode::Read, wait, status);
     if (!hive) return std::nullopt;
     const auto key = hive->OpenKey(kKeyPath);
@@ -40,8 +40,8 @@ std::optional<StoreKey> StoreKey::OpenExisting(StoreStatus* status, StoreWait wa
     return StoreKey(std::move(hive), *key);
 }
 
-std::optional<StoreKey> StoreKey::CreateAndOpen(StoreStatus* status, std::string* reason,
-                                                StoreWait wait) {
+std::optional<StoreKey> StoreKey::CreateAndOpen(StoreWait wait, StoreStatus* status,
+                                                std::string* reason) {
     auto hive = OpenHive(Hive::Mode::Write, wait, status, reason);
     if (!hive) return std::nullopt;
     if (!hive->CreateKey(kKeyPath)) {
@@ -105,7 +105,7 @@ StoreStatus CheckStoreKey(std::string& damage, StoreWait wait) {
     try {
         Hive::OpenStatus opened = Hive::OpenStatus::Ok;
         std::string reason;
-        auto hive = Hive::Open(registry::HivePath(), Hive::Mode::Read, &opened, wait.ms, &reason);
+        auto hive = Hive::Open(wait.hive, Hive::Mode::Read, &opened, wait.ms, &reason);
         if (!hive) {
             if (opened == Hive::OpenStatus::Busy) return StoreStatus::Busy;
             if (opened != Hive::OpenStatus::Damaged) return StoreStatus::Done;

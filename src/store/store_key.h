@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "registry/hive.h"
 #include "store/store_status.h"
@@ -31,11 +32,22 @@ inline constexpr std::string_view kUssdCode = "ussdcode";          // REG_SZ, em
 inline constexpr std::string_view kUssdPattern = "ussdpattern";    // REG_SZ, empty: none
 inline constexpr std::string_view kUssdInterval = "ussdinterval";  // REG_DWORD, minutes, 0 off
 
-// How long a call waits for another process's lock on the hive before it is busy: the
-// service waits the hive's default, the settings window only briefly at each of its tries.
+// Where a call finds the hive and how long it waits for another process's lock on it before
+// it is busy: the service waits the hive's default, the settings window only briefly at each
+// of its tries. The hive's path is found once at the program's start (registry::HivePath) and
+// handed down; an empty one is no hive at all.
 struct StoreWait {
+    StoreWait() = default;
+    explicit StoreWait(int waitMs, std::string hivePath = {})
+        : ms(waitMs), hive(std::move(hivePath)) {}
     int ms = registry::Hive::kDefaultBusyTimeoutMs;
+    std::string hive;
 };
+
+// The hive at `hivePath`, with the hive's own wait.
+inline StoreWait AtHive(std::string hivePath) {
+    return StoreWait(registry::Hive::kDefaultBusyTimeoutMs, std::move(hivePath));
+}
 
 // The store's key, open for one accessor call: the hive and the key are closed with the
 // object. Reads give none when the value cannot be read as its type; writes store a value
@@ -43,12 +55,11 @@ struct StoreWait {
 class StoreKey {
   public:
     // The existing key in a hive opened for reading: creates neither the hive nor the key.
-    static std::optional<StoreKey> OpenExisting(StoreStatus* status = nullptr, StoreWait wait = {});
+    static std::optional<StoreKey> OpenExisting(StoreWait wait, StoreStatus* status = nullptr);
     // The key, made first with every missing level (and the hive, when there is none);
     // `reason` says in a few words why not.
-    static std::optional<StoreKey> CreateAndOpen(StoreStatus* status = nullptr,
-                                                 std::string* reason = nullptr,
-                                                 StoreWait wait = {});
+    static std::optional<StoreKey> CreateAndOpen(StoreWait wait, StoreStatus* status = nullptr,
+                                                 std::string* reason = nullptr);
 
     // A read or write that failed because another process held the hive: its answer says
     // nothing about what is stored.
@@ -92,6 +103,6 @@ class StoreKey {
 // no database, or the key and its values cannot be read whole. Done with `damage` emptied when
 // it is sound (or there is no hive, or it is no Ledgerix hive at all); Default with `damage`
 // in SQLite's words when it is damaged; Busy when another process held it.
-StoreStatus CheckStoreKey(std::string& damage, StoreWait wait = {});
+StoreStatus CheckStoreKey(std::string& damage, StoreWait wait);
 
 }  // namespace ledgerix::store

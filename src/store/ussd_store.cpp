@@ -6,7 +6,7 @@ store::StoreStatus ReadUssdSettings(UssdSettings& value, store::StoreWait wait) 
     value = {};
     try {
         store::StoreStatus status = store::StoreStatus::Default;
-        const auto key = store::StoreKey::OpenExisting(&status, wait);
+        const auto key = store::StoreKey::OpenExisting(wait, &status);
         if (!key) return status == store::StoreStatus::Busy ? status : store::StoreStatus::Done;
         const auto code = key->ReadText(store::kUssdCode);
         const auto pattern = key->ReadText(store::kUssdPattern);
@@ -28,7 +28,7 @@ store::StoreStatus ReadUssdSettings(UssdSettings& value, store::StoreWait wait) 
 store::StoreStatus WriteUssdSettings(const UssdSettings& value, store::StoreWait wait) {
     try {
         store::StoreStatus status = store::StoreStatus::Default;
-        auto key = store::StoreKey::CreateAndOpen(&status, nullptr, wait);
+        auto key = store::StoreKey::CreateAndOpen(wait, &status, nullptr);
         if (!key) return status;
         const bool ok = key->Begin() && key->WriteText(store::kUssdCode, value.code) &&
                         key->WriteText(store::kUssdPattern, value.pattern) &&

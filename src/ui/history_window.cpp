@@ -224,7 +224,7 @@ bool HistoryWindow::Reload() {
     look.hive.reset();
 
     std::int32_t rubDay = 0;
-    const store::StoreStatus budget = ReadRubDay(rubDay, store::StoreWait{kTryWaitMs});
+    const store::StoreStatus budget = ReadRubDay(rubDay, store::StoreWait{kTryWaitMs, hivePath_});
     if (budget != store::StoreStatus::Busy) rubDay_ = rubDay;
 
     // The days shown: from the period's first to today, or to a later day that has readings

@@ -61,7 +61,8 @@ void Describe(QWidget* control, const char* name, const char* description) {
 SettingsWindow::SettingsWindow(Application& application, int storeTries)
     : application_(application),
       scale_(WindowScale::OfScreen(application.services())),
-      storeTries_(storeTries) {
+      storeTries_(storeTries),
+      briefWait_{kTryWaitMs, registry::HivePath()} {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QString::fromUtf8("Ledgerix: Настройки"));
 

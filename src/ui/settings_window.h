@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ussd_settings.h"
+#include "store/store_key.h"
 
 #include "ui/first_frame.h"
 #include "ui/window_scale.h"
@@ -132,6 +133,9 @@ class SettingsWindow : public QWidget {
     Application& application_;
     const WindowScale scale_;  // the screen's when the window was made
     const int storeTries_;
+    // The hive, found once when the window is made; the store's calls of one try wait only
+    // briefly for another process's lock.
+    const store::StoreWait briefWait_;
     QTimer* retryTimer_ = nullptr;
     Job job_ = Job::None;
     int triesLeft_ = 0;

@@ -52,9 +52,6 @@ constexpr const char* kBadCode =
     "Настройки не сохранены: код USSD набирается цифрами, * и #, "
     "например *100#.";
 
-// The store's calls of one try wait only briefly for another process's lock.
-constexpr store::StoreWait kBriefWait{SettingsWindow::kTryWaitMs};
-
 }  // namespace
 
 void SettingsWindow::FormCreate() {
@@ -73,7 +70,7 @@ void SettingsWindow::TryReading() {
     if (!logPathKnown_) {
         std::string path;
         busy =
-            ReadLogPath(path, *application_.services().codePage, kBriefWait) == StoreStatus::Busy;
+            ReadLogPath(path, *application_.services().codePage, briefWait_) == StoreStatus::Busy;
         if (!busy) {
             logPathKnown_ = true;
             // Shown as stored, whether or not the file is still there.
@@ -84,7 +81,7 @@ void SettingsWindow::TryReading() {
     }
     if (!busy && !ussdKnown_) {
         UssdSettings ussd;
-        busy = ReadUssdSettings(ussd, kBriefWait) == StoreStatus::Busy;
+        busy = ReadUssdSettings(ussd, briefWait_) == StoreStatus::Busy;
         if (!busy) {
             ussdKnown_ = true;
             ussdStored_ = ussd;
@@ -101,7 +98,7 @@ void SettingsWindow::TryReading() {
     }
     if (!busy && !rubDayKnown_) {
         std::int32_t rubDay = 0;
-        busy = ReadRubDay(rubDay, kBriefWait) == StoreStatus::Busy;
+        busy = ReadRubDay(rubDay, briefWait_) == StoreStatus::Busy;
         if (!busy) {
             rubDayKnown_ = true;
             if (!rubDayGiven_) {
@@ -113,7 +110,7 @@ void SettingsWindow::TryReading() {
     }
     if (!busy && !mirrorKnown_) {
         std::optional<bool> mirror;
-        busy = ReadMirrorNotifications(mirror, kBriefWait) == StoreStatus::Busy;
+        busy = ReadMirrorNotifications(mirror, briefWait_) == StoreStatus::Busy;
         if (!busy) {
             mirrorKnown_ = true;
             if (mirror) {
@@ -194,24 +191,24 @@ void SettingsWindow::SaveButtonClick() {
 void SettingsWindow::TrySaving() {
     StoreStatus status = StoreStatus::Done;
     if (saveLogPath_) {
-        status = WriteLogPath(LogPathEditText(), *application_.services().codePage, kBriefWait);
+        status = WriteLogPath(LogPathEditText(), *application_.services().codePage, briefWait_);
         saveLogPath_ = status != StoreStatus::Done;
     }
     if (status == StoreStatus::Done && saveRubDay_) {
-        status = WriteRubDay(RubDaySpinValue(), kBriefWait);
+        status = WriteRubDay(RubDaySpinValue(), briefWait_);
         saveRubDay_ = status != StoreStatus::Done;
     }
     if (status == StoreStatus::Done && saveMirror_) {
-        status = WriteMirrorNotifications(MirrorCheckBox->isChecked(), kBriefWait);
+        status = WriteMirrorNotifications(MirrorCheckBox->isChecked(), briefWait_);
         saveMirror_ = status != StoreStatus::Done;
     }
     if (status == StoreStatus::Done && saveUssd_) {
-        status = WriteUssdSettings(ModemSettings(), kBriefWait);
+        status = WriteUssdSettings(ModemSettings(), briefWait_);
         saveUssd_ = status != StoreStatus::Done;
         applyUssd_ = applyUssd_ || status == StoreStatus::Done;
     }
     if (status == StoreStatus::Done && saveAutoStart_) {
-        saveAutoStart_ = WriteAutoStart(application_.services(), kBriefWait) == StoreStatus::Busy;
+        saveAutoStart_ = WriteAutoStart(application_.services(), briefWait_) == StoreStatus::Busy;
         if (saveAutoStart_) status = StoreStatus::Busy;
     }
     if (status == StoreStatus::Busy) {

@@ -31,8 +31,9 @@ class BusyHive : public ::testing::Test {
   protected:
     void SetUp() override {
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
-        auto key = store::StoreKey::CreateAndOpen();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->WriteText(store::kLogPath, std::u16string(log.begin(), log.end())));
         ASSERT_TRUE(key->WriteInt32(store::kRubDay, 100));
@@ -45,7 +46,7 @@ class BusyHive : public ::testing::Test {
         return CheckLogChanges(state, platform.clock.LocalTime(), kWait, observer);
     }
 
-    static constexpr store::StoreWait kWait{50};
+    static inline const store::StoreWait kWait{50};
     fakes::FakePlatform platform;
     ServiceState state;
     testing::TempDir dir;
@@ -171,6 +172,7 @@ TEST_F(BusyHive, TheMarkOfBytesCutIsClearedOnceTheHiveIsFree) {
     WriteFile(log, content + Line("75") + "\n");
     ServiceState restarted;
     restarted.services = platform.services;
+    restarted.hivePath = registry::HivePath();
     restarted.logCutRecordPath = state.logCutRecordPath;
     LoadServiceStore(restarted, LocalNow(platform.clock), kWait);
     ASSERT_FALSE(restarted.owed.Any());

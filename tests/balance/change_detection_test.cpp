@@ -43,6 +43,7 @@ class ChangeDetection : public ::testing::Test {
   protected:
     void SetUp() override {
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         state.settings.logPath = dir.Path("kam.log");
         state.balance.current = 100.0;
         state.counter.countMinus = kCounted;
@@ -234,6 +235,7 @@ TEST_F(ChangeDetection, TheMomentPassedInDecidesTheCountingDay) {
     const testing::ScopedEnv empty{"LEDGERIX_REGISTRY", dir.Path("empty.db")};
     ServiceState loaded;
     loaded.services = platform.services;
+    loaded.hivePath = registry::HivePath();
     LoadServiceStore(loaded, 45000.5);
     EXPECT_FALSE(loaded.owed.Any());
     EXPECT_EQ(loaded.counter.countMinus, 0.0);

@@ -126,6 +126,7 @@ class DialerConcurrency : public ::testing::Test {
   protected:
     void SetUp() override {
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
         state.counter.countDate = LocalNow(platform.clock);
         state.settings.logPath = dir.Path("kam.log");
@@ -154,7 +155,7 @@ TEST_F(DialerConcurrency, ALockingWriterLosesNoLine) {
     const double total = -kStep * static_cast<double>(outcome.expected.size());
     EXPECT_EQ(outcome.shownChange, total);
     EXPECT_EQ(state.counter.countMinus, total);
-    EXPECT_EQ(GetLastCountMinus(), state.counter.countMinus);
+    EXPECT_EQ(GetLastCountMinus(store::AtHive(registry::HivePath())), state.counter.countMinus);
     EXPECT_EQ(testing::ReadFile(state.settings.logPath), "");
 }
 

@@ -60,6 +60,7 @@ class HistoryRecord : public ::testing::Test {
     void Start(ServiceState& fresh) {
         fresh = {};
         fresh.services = platform.services;
+        fresh.hivePath = registry::HivePath();
         LoadServiceStore(fresh, LocalNow(platform.clock));
         ASSERT_FALSE(fresh.owed.Any());
         ASSERT_EQ(fresh.settings.logPath, log);
@@ -96,7 +97,7 @@ class HistoryRecord : public ::testing::Test {
   private:
     // The settings as the settings window leaves them, before the first start.
     bool stored_ = [this] {
-        auto key = store::StoreKey::CreateAndOpen();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         return key && key->WriteText(store::kLogPath, std::u16string(log.begin(), log.end())) &&
                key->WriteInt32(store::kRubDay, 50);
     }();

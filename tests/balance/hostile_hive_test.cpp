@@ -53,7 +53,7 @@ class HostileHive : public ::testing::Test {
     // A hive at `hivePath` of a service that has counted before: the day's counter, one
     // history row (balance 100) and the mark of its line.
     void Seed() {
-        auto key = store::StoreKey::CreateAndOpen();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->WriteText(store::kLogPath, std::u16string(log.begin(), log.end())));
         ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, kCounted));
@@ -72,6 +72,7 @@ class HostileHive : public ::testing::Test {
     void Start() {
         state = {};
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         LoadServiceStore(state, LocalNow(platform.clock));
         ASSERT_FALSE(state.owed.Any());
     }

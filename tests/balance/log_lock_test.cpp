@@ -55,10 +55,11 @@ TEST(LogLock, TheDialerAppendsWhileTheReadingWaitsForTheHive) {
     const std::string log = dir.Path("kam.log");
     ServiceState state;
     state.services = platform.services;
+    state.hivePath = registry::HivePath();
     state.logCutRecordPath = hivePath + "-logcut";
     platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
     {
-        auto key = store::StoreKey::CreateAndOpen();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->WriteText(store::kLogPath, std::u16string(log.begin(), log.end())));
         ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, 50.0));

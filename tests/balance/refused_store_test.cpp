@@ -110,7 +110,8 @@ class RefusedStore : public ::testing::TestWithParam<RefusalCase> {
         } else {
             hive.emplace("LEDGERIX_REGISTRY", dir.Path("registry.db"));
         }
-        auto key = store::StoreKey::CreateAndOpen();
+        state.hivePath = registry::HivePath();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, kCounted));
         ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, EncodeDateTime(kCountingDayBegan)));

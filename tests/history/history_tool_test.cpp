@@ -169,7 +169,8 @@ TEST_F(HistoryToolTest, ShowTablesTheCalendarDaysUpToTodayWithTheBudget) {
         SCOPED_TRACE(c.name);
         {
             ScopedEnv registry("LEDGERIX_REGISTRY", hive);
-            ASSERT_EQ(WriteRubDay(c.rubDay), store::StoreStatus::Done);
+            ASSERT_EQ(WriteRubDay(c.rubDay, store::AtHive(registry::HivePath())),
+                      store::StoreStatus::Done);
         }
         std::string err;
         const auto [status, out] = RunShowOn(hive, c.today, c.args, err);

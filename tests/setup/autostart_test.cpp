@@ -67,7 +67,7 @@ TEST_P(AutoStartWriteTest, ReplacesTheWholeFileWithTheServiceLine) {
     scratch_.WriteFile("Windows/StartUp/ledgerixservice.lnk", c.oldContent);
     PointStartupAt(startUp_);
 
-    WriteAutoStart(platform_.services);
+    WriteAutoStart(platform_.services, store::AtHive(registry::HivePath()));
 
     EXPECT_EQ(ReadFile(Shortcut()), c.expected);
     EXPECT_EQ(scratch_.OpenDescriptors(), std::vector<std::string>{});
@@ -97,7 +97,7 @@ TEST_F(AutoStartTest, TheExampleLineIsFortyFiveBytes) {
     scratch_.WriteFile("Windows/StartUp/ledgerixservice.lnk", "");
     PointStartupAt(startUp_);
 
-    WriteAutoStart(platform_.services);
+    WriteAutoStart(platform_.services, store::AtHive(registry::HivePath()));
 
     const std::optional<std::string> content = ReadFile(Shortcut());
     ASSERT_TRUE(content.has_value());
@@ -112,7 +112,7 @@ TEST_F(AutoStartTest, ExpandableFolderIsUsedAsStored) {
     scratch_.WriteFile("$HOME/ledgerixservice.lnk", "old");
     PointStartupAt(literal, ValueType::ExpandSz);
 
-    WriteAutoStart(platform_.services);
+    WriteAutoStart(platform_.services, store::AtHive(registry::HivePath()));
 
     EXPECT_EQ(ReadFile(literal + "/ledgerixservice.lnk"),
               "0#\"/Program Files/Monitor/app.exe\" /service\r\n");
@@ -123,7 +123,7 @@ TEST_F(AutoStartTest, ALinkToAShortcutRewritesItsTarget) {
     fs::create_symlink(target, Shortcut());
     PointStartupAt(startUp_);
 
-    WriteAutoStart(platform_.services);
+    WriteAutoStart(platform_.services, store::AtHive(registry::HivePath()));
 
     EXPECT_TRUE(fs::is_symlink(Shortcut()));
     EXPECT_EQ(ReadFile(target), "0#\"/Program Files/Monitor/app.exe\" /service\r\n");
@@ -136,7 +136,7 @@ TEST_F(AutoStartTest, KeepsTheFilesModeAndIdentity) {
     ASSERT_EQ(::stat(shortcut.c_str(), &before), 0);
     PointStartupAt(startUp_);
 
-    WriteAutoStart(platform_.services);
+    WriteAutoStart(platform_.services, store::AtHive(registry::HivePath()));
 
     struct stat after {};
     ASSERT_EQ(::stat(shortcut.c_str(), &after), 0);
@@ -172,7 +172,7 @@ TEST_P(AutoStartRefusalTest, LeavesEveryFileAndTheHiveAsTheyWere) {
     const auto before = scratch_.Picture();
     const bool keyBefore = scratch_.KeyExists(kShellFoldersKey);
 
-    WriteAutoStart(platform_.services);
+    WriteAutoStart(platform_.services, store::AtHive(registry::HivePath()));
 
     EXPECT_EQ(scratch_.Picture(), before);
     EXPECT_EQ(scratch_.KeyExists(kShellFoldersKey), keyBefore);

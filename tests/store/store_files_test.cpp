@@ -19,9 +19,11 @@ class StoreFiles : public testing::StoreTest {
   protected:
     // Every reader; their results as text, for comparing.
     std::string ReadAll() {
-        return ::testing::PrintToString(std::tuple{GetLogPath(codePage()), GetRubDay(),
-                                                   GetLastCountMinus(),
-                                                   GetLastCountDate(LocalNow(platform.clock))});
+        return ::testing::PrintToString(std::tuple{
+            GetLogPath(codePage(), store::AtHive(registry::HivePath())),
+            GetRubDay(store::AtHive(registry::HivePath())),
+            GetLastCountMinus(store::AtHive(registry::HivePath())),
+            GetLastCountDate(LocalNow(platform.clock), store::AtHive(registry::HivePath()))});
     }
     std::string Defaults() {
         return ::testing::PrintToString(
@@ -29,10 +31,10 @@ class StoreFiles : public testing::StoreTest {
     }
     // Every writer, with values unlike the defaults.
     void WriteAll() {
-        WriteLogPath("/home/u/kam.log", codePage());
-        WriteRubDay(150);
-        StoreCountMinus(42.5);
-        StoreCountDate(45001.75);
+        WriteLogPath("/home/u/kam.log", codePage(), store::AtHive(registry::HivePath()));
+        WriteRubDay(150, store::AtHive(registry::HivePath()));
+        StoreCountMinus(42.5, store::AtHive(registry::HivePath()));
+        StoreCountDate(45001.75, store::AtHive(registry::HivePath()));
     }
 };
 
@@ -58,7 +60,7 @@ TEST_F(StoreFiles, WithoutTheKeyReadersDoNotCreateIt) {
 }
 
 TEST_F(StoreFiles, TheFirstWriteMakesTheFolderTheFileAndAllThreeLevels) {
-    WriteLogPath("/a", codePage());
+    WriteLogPath("/a", codePage(), store::AtHive(registry::HivePath()));
     EXPECT_EQ(Mode(temp / "config"), 0700u);
     EXPECT_EQ(Mode(temp / "config/ledgerix"), 0700u);
     EXPECT_EQ(Mode(hivePath), 0600u);
@@ -145,10 +147,10 @@ TEST_F(StoreFiles, AReadOnlyHiveIsReadButNeverChanged) {
         [&]() -> std::string {
             std::string found;
             if (ReadAll() != stored) found += "stored values not read: " + ReadAll() + "; ";
-            WriteLogPath("/other.log", codePage());
-            WriteRubDay(1);
-            StoreCountMinus(1);
-            StoreCountDate(1);
+            WriteLogPath("/other.log", codePage(), store::AtHive(registry::HivePath()));
+            WriteRubDay(1, store::AtHive(registry::HivePath()));
+            StoreCountMinus(1, store::AtHive(registry::HivePath()));
+            StoreCountDate(1, store::AtHive(registry::HivePath()));
             if (ReadAll() != stored) found += "values changed: " + ReadAll() + "; ";
             return found;
         },

@@ -21,6 +21,7 @@
 #include "notification_view.h"
 #include "platform/services.h"
 #include "platform/sleeper.h"
+#include "registry/hive.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
 #include "ui/notification_window.h"
@@ -36,6 +37,7 @@ class NotificationCycleTest : public UiTest {
     void SetUp() override {
         UiTest::SetUp();
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         TerminateApplication(app);
         platform.clock.Set(EncodeDateTime(CalendarTime{2011, 3, 1, 12, 0, 0, 0}));
         log_ = (hive_.folder() / "kam.log").string();
@@ -129,6 +131,7 @@ TEST_F(NotificationCycleTest, LinesDuringAWindowAreCountedAtOnceAndShownAsOneAft
         const Services services = state.services;
         state = ServiceState{};
         state.services = services;
+        state.hivePath = registry::HivePath();
         state.settings.logPath = log_;
         state.settings.rubDay = 50;
         state.counter.countDate = platform.clock.value;
@@ -198,6 +201,7 @@ TEST_F(NotificationCycleTest, WhileTheDesktopIsQuietChangesAreCountedAndShownAsO
         const Services services = state.services;
         state = ServiceState{};
         state.services = services;
+        state.hivePath = registry::HivePath();
         state.settings.logPath = log_;
         state.settings.rubDay = 50;
         state.counter.countDate = platform.clock.value;
@@ -325,6 +329,7 @@ TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSay
         const Services services = state.services;
         state = ServiceState{};
         state.services = services;
+        state.hivePath = registry::HivePath();
         state.settings.logPath = log_;
         state.settings.rubDay = 50;
         state.counter.countDate = platform.clock.value;

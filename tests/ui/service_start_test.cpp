@@ -9,6 +9,7 @@
 
 #include "core/service_state.h"
 #include "core/version.h"
+#include "registry/hive.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
 #include "ui/notification_window.h"
@@ -34,7 +35,10 @@ struct SplashView {
 
 class ServiceStartTest : public UiTest {
   protected:
-    ServiceStartTest() { state.services = platform.services; }
+    ServiceStartTest() {
+        state.services = platform.services;
+        state.hivePath = registry::HivePath();
+    }
 
     // StartService, then the cycle's splash on the event loop until it is gone.
     void RunSplash() {
@@ -129,7 +133,8 @@ TEST_F(ServiceStartTest, AnEmptyHiveGivesTheDefaultsAndTheBalanceStateStartsAtZe
     EXPECT_EQ(state.balance.previous, 0.0);
     EXPECT_FALSE(state.logStampSeen.has_value());
     EXPECT_EQ(state.counter.countMinus, 0.0);
-    EXPECT_EQ(state.counter.countDate, 40'000.25);  // an empty store gives the current date-time
+    EXPECT_EQ(state.counter.countDate,
+              40'000.25);  // an empty store gives the current date-time
     EXPECT_EQ(state.balance.paymentDateText, "нет данных");
 }
 

@@ -127,7 +127,8 @@ void Show(const HistoryCommand& command, const std::string& hivePath, Output& ou
         ThrowIfUnread(*hive, hivePath);
     }
     std::int32_t rubDay = 0;
-    if (ReadRubDay(rubDay) == store::StoreStatus::Busy) throw BusyHive(hivePath);
+    if (ReadRubDay(rubDay, store::AtHive(hivePath)) == store::StoreStatus::Busy)
+        throw BusyHive(hivePath);
     if (days.empty()) {
         out.Write("no readings from " + first + " to " + last + "\n");
         return;

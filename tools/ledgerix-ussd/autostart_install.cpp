@@ -98,7 +98,7 @@ std::optional<std::string> ShortcutLine(const std::vector<std::string>& words, s
 }
 
 int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
-                     const Services& services) {
+                     const std::string& hive, const Services& services) {
     std::string error;
     const std::optional<std::string> line = ShortcutLine(words, error);
     if (!line) {
@@ -107,7 +107,7 @@ int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, s
     }
     startup::FolderSetup setup;
     setup.services = services;
-    setup.hivePath = registry::HivePath();
+    setup.hivePath = hive;
     setup.defaultFolder = startup::DefaultStartupFolder();
     // The service the first run's shortcut starts: beside this program, or in the build
     // tree; where none is found, the message names the place it belongs.
@@ -129,10 +129,11 @@ int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, s
     return 0;
 }
 
-int RemoveAutostart(std::ostream& out, std::ostream& err, const Services& services) {
+int RemoveAutostart(std::ostream& out, std::ostream& err, const std::string& hivePath,
+                    const Services& services) {
     registry::Hive::OpenStatus opened = registry::Hive::OpenStatus::Ok;
     const std::unique_ptr<registry::Hive> hive = registry::Hive::Open(
-        registry::HivePath(), registry::Hive::Mode::Read, &opened, startup::kLoginBusyTimeoutMs);
+        hivePath, registry::Hive::Mode::Read, &opened, startup::kLoginBusyTimeoutMs);
     if (opened == registry::Hive::OpenStatus::Busy) {
         err << "ledgerix-ussd: the hive is busy; autostart is left as it was\n";
         return 1;
@@ -149,7 +150,7 @@ int RemoveAutostart(std::ostream& out, std::ostream& err, const Services& servic
         }
     }
     std::string why;
-    if (!EndThePoller(services, why)) {
+    if (!EndThePoller(hivePath, services, why)) {
         err << "ledgerix-ussd: " << why << '\n';
         return 1;
     }

@@ -34,6 +34,7 @@
 #include "poller.h"
 #include "poller_lock.h"
 #include "providers.h"
+#include "registry/hive.h"
 #include "reply_text.h"
 #include "store/settings_store.h"
 
@@ -97,15 +98,19 @@ enum class Taken { Written, Failed, Stopped };
 
 class Asker {
   public:
-    Asker(const Options& options, std::optional<QRegularExpression> pattern,
+    Asker(const Options& options, std::optional<QRegularExpression> pattern, std::string hive,
           const Services& services)
-        : options_(options), services_(services), pattern_(std::move(pattern)) {}
+        : options_(options),
+          hive_(std::move(hive)),
+          services_(services),
+          pattern_(std::move(pattern)) {}
 
     // Starts a request unless one is still under way. Whatever can be checked is checked
     // first, since a request may cost money: the log. The outcome is handled by Take.
     void Ask() {
         if (busy_ || stopping_) return;
-        log_ = options_.log.empty() ? GetLogPath(*services_.codePage) : options_.log;
+        log_ = options_.log.empty() ? GetLogPath(*services_.codePage, store::AtHive(hive_))
+                                    : options_.log;
         if (log_.empty()) {
             Say("no log to write to: pass --log, or choose the log in Ledgerix's settings");
             if (after_) after_(false);
@@ -217,6 +222,7 @@ class Asker {
     }
 
     const Options& options_;
+    const std::string hive_;
     const Services& services_;
     std::optional<QRegularExpression> pattern_;
     std::unique_ptr<ModemRequest> request_;
@@ -284,6 +290,8 @@ int Run(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const LinuxPlatform platform;
     const Services services = platform.services();
+    // The hive, found once: the settings, the autostart and the poller's lock are its.
+    const std::string hive = registry::HivePath();
     RegisterDBusTypes();
 
     std::string error;
@@ -314,7 +322,7 @@ int Run(int argc, char** argv) {
     }
 
     if (options.lookup) return Lookup(options);
-    if (options.removeAutostart) return RemoveAutostart(std::cout, std::cerr, services);
+    if (options.removeAutostart) return RemoveAutostart(std::cout, std::cerr, hive, services);
     if (options.check && options.reply) {
         return PrintCheck(CheckReply(QString::fromStdString(*options.reply), pattern));
     }
@@ -355,10 +363,10 @@ int Run(int argc, char** argv) {
             return 1;
         }
         return InstallAutostart(AutostartCommand(self, options, QDir::currentPath().toStdString()),
-                                std::cout, std::cerr, services);
+                                std::cout, std::cerr, hive, services);
     }
 
-    Asker asker(options, std::move(pattern), services);
+    Asker asker(options, std::move(pattern), hive, services);
     QSocketNotifier stop(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&stop, &QSocketNotifier::activated, &app, [&] {
         const bool atLock = asker.Stop();
@@ -381,7 +389,7 @@ int Run(int argc, char** argv) {
         // One poller a hive: a new one (the settings saved again) replaces the old; of
         // several started at once, the last to take the lock runs.
         std::string why;
-        if (!BecomeThePoller(services, why)) {
+        if (!BecomeThePoller(hive, services, why)) {
             Say(why);
             return 1;
         }
