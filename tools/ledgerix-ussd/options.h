@@ -33,10 +33,14 @@ struct Options {
     std::optional<std::string> reply;
     std::optional<std::string> lookup;  // --lookup MCCMNC: print the operator's code only
     bool help = false;
+    bool version = false;
 };
 
 inline constexpr const char* kDefaultProviders =
     "/usr/share/mobile-broadband-provider-info/serviceproviders.xml";
+
+// The provider database the options name: --providers, else kDefaultProviders.
+std::string ProvidersFile(const Options& options);
 
 // Whether the text can be sent as a USSD request: not empty, at most 160 bytes, no control
 // character. --code and a code from the provider database are checked alike.
