@@ -61,6 +61,10 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     if (first == "/?" || first == "-?" || first == "-h" || first == "--help" || first == "help") {
         return command;
     }
+    if (first == "--version") {
+        command.operation = Operation::Version;
+        return command;
+    }
     const OperationEntry* entry = nullptr;
     for (const auto& candidate : kOperations) {
         if (candidate.name == first) entry = &candidate;
@@ -166,6 +170,8 @@ $XDG_CONFIG_HOME/ledgerix/registry.db (~/.config/ledgerix/registry.db).
   ledgerix-reg delete KEY [/v NAME | /ve] [/f]
   ledgerix-reg export KEY FILE [/y]
   ledgerix-reg import FILE
+  ledgerix-reg /? | --help     this text
+  ledgerix-reg --version      the version
 
 KEY     HKLM\path or HKEY_LOCAL_MACHINE\path, e.g. HKLM\software\tornvale\ledgerix
 /v      the value NAME; /ve the key's default (unnamed) value

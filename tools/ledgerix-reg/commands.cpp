@@ -391,6 +391,9 @@ void Execute(const Command& command, const std::string& hivePath, std::istream& 
         case Operation::Help:
             out << UsageText();
             return;
+        case Operation::Version:
+            out << tools::VersionLine("ledgerix-reg");
+            return;
         case Operation::Query:
             Query(command, hivePath, out, services);
             return;
@@ -414,7 +417,9 @@ int RunTool(const std::vector<std::string>& args, std::istream& in, std::ostream
     try {
         const Command command = ParseCommandLine(args);
         const std::string hivePath = registry::HivePath();
-        if (hivePath.empty() && command.operation != Operation::Help) {
+        const bool needsHive =
+            command.operation != Operation::Help && command.operation != Operation::Version;
+        if (hivePath.empty() && needsHive) {
             throw ToolError("no place for the hive: set LEDGERIX_REGISTRY or HOME");
         }
         Execute(command, hivePath, in, out, services);
