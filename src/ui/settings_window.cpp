@@ -22,8 +22,10 @@
 #include <algorithm>
 
 #include "core/mode_selection.h"
+#include "core/service_state.h"
 #include "platform/file_system.h"
 #include "ui/application.h"
+#include "ui/placed_label.h"
 
 namespace ledgerix {
 
@@ -39,17 +41,6 @@ constexpr int kStatusLeft = 32;
 constexpr int kStatusTop = 656;
 constexpr int kStatusGap = 8;  // above the Save button
 
-// A label at its place (given at 96 dpi), as large as its text needs: the design sizes were
-// made for another font, and a label cut short would hide part of a Russian word.
-QLabel* PlaceLabel(QWidget* parent, const WindowScale& scale, const char* name, int left, int top,
-                   const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(scale.Point(left, top));
-    label->adjustSize();
-    return label;
-}
-
 // What a screen reader says for a control: its name, and on asking, what it is for.
 void Describe(QWidget* control, const char* name, const char* description) {
     control->setAccessibleName(QString::fromUtf8(name));
@@ -61,10 +52,28 @@ void Describe(QWidget* control, const char* name, const char* description) {
 SettingsWindow::SettingsWindow(Application& application, int storeTries)
     : application_(application),
       scale_(WindowScale::OfScreen(application.services())),
+      separators_(CaptureSeparators(*application.services().locale)),
       storeTries_(storeTries) {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QString::fromUtf8("Ledgerix: Настройки"));
+    CreateSettingsSection();
+    CreateModemSection();
+    CreateDialog();
+    SetTabOrder();
+    DescribeControls();
 
+    retryTimer_ = new QTimer(this);
+    retryTimer_->setSingleShot(true);
+    retryTimer_->setInterval(kRetryMs);
+
+    setMinimumSize(scale_.Size(kClientWidth, kClientHeight));
+    resize(scale_.Size(kClientWidth, kClientHeight));
+    PlaceSaveButton();
+    ConnectControls();
+}
+
+// The log, the budget, the mirror and the about lines; Save along the bottom edge.
+void SettingsWindow::CreateSettingsSection() {
     KAMLogFileLabel = PlaceLabel(this, scale_, "KAMLogFileLabel", 8, 8, "Путь к KAM лог файлу:");
 
     LogPathEdit = new QLineEdit(this);
@@ -116,13 +125,9 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     StatusLabel->setWordWrap(true);
     StatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StatusLabel->hide();
+}
 
-    CreateModemSection();
-
-    retryTimer_ = new QTimer(this);
-    retryTimer_->setSingleShot(true);
-    retryTimer_->setInterval(kRetryMs);
-
+void SettingsWindow::CreateDialog() {
     // The platform's own look aside, Qt's dialog is the one that honours every option here
     // (hidden files among them) on every desktop.
     LogFileOpenDialog = new QFileDialog(this);
@@ -133,7 +138,9 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
                                                                 // existing folder
     LogFileOpenDialog->setFilter(LogFileOpenDialog->filter() | QDir::Hidden);
     LogFileOpenDialog->setSizeGripEnabled(true);
+}
 
+void SettingsWindow::SetTabOrder() {
     setTabOrder(LogPathEdit, BrowseButton);
     setTabOrder(BrowseButton, SaveButton);
     setTabOrder(SaveButton, RubDaySpinEdit);
@@ -144,7 +151,9 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     setTabOrder(CodeEdit, IntervalCombo);
     setTabOrder(IntervalCombo, CheckButton);
     setTabOrder(CheckButton, PatternEdit);
+}
 
+void SettingsWindow::DescribeControls() {
     Describe(this, "Ledgerix: Настройки", "Настройки уведомлений Ledgerix о балансе");
     Describe(KAMLogFileLabel, "Путь к KAM лог файлу:", "Подпись поля с путём к лог файлу");
     Describe(LogPathEdit, "Путь к KAM лог файлу",
@@ -182,23 +191,21 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     Describe(PatternLabel, "Шаблон суммы:", "Подпись поля шаблона суммы");
     Describe(PatternEdit, "Шаблон суммы",
              "Регулярное выражение, первая группа которого находит сумму в ответе оператора");
+}
 
-    setMinimumSize(scale_.Size(kClientWidth, kClientHeight));
-    resize(scale_.Size(kClientWidth, kClientHeight));
-    PlaceSaveButton();
-
+void SettingsWindow::ConnectControls() {
     connect(BrowseButton, &QPushButton::clicked, this, &SettingsWindow::BrowseButtonClick);
     connect(SaveButton, &QPushButton::clicked, this, &SettingsWindow::SaveButtonClick);
     connect(HistoryButton, &QPushButton::clicked, this, &SettingsWindow::HistoryButtonClick);
     // The user's once clicked (or toggled from the keyboard), whatever it was before.
-    connect(MirrorCheckBox, &QCheckBox::clicked, this, [this] { mirrorGiven_ = true; });
+    connect(MirrorCheckBox, &QCheckBox::clicked, this, [this] { mirror_.Give(); });
     connect(retryTimer_, &QTimer::timeout, this, [this] {
         if (job_ == Job::Reading) TryReading();
         if (job_ == Job::Saving) TrySaving();
     });
     // The budget is the user's once changed by hand, or typed in, even as the number it was.
     const auto budgetGiven = [this] {
-        if (!filling_) rubDayGiven_ = true;
+        if (!filling_) rubDay_.Give();
     };
     connect(RubDaySpinEdit, &QSpinBox::valueChanged, this, budgetGiven);
     if (auto* typing = RubDaySpinEdit->findChild<QLineEdit*>()) {
@@ -227,7 +234,7 @@ void SettingsWindow::BrowseButtonClick() {
     const QStringList chosen = LogFileOpenDialog->selectedFiles();
     if (chosen.isEmpty()) return;
     LogPathEdit->setText(chosen.first());
-    logPathGiven_ = true;
+    logPath_.Give();
 }
 
 // A program of its own, so that the settings window goes on as it was and either may be

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/service_state.h"
+#include "core/settings_form.h"
 #include "core/ussd_settings.h"
 
 #include "ui/first_frame.h"
@@ -116,6 +118,13 @@ class SettingsWindow : public QWidget {
 
     void PlaceSaveButton();
 
+    // settings_window.cpp: the window's parts.
+    void CreateSettingsSection();  // the log, the budget, the mirror, the about lines
+    void CreateDialog();
+    void SetTabOrder();
+    void DescribeControls();
+    void ConnectControls();
+
     // settings_window_modem.cpp: the modem's section.
     void CreateModemSection();
     void FillModems();    // the list, after ModemManager said something
@@ -125,37 +134,28 @@ class SettingsWindow : public QWidget {
     void ApplyModemChoice();  // after the hive: the shortcut, the poller, the service
     void FinishModemChoice(QProcess* done);
     QString UssdProgram() const;        // ledgerix-ussd beside this program; empty when missing
+    QString OperatorName() const;       // the chosen modem's
     QStringList UssdArguments() const;  // --code, --modem, --pattern as chosen
     std::int32_t IntervalMinutes() const;
     UssdSettings ModemSettings() const;
 
     Application& application_;
-    const WindowScale scale_;  // the screen's when the window was made
+    const WindowScale scale_;      // the screen's when the window was made
+    const Separators separators_;  // the locale's when the window was made, at start
     const int storeTries_;
     QTimer* retryTimer_ = nullptr;
     Job job_ = Job::None;
     int triesLeft_ = 0;
-    // A setting is known once read (or found absent); given once the user set it.
-    bool logPathKnown_ = false;
-    bool rubDayKnown_ = false;
-    bool mirrorKnown_ = false;
-    bool logPathGiven_ = false;
-    bool rubDayGiven_ = false;
-    bool mirrorGiven_ = false;
-    bool filling_ = false;  // the window itself sets the budget field
-    // What the save under way has still to store.
-    bool saveLogPath_ = false;
-    bool saveRubDay_ = false;
-    bool saveMirror_ = false;
-    bool saveAutoStart_ = false;
-    bool saveUssd_ = false;
-    bool applyUssd_ = false;  // stored: the shortcut and the poller to follow
-    // The modem's settings: as read, and whether the user changed them.
-    UssdSettings ussdStored_;
-    bool ussdKnown_ = false;
-    bool codeGiven_ = false;
-    bool ussdGiven_ = false;
-    QString lastReply_;  // of the last check, for the pattern
+    FieldState logPath_;
+    FieldState rubDay_;
+    FieldState mirror_;
+    FieldState ussd_;          // the modem's settings: code, pattern and interval
+    FieldState code_;          // the code alone: one typed is never replaced by the operator's
+    bool filling_ = false;     // the window itself sets the budget field
+    SavePlan pending_;         // what the save under way has still to store
+    bool applyUssd_ = false;   // the modem's settings stored: the shortcut and the poller follow
+    UssdSettings ussdStored_;  // as read
+    QString lastReply_;        // of the last check, for the pattern
     ModemList* modems_ = nullptr;
     QProcess* check_ = nullptr;   // "Проверить баланс" under way
     QProcess* lookup_ = nullptr;  // the code look-up under way

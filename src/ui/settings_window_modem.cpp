@@ -18,13 +18,14 @@
 #include <string>
 
 #include "core/mode_selection.h"
+#include "core/settings_form.h"
 #include "core/sibling_program.h"
 #include "core/ussd_check.h"
-#include "core/ussd_failure.h"
 #include "core/ussd_settings.h"
 #include "platform/file_system.h"
+#include "platform/qt/modem_list.h"
 #include "ui/application.h"
-#include "ui/modem_list.h"
+#include "ui/placed_label.h"
 #include "ui/settings_window.h"
 
 namespace ledgerix {
@@ -41,40 +42,24 @@ QString Text(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QLabel* Label(QWidget* parent, const WindowScale& scale, const char* name, int left, int top,
-              const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(scale.Point(left, top));
-    label->adjustSize();
-    return label;
-}
-
-// "87.50" as the window shows money: "87,50".
-QString Money(const std::string& amount) {
-    QString text = Text(amount);
-    text.replace(u'.', u',');
-    return text;
-}
-
 }  // namespace
 
 void SettingsWindow::CreateModemSection() {
     ModemSectionLabel =
-        Label(this, scale_, "ModemSectionLabel", 8, kSectionTop, "Баланс из модема");
+        PlaceLabel(this, scale_, "ModemSectionLabel", 8, kSectionTop, "Баланс из модема");
     QFont bold = ModemSectionLabel->font();
     bold.setBold(true);
     ModemSectionLabel->setFont(bold);
     ModemSectionLabel->adjustSize();
 
     int top = kSectionTop + 28;
-    ModemLabel = Label(this, scale_, "ModemLabel", 32, top + 4, "Модем:");
+    ModemLabel = PlaceLabel(this, scale_, "ModemLabel", 32, top + 4, "Модем:");
     ModemCombo = new QComboBox(this);
     ModemCombo->setObjectName(QStringLiteral("ModemCombo"));
     ModemCombo->setGeometry(scale_.Rect(kFieldLeft, top, 312, 26));
 
     top += kRowStep;
-    CodeLabel = Label(this, scale_, "CodeLabel", 32, top + 4, "Код USSD:");
+    CodeLabel = PlaceLabel(this, scale_, "CodeLabel", 32, top + 4, "Код USSD:");
     CodeEdit = new QLineEdit(this);
     CodeEdit->setObjectName(QStringLiteral("CodeEdit"));
     CodeEdit->setPlaceholderText(QString::fromUtf8("код неизвестен"));
@@ -82,13 +67,12 @@ void SettingsWindow::CreateModemSection() {
     CodeEdit->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
 
     top += kRowStep;
-    IntervalLabel = Label(this, scale_, "IntervalLabel", 32, top + 4, "Опрос:");
+    IntervalLabel = PlaceLabel(this, scale_, "IntervalLabel", 32, top + 4, "Опрос:");
     IntervalCombo = new QComboBox(this);
     IntervalCombo->setObjectName(QStringLiteral("IntervalCombo"));
     IntervalCombo->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
-    const char* const names[] = {"выключено", "10 мин", "30 мин", "1 ч", "3 ч"};
-    for (std::size_t i = 0; i < std::size(kUssdIntervals); ++i) {
-        IntervalCombo->addItem(QString::fromUtf8(names[i]), kUssdIntervals[i]);
+    for (const UssdIntervalChoice& choice : kUssdIntervalChoices) {
+        IntervalCombo->addItem(QString::fromUtf8(choice.label), choice.minutes);
     }
 
     CheckButton = new QPushButton(QString::fromUtf8("Проверить баланс"), this);
@@ -104,7 +88,7 @@ void SettingsWindow::CreateModemSection() {
     CheckResultLabel->setGeometry(scale_.Rect(32, top, 416, 64));
 
     top += 68;
-    PatternLabel = Label(this, scale_, "PatternLabel", 32, top + 4, "Шаблон суммы:");
+    PatternLabel = PlaceLabel(this, scale_, "PatternLabel", 32, top + 4, "Шаблон суммы:");
     PatternEdit = new QLineEdit(this);
     PatternEdit->setObjectName(QStringLiteral("PatternEdit"));
     PatternEdit->setPlaceholderText(QString::fromUtf8("например: Баланс:? ([0-9,.]+)"));
@@ -116,12 +100,12 @@ void SettingsWindow::CreateModemSection() {
     connect(modems_, &ModemList::Changed, this, &SettingsWindow::FillModems);
     connect(ModemCombo, &QComboBox::currentIndexChanged, this, [this] { LookUpCode(); });
     connect(CodeEdit, &QLineEdit::textEdited, this, [this] {
-        codeGiven_ = true;
-        ussdGiven_ = true;
+        code_.Give();
+        ussd_.Give();
     });
-    connect(IntervalCombo, &QComboBox::activated, this, [this] { ussdGiven_ = true; });
+    connect(IntervalCombo, &QComboBox::activated, this, [this] { ussd_.Give(); });
     connect(PatternEdit, &QLineEdit::textEdited, this, [this] {
-        ussdGiven_ = true;
+        ussd_.Give();
         CheckPattern();
     });
     connect(CheckButton, &QPushButton::clicked, this, &SettingsWindow::CheckButtonClick);
@@ -155,7 +139,7 @@ QString SettingsWindow::UssdProgram() const {
 // The operator's own code fills the field unless the user typed one or one was stored;
 // the look-up is the tool's, from the provider database, for the chosen modem's operator.
 void SettingsWindow::LookUpCode() {
-    if (codeGiven_ || !ussdKnown_ || !ussdStored_.code.empty()) return;
+    if (code_.Given() || !ussd_.Known() || !ussdStored_.code.empty()) return;
     const QString path = ModemCombo->currentData().toString();
     const ModemList::Modem modem = modems_->modems().value(path);
     if (path.isEmpty() || modem.operatorCode.isEmpty()) return;
@@ -167,14 +151,12 @@ void SettingsWindow::LookUpCode() {
         asked->deleteLater();
         if (lookup_ != asked) return;
         lookup_ = nullptr;
-        if (codeGiven_ || ModemCombo->currentData().toString() != modem.path) return;
-        UssdCheck found = ParseUssdCheck(asked->readAllStandardOutput().toStdString());
+        if (code_.Given() || ModemCombo->currentData().toString() != modem.path) return;
+        const LookupView found =
+            ViewLookup(ParseUssdCheck(asked->readAllStandardOutput().toStdString()),
+                       modem.operatorName.toStdString());
         CodeEdit->setText(found.code ? Text(*found.code) : QString());
-        if (!found.code && found.failure == UssdFailure::NoCode) {
-            found.detail.operatorName = modem.operatorName.toStdString();
-            CheckResultLabel->setText(
-                Text(UssdFailureWindowText(UssdFailure::NoCode, found.detail)));
-        }
+        if (found.line) CheckResultLabel->setText(Text(*found.line));
     });
     asked->start(program, {QStringLiteral("--lookup"), modem.operatorCode});
 }
@@ -203,10 +185,8 @@ void SettingsWindow::CheckButtonClick() {
             QString::fromUtf8("Программа ledgerix-ussd не найдена рядом с ledgerix."));
         return;
     }
-    const QString code = CodeEdit->text().trimmed();
-    if (!code.isEmpty() && !IsUssdAsciiCode(code.toStdU16String())) {
-        CheckResultLabel->setText(
-            QString::fromUtf8("Код USSD набирается цифрами, * и #, например *100#."));
+    if (const auto refusal = CheckRefusal(CodeEdit->text().trimmed().toStdString())) {
+        CheckResultLabel->setText(Text(*refusal));
         return;
     }
     check_ = new QProcess(this);
@@ -231,32 +211,18 @@ void SettingsWindow::CheckButtonClick() {
 
 // The reply and what was found in it; when no amount was, the field for the pattern.
 void SettingsWindow::ShowCheck(const QString& output) {
-    UssdCheck check = ParseUssdCheck(output.toStdString());
-    if (check.failure) {
-        if (check.detail.operatorName.empty()) {
-            check.detail.operatorName = modems_->modems()
-                                            .value(ModemCombo->currentData().toString())
-                                            .operatorName.toStdString();
-        }
-        CheckResultLabel->setText(Text(UssdFailureWindowText(*check.failure, check.detail)));
-        return;
-    }
-    if (!check.reply) {
-        CheckResultLabel->setText(Text(UssdFailureWindowText(UssdFailure::Other, check.detail)));
-        return;
-    }
-    lastReply_ = Text(*check.reply);
-    QString text = QString::fromUtf8("Ответ оператора: ") + lastReply_ + u'\n';
-    if (check.amount) {
-        text += QString::fromUtf8("Баланс: ") + Money(*check.amount) + QString::fromUtf8(" руб");
-        if (check.date) text += QString::fromUtf8(", оплачено до ") + Text(*check.date);
-    } else {
-        text += QString::fromUtf8(
-            "Сумма в ответе не найдена: укажите шаблон, в котором сумма стоит в скобках.");
+    const CheckView view =
+        ViewCheck(ParseUssdCheck(output.toStdString()), OperatorName().toStdString(), separators_);
+    if (view.reply) lastReply_ = Text(*view.reply);
+    if (view.askPattern) {
         PatternLabel->show();
         PatternEdit->show();
     }
-    CheckResultLabel->setText(text);
+    CheckResultLabel->setText(Text(view.text));
+}
+
+QString SettingsWindow::OperatorName() const {
+    return modems_->modems().value(ModemCombo->currentData().toString()).operatorName;
 }
 
 // The reply is read again by the tool with the pattern as typed: no new request.

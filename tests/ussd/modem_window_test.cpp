@@ -1,7 +1,8 @@
 // The real settings window on a virtual X server (Xvfb), in this process, against a
-// ModemManager stand-in on a private bus and the real ledgerix-ussd beside the real ledgerix:
-// the modems listed as they come and go, the code looked up, "Проверить баланс", the failures'
-// lines, Save with an interval (the hive, the shortcut, the poller) and Save with nothing.
+// ModemManager stand-in on a private bus and the real ledgerix-ussd beside the real ledgerix,
+// end to end: the modems listed as they come and go, the code looked up, "Проверить баланс"
+// and Save with an interval (the hive, the shortcut, the poller). What the window makes of
+// each answer is core/settings_form's, tested in tests/setup/settings_form_test.cpp.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -49,6 +50,8 @@ class ModemWindow : public ::testing::Test {
   protected:
     ModemWindow() {
         platform_.files.executablePath = LEDGERIX_BINARY;
+        platform_.locale.decimal = ',';  // a Russian locale
+        platform_.locale.thousand = ' ';
         application_.SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
         setenv("XDG_STATE_HOME", (scratch_.Root() + "/state").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (scratch_.Root() + "/config").c_str(), 1);
@@ -106,9 +109,19 @@ class ModemWindow : public ::testing::Test {
     Application application_{argc_, argv_, platform_.services};
 };
 
-TEST_F(ModemWindow, TheModemsAreListedWithTheirOperatorAndCodeAndFollowPlugging) {
+// One window from its first modem to Save: the list follows the modems plugged in and out,
+// each one's code is looked up for its operator, the check shows the reply and asks for a
+// pattern when it found no amount, and Save stores, writes the shortcut and starts a poller.
+TEST_F(ModemWindow, TheListFollowsTheModemsTheCheckShowsTheReplyAndSaveStartsAPoller) {
     ASSERT_TRUE(standIn_.Serve(R"({"manufacturer": "Huawei", "model": "E3372",
                                     "operator": "25001", "operator_name": "MTS"})"));
+    const std::string startUp = scratch_.MakeFolder("StartUp");
+    scratch_.SetText(kShellFoldersKey, "StartUp", std::u16string(startUp.begin(), startUp.end()));
+    // A service runs already (this process holds its lock): the one Save starts ends at once
+    // and leaves the log to be read here.
+    ASSERT_EQ(registry::ServiceLock::Take(scratch_.HiveFile()),
+              registry::ServiceLock::Outcome::Held);
+
     const auto form = Open();
     ASSERT_TRUE(WaitFor([&] { return form->CodeEdit->text() == QStringLiteral("*100#"); }))
         << Modems(*form).join(u'|').toStdString();
@@ -120,29 +133,24 @@ TEST_F(ModemWindow, TheModemsAreListedWithTheirOperatorAndCodeAndFollowPlugging)
     EXPECT_EQ(Modems(*form), (QStringList{QString::fromUtf8("Huawei E3372 — MTS"),
                                           QString::fromUtf8("ZTE MF833 — Tele2")}));
 
+    // The one left is Tele2's, whose code is not known: the field empties and says so.
     ASSERT_TRUE(standIn_.Unplug(0));
     ASSERT_TRUE(WaitFor([&] { return form->ModemCombo->count() == 1; }));
     EXPECT_EQ(Modems(*form), QStringList{QString::fromUtf8("ZTE MF833 — Tele2")});
+    ASSERT_TRUE(WaitFor([&] { return form->CodeEdit->text().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !form->CheckResultLabel->text().isEmpty(); }));
+    EXPECT_EQ(form->CheckResultLabel->text(),
+              QString::fromUtf8("Код запроса баланса для оператора «Tele2» (25020) неизвестен: "
+                                "введите его в поле «Код USSD»."));
 
     ASSERT_TRUE(standIn_.Unplug(1));
     ASSERT_TRUE(WaitFor([&] { return !form->ModemCombo->isEnabled(); }));
     EXPECT_EQ(Modems(*form), QStringList{QString::fromUtf8("нет модема")});
-}
 
-TEST_F(ModemWindow, AnOperatorWithNoKnownCodeLeavesTheFieldEmptyAndSaysWhereTheCodeGoes) {
-    ASSERT_TRUE(standIn_.Serve(R"({"operator": "25020", "operator_name": "Tele2"})"));
-    const auto form = Open();
-    ASSERT_TRUE(WaitFor([&] { return !form->CheckResultLabel->text().isEmpty(); }));
-    EXPECT_EQ(form->CodeEdit->text(), QString());
-    EXPECT_EQ(form->CheckResultLabel->text(),
-              QString::fromUtf8("Код запроса баланса для оператора «Tele2» (25020) неизвестен: "
-                                "введите его в поле «Код USSD»."));
-}
-
-TEST_F(ModemWindow, CheckShowsTheReplyAndTheBalanceOrAsksForAPatternReadAgainAtOnce) {
-    ASSERT_TRUE(standIn_.Serve(R"({"replies": ["Баланс: 87,50 руб, оплачено до 20.12.2026",
-                                               "Баланс,50 руб"]})"));
-    const auto form = Open();
+    ASSERT_TRUE(standIn_.Plug(R"({"manufacturer": "Huawei", "model": "E3372",
+                                  "operator": "25001", "operator_name": "MTS",
+                                  "replies": ["Баланс: 87,50 руб, оплачено до 20.12.2026",
+                                              "Баланс,50 руб", "Баланс: 87,50 руб"]})"));
     ASSERT_TRUE(WaitFor([&] { return form->CodeEdit->text() == QStringLiteral("*100#"); }));
     EXPECT_EQ(Check(*form), QString::fromUtf8("Ответ оператора: Баланс: 87,50 руб, оплачено до "
                                               "20.12.2026\nБаланс: 87,50 руб, оплачено до "
@@ -160,78 +168,9 @@ TEST_F(ModemWindow, CheckShowsTheReplyAndTheBalanceOrAsksForAPatternReadAgainAtO
         return form->CheckResultLabel->text().endsWith(QString::fromUtf8("Баланс: 50 руб"));
     })) << form->CheckResultLabel->text().toStdString();
     EXPECT_EQ(standIn_.Calls(), asked);  // read again, not asked again
-}
+    // The pattern was for that reply alone.
+    form->PatternEdit->clear();
 
-struct WindowFailure {
-    const char* name;
-    std::string parameters;  // empty: no ModemManager on the bus
-    const char* line;
-};
-
-TEST_F(ModemWindow, EachFailureShowsItsLine) {
-    const std::string refused = R"({"replies": [{"error": "org.freedesktop.ModemManager1.Error.)";
-    const WindowFailure cases[] = {
-        {"no ModemManager", "", "ModemManager не запущен: без него модем недоступен."},
-        {"no modem", R"({"no_modem": true})",
-         "Модем не найден. Модем, который работает только как сетевая карта (HiLink), "
-         "ModemManager не видит, и USSD-запросы он не принимает."},
-        {"outside the active session", refused + R"(Core.Unauthorized"}]})",
-         "ModemManager не разрешает USSD-запросы вне активного сеанса: запрос возможен только "
-         "из сеанса, открытого на экране этого компьютера."},
-        {"no USSD, or LTE only", refused + R"(Core.Unsupported"}]})",
-         "Модем не поддерживает USSD-запросы, или они недоступны при подключении только к LTE."},
-        {"the network's error", refused + R"(MobileEquipment.Unknown", "message": "x"}]})",
-         "Сеть отклонила запрос *100#. Проверьте код и попробуйте позже."},
-        {"no code for the operator", R"({"operator": "25020", "operator_name": "Tele2"})",
-         "Код запроса баланса для оператора «Tele2» (25020) неизвестен: введите его в поле «Код "
-         "USSD»."},
-        // The window waits as the tool does, 30 s; the stand-in answers later.
-        {"no reply in time", R"({"replies": [{"sleep": 40}]})",
-         "Нет ответа на запрос *100# за 30 с."},
-    };
-    for (const WindowFailure& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.parameters.empty()) {
-            standIn_.StopServing();
-        } else {
-            ASSERT_TRUE(standIn_.Serve(c.parameters));
-        }
-        const auto form = Open();
-        ASSERT_TRUE(WaitFor([&] { return !form->ModemCombo->itemText(0).isEmpty(); }));
-        if (c.parameters.find("25020") == std::string::npos) {
-            form->CodeEdit->setText(QStringLiteral("*100#"));
-        }
-        EXPECT_EQ(Check(*form).toStdString(), c.line);
-    }
-}
-
-TEST_F(ModemWindow, SaveWithNoLogAndNoModemSaysWhyAndStoresNothing) {
-    standIn_.StopServing();
-    const auto form = Open();
-    try {
-        QTest::mouseClick(form->SaveButton, Qt::LeftButton);
-    } catch (const ProcessEnded&) {
-        ADD_FAILURE() << "the process ended";
-    }
-    EXPECT_TRUE(form->StatusLabel->isVisible());
-    EXPECT_EQ(form->StatusLabel->text(),
-              QString::fromUtf8("Настройки не сохранены: выберите файл журнала кнопкой «Найти "
-                                "...» или включите опрос модема в разделе «Баланс из модема»."));
-    EXPECT_FALSE(fs::exists(scratch_.HiveFile()));
-}
-
-TEST_F(ModemWindow, SaveWithAnIntervalStoresWritesTheShortcutAndStartsAPoller) {
-    ASSERT_TRUE(standIn_.Serve(R"({"operator": "25001", "operator_name": "MTS",
-                                    "replies": ["Баланс: 87,50 руб"]})"));
-    const std::string startUp = scratch_.MakeFolder("StartUp");
-    scratch_.SetText(kShellFoldersKey, "StartUp", std::u16string(startUp.begin(), startUp.end()));
-    // A service runs already (this process holds its lock): the one Save starts ends at once
-    // and leaves the log to be read here.
-    ASSERT_EQ(registry::ServiceLock::Take(scratch_.HiveFile()),
-              registry::ServiceLock::Outcome::Held);
-
-    const auto form = Open();
-    ASSERT_TRUE(WaitFor([&] { return form->CodeEdit->text() == QStringLiteral("*100#"); }));
     form->IntervalCombo->setCurrentIndex(form->IntervalCombo->findData(10));
     // The hive is stored at once; the shortcut and the poller follow on the event loop.
     QTest::mouseClick(form->SaveButton, Qt::LeftButton);
@@ -261,6 +200,7 @@ TEST_F(ModemWindow, SaveWithAnIntervalStoresWritesTheShortcutAndStartsAPoller) {
     })) << testing::ReadFile(fs::path(log));
 }
 
+// The interval turned off: the shortcut goes and the poller that runs ends.
 TEST_F(ModemWindow, SaveWithTheIntervalOffRemovesTheShortcutAndEndsThePoller) {
     ASSERT_TRUE(standIn_.Serve(R"({"replies": ["Баланс 10 р."]})"));
     const std::string startUp = scratch_.MakeFolder("StartUp");
