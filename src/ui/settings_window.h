@@ -65,47 +65,48 @@ class SettingsWindow : public QWidget {
     void HistoryButtonClick();  // opens the history window, a program of its own
     void CheckButtonClick();    // asks the modem for the balance now, without waiting on it
 
-    // Controls, in the window's own coordinates: given at 96 dpi, placed through the window's
-    // scale (ui/window_scale.h).
-    QLabel* KAMLogFileLabel = nullptr;
-    QLineEdit* LogPathEdit = nullptr;
-    QPushButton* BrowseButton = nullptr;
-    QLabel* WarningLabel = nullptr;
-    QLabel* BeWarnedLabel = nullptr;
-    QSpinBox* RubDaySpinEdit = nullptr;
-    QLabel* RubPerDayLabel = nullptr;
-    QLabel* ZeroIgnoreLabel = nullptr;
-    // Checked as stored; with nothing stored, checked while a screen reader runs (so that a
-    // save keeps what the service would do).
-    QCheckBox* MirrorCheckBox = nullptr;
-    QLabel* InfoLabel1 = nullptr;
-    QLabel* VersionLabel = nullptr;
-    QLabel* InfoLabel2 = nullptr;
-    QPushButton* SaveButton = nullptr;
-    QPushButton* HistoryButton = nullptr;
-    QFileDialog* LogFileOpenDialog = nullptr;
-    QLabel* StatusLabel = nullptr;  // what the window is doing with the hive, or what failed
-    // "Баланс из модема", below the others.
-    QLabel* ModemSectionLabel = nullptr;
-    QLabel* ModemLabel = nullptr;
-    QComboBox* ModemCombo = nullptr;  // the modems ModemManager knows, or "нет модема"
-    QLabel* CodeLabel = nullptr;
-    QLineEdit* CodeEdit = nullptr;  // the USSD code; empty: none known
-    QLabel* IntervalLabel = nullptr;
-    QComboBox* IntervalCombo = nullptr;  // "выключено", 10 мин ... 3 ч; the data is minutes
-    QPushButton* CheckButton = nullptr;
-    QLabel* CheckResultLabel = nullptr;  // the reply and the balance, or the failure's line
-    QLabel* PatternLabel = nullptr;
-    QLineEdit* PatternEdit = nullptr;  // shown when no amount was found in the reply
-
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    // The current text of LogPathEdit (in the file system's encoding) and value of
-    // RubDaySpinEdit, as the store's writers take them.
+    // Controls, in the window's own coordinates: given at 96 dpi, placed through the window's
+    // scale (ui/window_scale.h). Their object names are the ones tests and screen readers
+    // find them by.
+    QLabel* kamLogFileLabel_ = nullptr;
+    QLineEdit* logPathEdit_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
+    QLabel* warningLabel_ = nullptr;
+    QLabel* beWarnedLabel_ = nullptr;
+    QSpinBox* rubDaySpinEdit_ = nullptr;
+    QLabel* rubPerDayLabel_ = nullptr;
+    QLabel* zeroIgnoreLabel_ = nullptr;
+    // Checked as stored; with nothing stored, checked while a screen reader runs (so that a
+    // save keeps what the service would do).
+    QCheckBox* mirrorCheckBox_ = nullptr;
+    QLabel* infoLabel1_ = nullptr;
+    QLabel* versionLabel_ = nullptr;
+    QLabel* infoLabel2_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* historyButton_ = nullptr;
+    QFileDialog* logFileOpenDialog_ = nullptr;
+    QLabel* statusLabel_ = nullptr;  // what the window is doing with the hive, or what failed
+    // "Баланс из модема", below the others.
+    QLabel* modemSectionLabel_ = nullptr;
+    QLabel* modemLabel_ = nullptr;
+    QComboBox* modemCombo_ = nullptr;  // the modems ModemManager knows, or "нет модема"
+    QLabel* codeLabel_ = nullptr;
+    QLineEdit* codeEdit_ = nullptr;  // the USSD code; empty: none known
+    QLabel* intervalLabel_ = nullptr;
+    QComboBox* intervalCombo_ = nullptr;  // "выключено", 10 мин ... 3 ч; the data is minutes
+    QPushButton* checkButton_ = nullptr;
+    QLabel* checkResultLabel_ = nullptr;  // the reply and the balance, or the failure's line
+    QLabel* patternLabel_ = nullptr;
+    QLineEdit* patternEdit_ = nullptr;  // shown when no amount was found in the reply
+
+    // The current text of logPathEdit_ (in the file system's encoding) and value of
+    // rubDaySpinEdit_, as the store's writers take them.
     std::string LogPathEditText() const;
     std::int32_t RubDaySpinValue() const;
 

@@ -45,87 +45,87 @@ QString Text(const std::string& utf8) {
 }  // namespace
 
 void SettingsWindow::CreateModemSection() {
-    ModemSectionLabel =
+    modemSectionLabel_ =
         PlaceLabel(this, scale_, "ModemSectionLabel", 8, kSectionTop, "Баланс из модема");
-    QFont bold = ModemSectionLabel->font();
+    QFont bold = modemSectionLabel_->font();
     bold.setBold(true);
-    ModemSectionLabel->setFont(bold);
-    ModemSectionLabel->adjustSize();
+    modemSectionLabel_->setFont(bold);
+    modemSectionLabel_->adjustSize();
 
     int top = kSectionTop + 28;
-    ModemLabel = PlaceLabel(this, scale_, "ModemLabel", 32, top + 4, "Модем:");
-    ModemCombo = new QComboBox(this);
-    ModemCombo->setObjectName(QStringLiteral("ModemCombo"));
-    ModemCombo->setGeometry(scale_.Rect(kFieldLeft, top, 312, 26));
+    modemLabel_ = PlaceLabel(this, scale_, "ModemLabel", 32, top + 4, "Модем:");
+    modemCombo_ = new QComboBox(this);
+    modemCombo_->setObjectName(QStringLiteral("ModemCombo"));
+    modemCombo_->setGeometry(scale_.Rect(kFieldLeft, top, 312, 26));
 
     top += kRowStep;
-    CodeLabel = PlaceLabel(this, scale_, "CodeLabel", 32, top + 4, "Код USSD:");
-    CodeEdit = new QLineEdit(this);
-    CodeEdit->setObjectName(QStringLiteral("CodeEdit"));
-    CodeEdit->setPlaceholderText(QString::fromUtf8("код неизвестен"));
-    CodeEdit->setMaxLength(160);
-    CodeEdit->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
+    codeLabel_ = PlaceLabel(this, scale_, "CodeLabel", 32, top + 4, "Код USSD:");
+    codeEdit_ = new QLineEdit(this);
+    codeEdit_->setObjectName(QStringLiteral("CodeEdit"));
+    codeEdit_->setPlaceholderText(QString::fromUtf8("код неизвестен"));
+    codeEdit_->setMaxLength(160);
+    codeEdit_->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
 
     top += kRowStep;
-    IntervalLabel = PlaceLabel(this, scale_, "IntervalLabel", 32, top + 4, "Опрос:");
-    IntervalCombo = new QComboBox(this);
-    IntervalCombo->setObjectName(QStringLiteral("IntervalCombo"));
-    IntervalCombo->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
+    intervalLabel_ = PlaceLabel(this, scale_, "IntervalLabel", 32, top + 4, "Опрос:");
+    intervalCombo_ = new QComboBox(this);
+    intervalCombo_->setObjectName(QStringLiteral("IntervalCombo"));
+    intervalCombo_->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
     for (const UssdIntervalChoice& choice : kUssdIntervalChoices) {
-        IntervalCombo->addItem(QString::fromUtf8(choice.label), choice.minutes);
+        intervalCombo_->addItem(QString::fromUtf8(choice.label), choice.minutes);
     }
 
-    CheckButton = new QPushButton(QString::fromUtf8("Проверить баланс"), this);
-    CheckButton->setObjectName(QStringLiteral("CheckButton"));
-    CheckButton->setGeometry(scale_.Rect(288, top - 3, 160, 32));
+    checkButton_ = new QPushButton(QString::fromUtf8("Проверить баланс"), this);
+    checkButton_->setObjectName(QStringLiteral("CheckButton"));
+    checkButton_->setGeometry(scale_.Rect(288, top - 3, 160, 32));
 
     top += kRowStep + 4;
-    CheckResultLabel = new QLabel(this);
-    CheckResultLabel->setObjectName(QStringLiteral("CheckResultLabel"));
-    CheckResultLabel->setWordWrap(true);
-    CheckResultLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    CheckResultLabel->setTextFormat(Qt::PlainText);
-    CheckResultLabel->setGeometry(scale_.Rect(32, top, 416, 64));
+    checkResultLabel_ = new QLabel(this);
+    checkResultLabel_->setObjectName(QStringLiteral("CheckResultLabel"));
+    checkResultLabel_->setWordWrap(true);
+    checkResultLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    checkResultLabel_->setTextFormat(Qt::PlainText);
+    checkResultLabel_->setGeometry(scale_.Rect(32, top, 416, 64));
 
     top += 68;
-    PatternLabel = PlaceLabel(this, scale_, "PatternLabel", 32, top + 4, "Шаблон суммы:");
-    PatternEdit = new QLineEdit(this);
-    PatternEdit->setObjectName(QStringLiteral("PatternEdit"));
-    PatternEdit->setPlaceholderText(QString::fromUtf8("например: Баланс:? ([0-9,.]+)"));
-    PatternEdit->setGeometry(scale_.Rect(kFieldLeft + 16, top, 296, 26));
-    PatternLabel->hide();
-    PatternEdit->hide();
+    patternLabel_ = PlaceLabel(this, scale_, "PatternLabel", 32, top + 4, "Шаблон суммы:");
+    patternEdit_ = new QLineEdit(this);
+    patternEdit_->setObjectName(QStringLiteral("PatternEdit"));
+    patternEdit_->setPlaceholderText(QString::fromUtf8("например: Баланс:? ([0-9,.]+)"));
+    patternEdit_->setGeometry(scale_.Rect(kFieldLeft + 16, top, 296, 26));
+    patternLabel_->hide();
+    patternEdit_->hide();
 
     modems_ = new ModemList(QDBusConnection::systemBus(), this);
     connect(modems_, &ModemList::Changed, this, &SettingsWindow::FillModems);
-    connect(ModemCombo, &QComboBox::currentIndexChanged, this, [this] { LookUpCode(); });
-    connect(CodeEdit, &QLineEdit::textEdited, this, [this] {
+    connect(modemCombo_, &QComboBox::currentIndexChanged, this, [this] { LookUpCode(); });
+    connect(codeEdit_, &QLineEdit::textEdited, this, [this] {
         code_.Give();
         ussd_.Give();
     });
-    connect(IntervalCombo, &QComboBox::activated, this, [this] { ussd_.Give(); });
-    connect(PatternEdit, &QLineEdit::textEdited, this, [this] {
+    connect(intervalCombo_, &QComboBox::activated, this, [this] { ussd_.Give(); });
+    connect(patternEdit_, &QLineEdit::textEdited, this, [this] {
         ussd_.Give();
         CheckPattern();
     });
-    connect(CheckButton, &QPushButton::clicked, this, &SettingsWindow::CheckButtonClick);
+    connect(checkButton_, &QPushButton::clicked, this, &SettingsWindow::CheckButtonClick);
     FillModems();
     modems_->Start();
 }
 
 void SettingsWindow::FillModems() {
-    const QString chosen = ModemCombo->currentData().toString();
-    const QSignalBlocker quiet(ModemCombo);
-    ModemCombo->clear();
+    const QString chosen = modemCombo_->currentData().toString();
+    const QSignalBlocker quiet(modemCombo_);
+    modemCombo_->clear();
     for (const ModemList::Modem& modem : modems_->modems()) {
-        ModemCombo->addItem(ModemTitle(modem), modem.path);
+        modemCombo_->addItem(ModemTitle(modem), modem.path);
     }
-    if (ModemCombo->count() == 0) {
-        ModemCombo->addItem(QString::fromUtf8("нет модема"), QString());
-    } else if (const int again = ModemCombo->findData(chosen); again >= 0) {
-        ModemCombo->setCurrentIndex(again);
+    if (modemCombo_->count() == 0) {
+        modemCombo_->addItem(QString::fromUtf8("нет модема"), QString());
+    } else if (const int again = modemCombo_->findData(chosen); again >= 0) {
+        modemCombo_->setCurrentIndex(again);
     }
-    ModemCombo->setEnabled(!modems_->modems().isEmpty());
+    modemCombo_->setEnabled(!modems_->modems().isEmpty());
     LookUpCode();
 }
 
@@ -140,7 +140,7 @@ QString SettingsWindow::UssdProgram() const {
 // the look-up is the tool's, from the provider database, for the chosen modem's operator.
 void SettingsWindow::LookUpCode() {
     if (code_.Given() || !ussd_.Known() || !ussdStored_.code.empty()) return;
-    const QString path = ModemCombo->currentData().toString();
+    const QString path = modemCombo_->currentData().toString();
     const ModemList::Modem modem = modems_->modems().value(path);
     if (path.isEmpty() || modem.operatorCode.isEmpty()) return;
     const QString program = UssdProgram();
@@ -151,28 +151,28 @@ void SettingsWindow::LookUpCode() {
         asked->deleteLater();
         if (lookup_ != asked) return;
         lookup_ = nullptr;
-        if (code_.Given() || ModemCombo->currentData().toString() != modem.path) return;
+        if (code_.Given() || modemCombo_->currentData().toString() != modem.path) return;
         const LookupView found =
             ViewLookup(ParseUssdCheck(asked->readAllStandardOutput().toStdString()),
                        modem.operatorName.toStdString());
-        CodeEdit->setText(found.code ? Text(*found.code) : QString());
-        if (found.line) CheckResultLabel->setText(Text(*found.line));
+        codeEdit_->setText(found.code ? Text(*found.code) : QString());
+        if (found.line) checkResultLabel_->setText(Text(*found.line));
     });
     asked->start(program, {QStringLiteral("--lookup"), modem.operatorCode});
 }
 
 QStringList SettingsWindow::UssdArguments() const {
     QStringList arguments;
-    if (!CodeEdit->text().trimmed().isEmpty()) {
-        arguments << QStringLiteral("--code") << CodeEdit->text().trimmed();
+    if (!codeEdit_->text().trimmed().isEmpty()) {
+        arguments << QStringLiteral("--code") << codeEdit_->text().trimmed();
     }
     // The first modem is the tool's own choice; another one is named.
-    const QString path = ModemCombo->currentData().toString();
-    if (!path.isEmpty() && ModemCombo->currentIndex() > 0) {
+    const QString path = modemCombo_->currentData().toString();
+    if (!path.isEmpty() && modemCombo_->currentIndex() > 0) {
         arguments << QStringLiteral("--modem") << path;
     }
-    if (!PatternEdit->text().isEmpty()) {
-        arguments << QStringLiteral("--pattern") << PatternEdit->text();
+    if (!patternEdit_->text().isEmpty()) {
+        arguments << QStringLiteral("--pattern") << patternEdit_->text();
     }
     return arguments;
 }
@@ -181,12 +181,12 @@ void SettingsWindow::CheckButtonClick() {
     if (check_ != nullptr) return;
     const QString program = UssdProgram();
     if (program.isEmpty()) {
-        CheckResultLabel->setText(
+        checkResultLabel_->setText(
             QString::fromUtf8("Программа ledgerix-ussd не найдена рядом с ledgerix."));
         return;
     }
-    if (const auto refusal = CheckRefusal(CodeEdit->text().trimmed().toStdString())) {
-        CheckResultLabel->setText(Text(*refusal));
+    if (const auto refusal = CheckRefusal(codeEdit_->text().trimmed().toStdString())) {
+        checkResultLabel_->setText(Text(*refusal));
         return;
     }
     check_ = new QProcess(this);
@@ -194,18 +194,18 @@ void SettingsWindow::CheckButtonClick() {
     connect(asked, &QProcess::finished, this, [this, asked] {
         asked->deleteLater();
         check_ = nullptr;
-        CheckButton->setEnabled(true);
+        checkButton_->setEnabled(true);
         ShowCheck(QString::fromUtf8(asked->readAllStandardOutput()));
     });
     connect(asked, &QProcess::errorOccurred, this, [this, asked](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
         asked->deleteLater();
         check_ = nullptr;
-        CheckButton->setEnabled(true);
-        CheckResultLabel->setText(QString::fromUtf8("Программа ledgerix-ussd не запустилась."));
+        checkButton_->setEnabled(true);
+        checkResultLabel_->setText(QString::fromUtf8("Программа ledgerix-ussd не запустилась."));
     });
-    CheckButton->setEnabled(false);
-    CheckResultLabel->setText(QString::fromUtf8("Запрос баланса…"));
+    checkButton_->setEnabled(false);
+    checkResultLabel_->setText(QString::fromUtf8("Запрос баланса…"));
     asked->start(program, QStringList{QStringLiteral("--check")} + UssdArguments());
 }
 
@@ -215,14 +215,14 @@ void SettingsWindow::ShowCheck(const QString& output) {
         ViewCheck(ParseUssdCheck(output.toStdString()), OperatorName().toStdString(), separators_);
     if (view.reply) lastReply_ = Text(*view.reply);
     if (view.askPattern) {
-        PatternLabel->show();
-        PatternEdit->show();
+        patternLabel_->show();
+        patternEdit_->show();
     }
-    CheckResultLabel->setText(Text(view.text));
+    checkResultLabel_->setText(Text(view.text));
 }
 
 QString SettingsWindow::OperatorName() const {
-    return modems_->modems().value(ModemCombo->currentData().toString()).operatorName;
+    return modems_->modems().value(modemCombo_->currentData().toString()).operatorName;
 }
 
 // The reply is read again by the tool with the pattern as typed: no new request.
@@ -234,25 +234,25 @@ void SettingsWindow::CheckPattern() {
     connect(reading, &QProcess::finished, this, [this, reading] {
         reading->deleteLater();
         // Only the answer to what the field holds now counts.
-        if (reading->property("pattern").toString() != PatternEdit->text()) return;
+        if (reading->property("pattern").toString() != patternEdit_->text()) return;
         ShowCheck(QString::fromUtf8(reading->readAllStandardOutput()));
     });
-    reading->setProperty("pattern", PatternEdit->text());
+    reading->setProperty("pattern", patternEdit_->text());
     QStringList arguments{QStringLiteral("--check"), QStringLiteral("--reply"), lastReply_};
-    if (!PatternEdit->text().isEmpty()) {
-        arguments << QStringLiteral("--pattern") << PatternEdit->text();
+    if (!patternEdit_->text().isEmpty()) {
+        arguments << QStringLiteral("--pattern") << patternEdit_->text();
     }
     reading->start(program, arguments);
 }
 
 std::int32_t SettingsWindow::IntervalMinutes() const {
-    return IntervalCombo->currentData().toInt();
+    return intervalCombo_->currentData().toInt();
 }
 
 UssdSettings SettingsWindow::ModemSettings() const {
     UssdSettings settings;
-    settings.code = CodeEdit->text().trimmed().toStdU16String();
-    settings.pattern = PatternEdit->text().toStdU16String();
+    settings.code = codeEdit_->text().trimmed().toStdU16String();
+    settings.pattern = patternEdit_->text().toStdU16String();
     settings.intervalMinutes = IntervalMinutes();
     settings.stored = true;
     return settings;
@@ -267,7 +267,7 @@ void SettingsWindow::ApplyModemChoice() {
         ShowStatus(
             "Настройки сохранены, но программа ledgerix-ussd не найдена рядом с ledgerix: "
             "опрос модема не запущен.");
-        SaveButton->setEnabled(true);
+        saveButton_->setEnabled(true);
         return;
     }
     QStringList arguments;
@@ -283,7 +283,7 @@ void SettingsWindow::ApplyModemChoice() {
     connect(tool, &QProcess::errorOccurred, this, [this, tool](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) FinishModemChoice(tool);
     });
-    SaveButton->setEnabled(false);
+    saveButton_->setEnabled(false);
     tool->start(program, arguments);
 }
 
@@ -292,12 +292,12 @@ void SettingsWindow::FinishModemChoice(QProcess* done) {
     if (done->exitStatus() != QProcess::NormalExit || done->exitCode() != 0) {
         // The tool's own line says why; the settings themselves are stored.
         const QString said = QString::fromUtf8(done->readAllStandardError()).trimmed();
-        StatusLabel->setText(
+        statusLabel_->setText(
             QString::fromUtf8("Настройки сохранены, но автозапуск опроса модема не "
                               "изменён: ") +
             said.section(u'\n', -1));
-        StatusLabel->show();
-        SaveButton->setEnabled(true);
+        statusLabel_->show();
+        saveButton_->setEnabled(true);
         return;
     }
     if (IntervalMinutes() > 0) {

@@ -49,9 +49,9 @@ constexpr store::StoreWait kBriefWait{SettingsWindow::kTryWaitMs};
 }  // namespace
 
 void SettingsWindow::FormCreate() {
-    VersionLabel->setText(QString::fromUtf8("Версия: ") + QString::fromUtf8(kVersion));
-    VersionLabel->adjustSize();
-    VersionLabel->setAccessibleName(VersionLabel->text());
+    versionLabel_->setText(QString::fromUtf8("Версия: ") + QString::fromUtf8(kVersion));
+    versionLabel_->adjustSize();
+    versionLabel_->setAccessibleName(versionLabel_->text());
     job_ = Job::Reading;
     triesLeft_ = storeTries_;
     TryReading();
@@ -68,7 +68,7 @@ void SettingsWindow::TryReading() {
         if (!busy) {
             // Shown as stored, whether or not the file is still there.
             if (logPath_.FillsOnRead()) {
-                LogPathEdit->setText(QFile::decodeName(QByteArray::fromStdString(path)));
+                logPathEdit_->setText(QFile::decodeName(QByteArray::fromStdString(path)));
             }
             logPath_.Read();
         }
@@ -82,12 +82,12 @@ void SettingsWindow::TryReading() {
             code_.Read();
             ussdStored_ = ussd;
             if (fill) {
-                if (!ussd.code.empty()) CodeEdit->setText(QString::fromStdU16String(ussd.code));
-                PatternEdit->setText(QString::fromStdU16String(ussd.pattern));
-                PatternLabel->setVisible(!ussd.pattern.empty());
-                PatternEdit->setVisible(!ussd.pattern.empty());
-                const int interval = IntervalCombo->findData(ussd.intervalMinutes);
-                if (interval >= 0) IntervalCombo->setCurrentIndex(interval);
+                if (!ussd.code.empty()) codeEdit_->setText(QString::fromStdU16String(ussd.code));
+                patternEdit_->setText(QString::fromStdU16String(ussd.pattern));
+                patternLabel_->setVisible(!ussd.pattern.empty());
+                patternEdit_->setVisible(!ussd.pattern.empty());
+                const int interval = intervalCombo_->findData(ussd.intervalMinutes);
+                if (interval >= 0) intervalCombo_->setCurrentIndex(interval);
             }
             LookUpCode();
         }
@@ -98,7 +98,7 @@ void SettingsWindow::TryReading() {
         if (!busy) {
             if (rubDay_.FillsOnRead()) {
                 filling_ = true;
-                RubDaySpinEdit->setValue(rubDay);  // clamped to the field's range
+                rubDaySpinEdit_->setValue(rubDay);  // clamped to the field's range
                 filling_ = false;
             }
             rubDay_.Read();
@@ -111,13 +111,13 @@ void SettingsWindow::TryReading() {
             const bool fill = mirror_.FillsOnRead();
             mirror_.Read();
             if (mirror) {
-                if (fill) MirrorCheckBox->setChecked(*mirror);
+                if (fill) mirrorCheckBox_->setChecked(*mirror);
             } else {
                 // Nothing stored: the service mirrors while a screen reader runs, and so the
                 // box shows it, so that a save keeps that.
                 AskScreenReader(application_.DesktopBus(), this, [this](bool screenReaderRuns) {
                     if (!mirror_.Given()) {
-                        MirrorCheckBox->setChecked(MirrorWanted(std::nullopt, screenReaderRuns));
+                        mirrorCheckBox_->setChecked(MirrorWanted(std::nullopt, screenReaderRuns));
                     }
                 });
             }
@@ -129,16 +129,16 @@ void SettingsWindow::TryReading() {
     }
     job_ = Job::None;
     ShowStatus(nullptr);
-    SaveButton->setEnabled(true);
+    saveButton_->setEnabled(true);
 }
 
 void SettingsWindow::SaveButtonClick() {
     if (job_ != Job::None) return;
     SaveForm form;
-    form.logChosen = !LogPathEdit->text().isEmpty();
-    form.code = CodeEdit->text().trimmed().toStdString();
+    form.logChosen = !logPathEdit_->text().isEmpty();
+    form.code = codeEdit_->text().trimmed().toStdString();
     form.intervalMinutes = IntervalMinutes();
-    const ModemList::Modem modem = modems_->modems().value(ModemCombo->currentData().toString());
+    const ModemList::Modem modem = modems_->modems().value(modemCombo_->currentData().toString());
     form.operatorName = modem.operatorName.toStdString();
     form.operatorCode = modem.operatorCode.toStdString();
     form.rubDay = rubDay_;
@@ -155,11 +155,11 @@ void SettingsWindow::SaveButtonClick() {
             ShowStatus(kNoDefaultLog);
             return;
         }
-        LogPathEdit->setText(QFile::decodeName(QByteArray::fromStdString(made)));
+        logPathEdit_->setText(QFile::decodeName(QByteArray::fromStdString(made)));
         logPath_.Give();
     }
     // Take in a number still being typed into the field.
-    RubDaySpinEdit->interpretText();
+    rubDaySpinEdit_->interpretText();
     pending_ = decision.plan;
     job_ = Job::Saving;
     triesLeft_ = storeTries_;
@@ -181,7 +181,7 @@ void SettingsWindow::TrySaving() {
         pending_.rubDay = status != StoreStatus::Done;
     }
     if (status == StoreStatus::Done && pending_.mirror) {
-        status = WriteMirrorNotifications(MirrorCheckBox->isChecked(), kBriefWait);
+        status = WriteMirrorNotifications(mirrorCheckBox_->isChecked(), kBriefWait);
         pending_.mirror = status != StoreStatus::Done;
     }
     if (status == StoreStatus::Done && pending_.ussd) {
@@ -201,7 +201,7 @@ void SettingsWindow::TrySaving() {
     if (status != StoreStatus::Done) {
         job_ = Job::None;
         ShowStatus(kSaveRefused);
-        SaveButton->setEnabled(true);
+        saveButton_->setEnabled(true);
         return;
     }
     job_ = Job::None;
@@ -221,18 +221,18 @@ void SettingsWindow::TrySaving() {
 void SettingsWindow::RetryOrGiveUp(const char* trying, const char* failed) {
     if (--triesLeft_ > 0) {
         ShowStatus(trying);
-        SaveButton->setEnabled(false);
+        saveButton_->setEnabled(false);
         retryTimer_->start();
         return;
     }
     job_ = Job::None;
     ShowStatus(failed);
-    SaveButton->setEnabled(true);
+    saveButton_->setEnabled(true);
 }
 
 void SettingsWindow::ShowStatus(const char* text) {
-    StatusLabel->setText(text != nullptr ? QString::fromUtf8(text) : QString());
-    StatusLabel->setVisible(text != nullptr);
+    statusLabel_->setText(text != nullptr ? QString::fromUtf8(text) : QString());
+    statusLabel_->setVisible(text != nullptr);
 }
 
 }  // namespace ledgerix
