@@ -61,6 +61,44 @@ PollerAfterSave DecidePoller(std::int32_t intervalMinutes, std::int32_t storedIn
     return PollerAfterSave::Leave;
 }
 
+std::vector<std::string> UssdArguments(const UssdChoice& choice) {
+    std::vector<std::string> arguments;
+    if (!choice.code.empty()) arguments.insert(arguments.end(), {"--code", choice.code});
+    if (!choice.modemPath.empty() && !choice.firstModem) {
+        arguments.insert(arguments.end(), {"--modem", choice.modemPath});
+    }
+    if (!choice.pattern.empty()) arguments.insert(arguments.end(), {"--pattern", choice.pattern});
+    return arguments;
+}
+
+std::vector<std::string> CheckArguments(const UssdChoice& choice) {
+    std::vector<std::string> arguments{"--check"};
+    const std::vector<std::string> chosen = UssdArguments(choice);
+    arguments.insert(arguments.end(), chosen.begin(), chosen.end());
+    return arguments;
+}
+
+std::vector<std::string> ReadAgainArguments(const std::string& reply, const std::string& pattern) {
+    std::vector<std::string> arguments{"--check", "--reply", reply};
+    if (!pattern.empty()) arguments.insert(arguments.end(), {"--pattern", pattern});
+    return arguments;
+}
+
+std::vector<std::string> AutostartArguments(PollerAfterSave poller, const UssdChoice& choice,
+                                            std::int32_t intervalMinutes) {
+    if (poller != PollerAfterSave::Start) return {"--remove-autostart"};
+    std::vector<std::string> arguments{"--install-autostart"};
+    const std::vector<std::string> every = EveryArguments(choice, intervalMinutes);
+    arguments.insert(arguments.end(), every.begin(), every.end());
+    return arguments;
+}
+
+std::vector<std::string> EveryArguments(const UssdChoice& choice, std::int32_t intervalMinutes) {
+    std::vector<std::string> arguments = UssdArguments(choice);
+    arguments.insert(arguments.end(), {"--every", UssdEveryText(intervalMinutes)});
+    return arguments;
+}
+
 std::optional<std::string> CheckRefusal(const std::string& code) {
     if (code.empty() || IsUssdCode(code)) return std::nullopt;
     return std::string("Код ") + kCodeRule;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/service_state.h"
 #include "core/ussd_check.h"
@@ -79,6 +80,25 @@ inline constexpr const char* kNoDefaultLog =
 enum class PollerAfterSave { Leave, Start, End };
 PollerAfterSave DecidePoller(std::int32_t intervalMinutes, std::int32_t storedIntervalMinutes,
                              const FieldState& ussd);
+
+// The modem's settings as the window passes them to ledgerix-ussd: --code when one is typed,
+// --modem when another than the first is chosen (the first is the tool's own choice),
+// --pattern when one is typed. Never --timeout: the window waits as long as the tool does.
+struct UssdChoice {
+    std::string code;  // without blanks around it
+    std::string modemPath;
+    bool firstModem = true;
+    std::string pattern;  // as typed
+};
+std::vector<std::string> UssdArguments(const UssdChoice& choice);
+// "Проверить баланс"; the last reply read again with the pattern typed, nothing asked.
+std::vector<std::string> CheckArguments(const UssdChoice& choice);
+std::vector<std::string> ReadAgainArguments(const std::string& reply, const std::string& pattern);
+// The poller's shortcut written (with the interval) or removed with the poller that runs.
+std::vector<std::string> AutostartArguments(PollerAfterSave poller, const UssdChoice& choice,
+                                            std::int32_t intervalMinutes);
+// The poller itself.
+std::vector<std::string> EveryArguments(const UssdChoice& choice, std::int32_t intervalMinutes);
 
 // Why "Проверить баланс" does not ask: a code typed that cannot be sent. None when it asks.
 std::optional<std::string> CheckRefusal(const std::string& code);

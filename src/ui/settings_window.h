@@ -132,11 +132,11 @@ class SettingsWindow : public QWidget {
     void LookUpCode();    // the operator's code for the chosen modem, unless one is set
     void CheckPattern();  // the last reply read again with the pattern typed
     void ShowCheck(const QString& output);
-    void ApplyModemChoice();  // after the hive: the shortcut, the poller, the service
+    void ApplyModemChoice(PollerAfterSave poller);  // after the hive: shortcut, poller, service
     void FinishModemChoice(QProcess* done);
-    QString UssdProgram() const;        // ledgerix-ussd beside this program; empty when missing
-    QString OperatorName() const;       // the chosen modem's
-    QStringList UssdArguments() const;  // --code, --modem, --pattern as chosen
+    QString UssdProgram() const;   // ledgerix-ussd beside this program; empty when missing
+    QString OperatorName() const;  // the chosen modem's
+    UssdChoice Choice() const;     // the modem's settings as the tool takes them
     std::int32_t IntervalMinutes() const;
     UssdSettings ModemSettings() const;
 

@@ -42,6 +42,12 @@ QString Text(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+QStringList Arguments(const std::vector<std::string>& arguments) {
+    QStringList list;
+    for (const std::string& argument : arguments) list << Text(argument);
+    return list;
+}
+
 }  // namespace
 
 void SettingsWindow::CreateModemSection() {
@@ -161,20 +167,13 @@ void SettingsWindow::LookUpCode() {
     asked->start(program, {QStringLiteral("--lookup"), modem.operatorCode});
 }
 
-QStringList SettingsWindow::UssdArguments() const {
-    QStringList arguments;
-    if (!codeEdit_->text().trimmed().isEmpty()) {
-        arguments << QStringLiteral("--code") << codeEdit_->text().trimmed();
-    }
-    // The first modem is the tool's own choice; another one is named.
-    const QString path = modemCombo_->currentData().toString();
-    if (!path.isEmpty() && modemCombo_->currentIndex() > 0) {
-        arguments << QStringLiteral("--modem") << path;
-    }
-    if (!patternEdit_->text().isEmpty()) {
-        arguments << QStringLiteral("--pattern") << patternEdit_->text();
-    }
-    return arguments;
+UssdChoice SettingsWindow::Choice() const {
+    UssdChoice choice;
+    choice.code = codeEdit_->text().trimmed().toStdString();
+    choice.modemPath = modemCombo_->currentData().toString().toStdString();
+    choice.firstModem = modemCombo_->currentIndex() <= 0;
+    choice.pattern = patternEdit_->text().toStdString();
+    return choice;
 }
 
 void SettingsWindow::CheckButtonClick() {
@@ -206,7 +205,7 @@ void SettingsWindow::CheckButtonClick() {
     });
     checkButton_->setEnabled(false);
     checkResultLabel_->setText(QString::fromUtf8("Запрос баланса…"));
-    asked->start(program, QStringList{QStringLiteral("--check")} + UssdArguments());
+    asked->start(program, Arguments(CheckArguments(Choice())));
 }
 
 // The reply and what was found in it; when no amount was, the field for the pattern.
@@ -238,11 +237,8 @@ void SettingsWindow::CheckPattern() {
         ShowCheck(QString::fromUtf8(reading->readAllStandardOutput()));
     });
     reading->setProperty("pattern", patternEdit_->text());
-    QStringList arguments{QStringLiteral("--check"), QStringLiteral("--reply"), lastReply_};
-    if (!patternEdit_->text().isEmpty()) {
-        arguments << QStringLiteral("--pattern") << patternEdit_->text();
-    }
-    reading->start(program, arguments);
+    reading->start(program, Arguments(ReadAgainArguments(lastReply_.toStdString(),
+                                                         patternEdit_->text().toStdString())));
 }
 
 std::int32_t SettingsWindow::IntervalMinutes() const {
@@ -261,7 +257,7 @@ UssdSettings SettingsWindow::ModemSettings() const {
 // With an interval: the shortcut as `ledgerix-ussd --install-autostart` writes it (the tool
 // writes it), then the poller now and the service, unless it runs (a second one ends at once,
 // its lock held by the first). "выключено": the shortcut goes and the poller ends.
-void SettingsWindow::ApplyModemChoice() {
+void SettingsWindow::ApplyModemChoice(PollerAfterSave poller) {
     const QString program = UssdProgram();
     if (program.isEmpty()) {
         ShowStatus(
@@ -270,14 +266,8 @@ void SettingsWindow::ApplyModemChoice() {
         saveButton_->setEnabled(true);
         return;
     }
-    QStringList arguments;
-    if (IntervalMinutes() > 0) {
-        arguments << QStringLiteral("--install-autostart") << UssdArguments()
-                  << QStringLiteral("--every")
-                  << QString::fromStdString(UssdEveryText(IntervalMinutes()));
-    } else {
-        arguments << QStringLiteral("--remove-autostart");
-    }
+    const QStringList arguments =
+        Arguments(AutostartArguments(poller, Choice(), IntervalMinutes()));
     auto* tool = new QProcess(this);
     connect(tool, &QProcess::finished, this, [this, tool] { FinishModemChoice(tool); });
     connect(tool, &QProcess::errorOccurred, this, [this, tool](QProcess::ProcessError error) {
@@ -302,9 +292,7 @@ void SettingsWindow::FinishModemChoice(QProcess* done) {
     }
     if (IntervalMinutes() > 0) {
         const QString program = UssdProgram();
-        QProcess::startDetached(
-            program, UssdArguments() << QStringLiteral("--every")
-                                     << QString::fromStdString(UssdEveryText(IntervalMinutes())));
+        QProcess::startDetached(program, Arguments(EveryArguments(Choice(), IntervalMinutes())));
         const QString self = QFile::decodeName(
             QByteArray::fromStdString(application_.services().files->ExecutablePath()));
         QProcess::startDetached(self,

@@ -207,10 +207,11 @@ void SettingsWindow::TrySaving() {
     job_ = Job::None;
     // The poller follows what was stored: started with an interval, ended without one (when
     // one may run: stored before, or chosen now).
-    if (applyUssd_ && DecidePoller(IntervalMinutes(), ussdStored_.intervalMinutes, ussd_) !=
-                          PollerAfterSave::Leave) {
+    const PollerAfterSave poller =
+        DecidePoller(IntervalMinutes(), ussdStored_.intervalMinutes, ussd_);
+    if (applyUssd_ && poller != PollerAfterSave::Leave) {
         applyUssd_ = false;
-        ApplyModemChoice();
+        ApplyModemChoice(poller);
         return;
     }
     application_.EndProcess(0);

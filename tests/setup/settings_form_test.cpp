@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/settings_form.h"
 #include "core/ussd_check.h"
@@ -168,6 +169,54 @@ TEST(SettingsSave, ThePollerStartsWithAnIntervalAndEndsWithoutOneOnlyWhereOneMay
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DecidePoller(c.interval, c.stored, c.ussd), c.poller);
+    }
+}
+
+using Arguments = std::vector<std::string>;
+
+TEST(SettingsTool, TheToolIsGivenWhatWasChosenAndNeverATimeoutOfTheWindowsOwn) {
+    UssdChoice first;
+    first.code = "*100#";
+    first.modemPath = "/org/freedesktop/ModemManager1/Modem/0";
+    UssdChoice second = first;
+    second.modemPath = "/org/freedesktop/ModemManager1/Modem/3";
+    second.firstModem = false;
+    second.pattern = "и ([\\d,]+) р";
+    UssdChoice none;  // the operator's code, no modem listed
+    none.firstModem = false;
+    struct Case {
+        const char* name;
+        Arguments arguments, expected;
+    };
+    const Case cases[] = {
+        // The first modem is the tool's own choice, and the check waits as the tool does.
+        {"check, the first modem", CheckArguments(first), {"--check", "--code", "*100#"}},
+        {"check, another modem and a pattern",
+         CheckArguments(second),
+         {"--check", "--code", "*100#", "--modem", "/org/freedesktop/ModemManager1/Modem/3",
+          "--pattern", "и ([\\d,]+) р"}},
+        {"check, nothing chosen", CheckArguments(none), {"--check"}},
+        // Read again: nothing is asked of the modem.
+        {"read again",
+         ReadAgainArguments("Баланс,50 руб", ",(\\d+) "),
+         {"--check", "--reply", "Баланс,50 руб", "--pattern", ",(\\d+) "}},
+        {"read again without a pattern",
+         ReadAgainArguments("Баланс,50 руб", ""),
+         {"--check", "--reply", "Баланс,50 руб"}},
+        {"the shortcut written",
+         AutostartArguments(PollerAfterSave::Start, first, 10),
+         {"--install-autostart", "--code", "*100#", "--every", "10m"}},
+        {"the shortcut removed",
+         AutostartArguments(PollerAfterSave::End, first, 0),
+         {"--remove-autostart"}},
+        {"the poller",
+         EveryArguments(second, 180),
+         {"--code", "*100#", "--modem", "/org/freedesktop/ModemManager1/Modem/3", "--pattern",
+          "и ([\\d,]+) р", "--every", "180m"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.arguments, c.expected);
     }
 }
 
