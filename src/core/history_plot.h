@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "registry/history.h"
@@ -40,16 +41,32 @@ std::optional<std::int64_t> DayAt(const PlotRect& area, std::int64_t dayCount, d
 // held inside the area; a scale without height puts everything in the middle.
 double AmountY(const PlotRect& area, double amount, double low, double high);
 
-// The bars' scale: 0 at the bottom, at the top the greater of the largest day's debits and
-// the budget, with a tenth more room above (1 when there is nothing to show).
-double BarScaleTop(const std::vector<registry::HistoryDay>& days, std::int32_t rubDay);
+// The room the scales leave beyond the figures, as a share of their span: above the bars,
+// and at either end of the balance.
+inline constexpr double kBarRoom = 0.1;
+inline constexpr double kBalanceRoom = 0.05;
 
-// The balance's scale: the lowest and highest balance of the days, with a twentieth more
+// The bars' scale: 0 at the bottom, at the top the greater of the largest day's debits and
+// the budget, with kBarRoom more room above (1 when there is nothing to show).
+double BarScaleTop(const std::vector<registry::HistoryDay>& days, std::int32_t rubDay);
+// The amount a top was made from: the largest day's debits or the budget.
+double BarScalePeak(double top);
+
+// The balance's scale: the lowest and highest balance of the days, with kBalanceRoom more
 // room at either end (one rouble either way for a flat balance).
 struct BalanceScale {
     double low = 0.0;
     double high = 1.0;
+    // The ends without their room: the days' lowest and highest balance.
+    double InnerLow() const;
+    double InnerHigh() const;
 };
 BalanceScale BalanceScaleOf(const std::vector<registry::HistoryDay>& days);
+
+// The figures of day `day` (a day's number) as the plot's tooltip gives them: the date, then
+// what was spent (and the budget it went over), topped up and the balance at the day's end;
+// `sums` none: a day without readings.
+std::string DayTipText(std::int64_t day, const registry::HistoryDay* sums, std::int32_t rubDay,
+                       char decimal);
 
 }  // namespace ledgerix

@@ -81,18 +81,7 @@ PlotRect HistoryPlot::BarArea() const {
 
 QString HistoryPlot::DayTip(std::int64_t index) const {
     if (index < 0 || index >= data_.dayCount) return {};
-    QString tip = Utf8(DottedDate(data_.firstDay + index));
-    const registry::HistoryDay* day = DayOf(index);
-    if (day == nullptr) return tip + QString::fromUtf8("\nпоказаний нет");
-    tip += QString::fromUtf8("\nПотрачено: ") + Utf8(Roubles(day->debits, data_.decimal));
-    if (OverBudget(day->debits, data_.rubDay)) {
-        tip += QString::fromUtf8(" (больше бюджета ") + Utf8(Roubles(data_.rubDay, data_.decimal)) +
-               QStringLiteral(")");
-    }
-    tip += QString::fromUtf8("\nПополнено: ") + Utf8(Roubles(day->topups, data_.decimal));
-    tip += QString::fromUtf8("\nБаланс на конец дня: ") +
-           Utf8(Roubles(day->endBalance, data_.decimal));
-    return tip;
+    return Utf8(DayTipText(data_.firstDay + index, DayOf(index), data_.rubDay, data_.decimal));
 }
 
 QSize HistoryPlot::sizeHint() const {
@@ -120,112 +109,128 @@ bool HistoryPlot::event(QEvent* event) {
     return true;
 }
 
+// What every part of the painting needs: the painter, a line of text, the palette's ink.
+struct HistoryPlot::Ink {
+    QPainter& painter;
+    QFontMetricsF metrics;
+    double line;
+    QColor text;
+};
+
 void HistoryPlot::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     const QFontMetricsF metrics(font());
-    const double line = metrics.height();
-    const QColor text = palette().color(QPalette::WindowText);
-    const QColor frame = palette().color(QPalette::Mid);
+    Ink ink{painter, metrics, metrics.height(), palette().color(QPalette::WindowText)};
     painter.fillRect(rect(), palette().color(QPalette::Base));
-
-    const PlotRect balance = BalanceArea();
-    const PlotRect bars = BarArea();
-    const auto rectOf = [](const PlotRect& area) {
-        return QRectF(area.left, area.top, area.width, area.height);
-    };
-
-    painter.setPen(text);
-    painter.drawText(QRectF(balance.left, 0, balance.width, line), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromUtf8("Баланс на конец дня, руб"));
-    painter.drawText(QRectF(bars.left, bars.top - 1.5 * line, bars.width, line),
-                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("Траты за день, руб"));
-    painter.setPen(frame);
-    painter.drawRect(rectOf(balance));
-    painter.drawRect(rectOf(bars));
-
+    PaintFrames(ink);
     if (data_.dayCount > 0) {
-        // The balance: a stroke from the day's lowest to its highest, the line through the
-        // days' closing balances, and a mark under the days with a top-up.
-        const BalanceScale scale = BalanceScaleOf(data_.days);
-        const auto balanceLabel = [&](double amount, double y) {
-            painter.setPen(text);
-            painter.drawText(
-                QRectF(0, y - line / 2, balance.left - metrics.averageCharWidth(), line),
-                Qt::AlignRight | Qt::AlignVCenter, Utf8(FormatAmount(amount, data_.decimal)));
-        };
-        if (!data_.days.empty()) {
-            const double low = scale.low + (scale.high - scale.low) / 22.0;
-            const double high = scale.high - (scale.high - scale.low) / 22.0;
-            balanceLabel(high, AmountY(balance, high, scale.low, scale.high));
-            balanceLabel(low, AmountY(balance, low, scale.low, scale.high));
-        }
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        const double dot = std::max(2.0, line / 6.0);
-        QPolygonF closing;
-        QColor range = kBalanceColour;
-        range.setAlpha(110);
-        for (std::int64_t i = 0; i < data_.dayCount; ++i) {
-            const registry::HistoryDay* day = DayOf(i);
-            if (day == nullptr) continue;
-            const double x = DayColumn(balance, data_.dayCount, i).Middle();
-            painter.setPen(QPen(range, std::max(1.0, dot)));
-            painter.drawLine(QPointF(x, AmountY(balance, day->minBalance, scale.low, scale.high)),
-                             QPointF(x, AmountY(balance, day->maxBalance, scale.low, scale.high)));
-            closing << QPointF(x, AmountY(balance, day->endBalance, scale.low, scale.high));
-            if (day->topups > 0.0) {
-                QPolygonF mark;
-                const double bottom = balance.Bottom() - 1;
-                mark << QPointF(x, bottom - 2.5 * dot) << QPointF(x - 1.5 * dot, bottom)
-                     << QPointF(x + 1.5 * dot, bottom);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(kTopUpColour);
-                painter.drawPolygon(mark);
-            }
-        }
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(kBalanceColour, std::max(1.5, line / 10.0)));
-        painter.drawPolyline(closing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kBalanceColour);
-        for (const QPointF& point : closing) painter.drawEllipse(point, dot, dot);
-        painter.setBrush(Qt::NoBrush);
-
-        // The bars, each in its column from the day's debits down to nothing, crisp.
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        const double top = BarScaleTop(data_.days, data_.rubDay);
-        for (std::int64_t i = 0; i < data_.dayCount; ++i) {
-            const registry::HistoryDay* day = DayOf(i);
-            if (day == nullptr || day->debits <= 0.0) continue;
-            const PlotSpan bar = DayBar(bars, data_.dayCount, i);
-            const double y = AmountY(bars, day->debits, 0.0, top);
-            painter.fillRect(QRectF(bar.left, y, bar.right - bar.left, bars.Bottom() - y),
-                             OverBudget(day->debits, data_.rubDay) ? kOverColour : kSpentColour);
-        }
-        const auto barLabel = [&](double amount) {
-            painter.setPen(text);
-            const double y = AmountY(bars, amount, 0.0, top);
-            painter.drawText(QRectF(0, y - line / 2, bars.left - metrics.averageCharWidth(), line),
-                             Qt::AlignRight | Qt::AlignVCenter,
-                             Utf8(FormatAmount(amount, data_.decimal)));
-        };
-        barLabel(0.0);
-        if (data_.rubDay > 0) {
-            const double y = AmountY(bars, data_.rubDay, 0.0, top);
-            painter.setPen(QPen(kBudgetColour, 1, Qt::DashLine));
-            painter.drawLine(QPointF(bars.left, y), QPointF(bars.Right(), y));
-            barLabel(data_.rubDay);
-        } else {
-            barLabel(top / 1.1);
-        }
-
-        // The first and the last day under the bars.
-        painter.setPen(text);
-        const QRectF dates(bars.left, bars.Bottom() + line / 4, bars.width, line);
-        painter.drawText(dates, Qt::AlignLeft | Qt::AlignVCenter, Utf8(DottedDate(data_.firstDay)));
-        painter.drawText(dates, Qt::AlignRight | Qt::AlignVCenter,
-                         Utf8(DottedDate(data_.firstDay + data_.dayCount - 1)));
+        PaintBalance(ink);
+        PaintBars(ink);
+        PaintDates(ink);
     }
     if (firstFrame_ != nullptr) firstFrame_->Painted();
+}
+
+void HistoryPlot::PaintFrames(Ink& ink) const {
+    const PlotRect balance = BalanceArea();
+    const PlotRect bars = BarArea();
+    QPainter& painter = ink.painter;
+    painter.setPen(ink.text);
+    painter.drawText(QRectF(balance.left, 0, balance.width, ink.line),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromUtf8("Баланс на конец дня, руб"));
+    painter.drawText(QRectF(bars.left, bars.top - 1.5 * ink.line, bars.width, ink.line),
+                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("Траты за день, руб"));
+    painter.setPen(palette().color(QPalette::Mid));
+    for (const PlotRect& area : {balance, bars}) {
+        painter.drawRect(QRectF(area.left, area.top, area.width, area.height));
+    }
+}
+
+void HistoryPlot::PaintAmountLabel(Ink& ink, const PlotRect& area, double amount, double y) const {
+    ink.painter.setPen(ink.text);
+    ink.painter.drawText(
+        QRectF(0, y - ink.line / 2, area.left - ink.metrics.averageCharWidth(), ink.line),
+        Qt::AlignRight | Qt::AlignVCenter, Utf8(FormatAmount(amount, data_.decimal)));
+}
+
+// A stroke from the day's lowest to its highest, the line through the days' closing
+// balances, and a mark under the days with a top-up.
+void HistoryPlot::PaintBalance(Ink& ink) const {
+    const PlotRect balance = BalanceArea();
+    const BalanceScale scale = BalanceScaleOf(data_.days);
+    const auto y = [&](double amount) { return AmountY(balance, amount, scale.low, scale.high); };
+    if (!data_.days.empty()) {
+        PaintAmountLabel(ink, balance, scale.InnerHigh(), y(scale.InnerHigh()));
+        PaintAmountLabel(ink, balance, scale.InnerLow(), y(scale.InnerLow()));
+    }
+    QPainter& painter = ink.painter;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const double dot = std::max(2.0, ink.line / 6.0);
+    QPolygonF closing;
+    QColor range = kBalanceColour;
+    range.setAlpha(110);
+    for (std::int64_t i = 0; i < data_.dayCount; ++i) {
+        const registry::HistoryDay* day = DayOf(i);
+        if (day == nullptr) continue;
+        const double x = DayColumn(balance, data_.dayCount, i).Middle();
+        painter.setPen(QPen(range, std::max(1.0, dot)));
+        painter.drawLine(QPointF(x, y(day->minBalance)), QPointF(x, y(day->maxBalance)));
+        closing << QPointF(x, y(day->endBalance));
+        if (day->topups > 0.0) {
+            QPolygonF mark;
+            const double bottom = balance.Bottom() - 1;
+            mark << QPointF(x, bottom - 2.5 * dot) << QPointF(x - 1.5 * dot, bottom)
+                 << QPointF(x + 1.5 * dot, bottom);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kTopUpColour);
+            painter.drawPolygon(mark);
+        }
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kBalanceColour, std::max(1.5, ink.line / 10.0)));
+    painter.drawPolyline(closing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kBalanceColour);
+    for (const QPointF& point : closing) painter.drawEllipse(point, dot, dot);
+    painter.setBrush(Qt::NoBrush);
+}
+
+// Each bar in its column from the day's debits down to nothing, crisp; the budget dashed
+// across.
+void HistoryPlot::PaintBars(Ink& ink) const {
+    const PlotRect bars = BarArea();
+    QPainter& painter = ink.painter;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const double top = BarScaleTop(data_.days, data_.rubDay);
+    const auto y = [&](double amount) { return AmountY(bars, amount, 0.0, top); };
+    for (std::int64_t i = 0; i < data_.dayCount; ++i) {
+        const registry::HistoryDay* day = DayOf(i);
+        if (day == nullptr || day->debits <= 0.0) continue;
+        const PlotSpan bar = DayBar(bars, data_.dayCount, i);
+        const double at = y(day->debits);
+        painter.fillRect(QRectF(bar.left, at, bar.right - bar.left, bars.Bottom() - at),
+                         OverBudget(day->debits, data_.rubDay) ? kOverColour : kSpentColour);
+    }
+    PaintAmountLabel(ink, bars, 0.0, y(0.0));
+    if (data_.rubDay > 0) {
+        painter.setPen(QPen(kBudgetColour, 1, Qt::DashLine));
+        painter.drawLine(QPointF(bars.left, y(data_.rubDay)),
+                         QPointF(bars.Right(), y(data_.rubDay)));
+        PaintAmountLabel(ink, bars, data_.rubDay, y(data_.rubDay));
+    } else {
+        PaintAmountLabel(ink, bars, BarScalePeak(top), y(BarScalePeak(top)));
+    }
+}
+
+// The first and the last day under the bars.
+void HistoryPlot::PaintDates(Ink& ink) const {
+    const PlotRect bars = BarArea();
+    ink.painter.setPen(ink.text);
+    const QRectF dates(bars.left, bars.Bottom() + ink.line / 4, bars.width, ink.line);
+    ink.painter.drawText(dates, Qt::AlignLeft | Qt::AlignVCenter, Utf8(DottedDate(data_.firstDay)));
+    ink.painter.drawText(dates, Qt::AlignRight | Qt::AlignVCenter,
+                         Utf8(DottedDate(data_.firstDay + data_.dayCount - 1)));
 }
 
 }  // namespace ledgerix

@@ -61,6 +61,14 @@ class HistoryPlot : public QWidget {
     bool event(QEvent* event) override;
 
   private:
+    struct Ink;
+    void PaintFrames(Ink& ink) const;
+    void PaintBalance(Ink& ink) const;
+    void PaintBars(Ink& ink) const;
+    void PaintDates(Ink& ink) const;
+    // An amount's figure in the margin left of `area`, centred on `y`.
+    void PaintAmountLabel(Ink& ink, const PlotRect& area, double amount, double y) const;
+
     const registry::HistoryDay* DayOf(std::int64_t index) const;
     void Reindex();
 

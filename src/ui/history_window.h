@@ -2,7 +2,6 @@
 
 #include <QWidget>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,9 +18,6 @@ namespace ledgerix {
 
 class Application;
 class HistoryPlot;
-namespace registry {
-class Hive;
-}
 
 // The history window, "Ledgerix: История": the balance and the daily spending of a period as
 // a plot, the summary line with its forecast, the rows of the period saved as CSV. It follows
@@ -64,14 +60,6 @@ class HistoryWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // What the hive's history was like at a look.
-    enum class Source { Unknown, NoHive, Busy, Unusable, Missing, Newer, Damaged, Ours };
-    struct Look {
-        std::unique_ptr<registry::Hive> hive;
-        Source source = Source::Unknown;
-        std::optional<std::int64_t> revision;
-    };
-    Look LookAtHive(int waitMs) const;
     // Loads the period; false when the hive was busy (the next tick tries again).
     bool Reload();
     void ShowStatus(const char* text);  // none hides the line
@@ -82,7 +70,7 @@ class HistoryWindow : public QWidget {
     HistoryPeriod period_ = kDefaultHistoryPeriod;
     QTimer* followTimer_ = nullptr;
     // What is shown was loaded from this: the history's state, and the day it was loaded on.
-    Source loadedSource_ = Source::Unknown;
+    HistorySource loadedSource_ = HistorySource::Unknown;
     std::optional<std::int64_t> loadedRevision_;
     std::int64_t loadedToday_ = 0;
     bool reloadOwed_ = true;  // a load the hive was too busy for
