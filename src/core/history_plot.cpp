@@ -45,18 +45,6 @@ double BarScaleTop(const std::vector<registry::HistoryDay>& days, std::int32_t r
     return top > 0.0 ? top * (1.0 + kBarRoom) : 1.0;
 }
 
-double BarScalePeak(double top) {
-    return top / (1.0 + kBarRoom);
-}
-
-double BalanceScale::InnerLow() const {
-    return low + (high - low) * kBalanceRoom / (1.0 + 2.0 * kBalanceRoom);
-}
-
-double BalanceScale::InnerHigh() const {
-    return high - (high - low) * kBalanceRoom / (1.0 + 2.0 * kBalanceRoom);
-}
-
 BalanceScale BalanceScaleOf(const std::vector<registry::HistoryDay>& days) {
     if (days.empty()) return {};
     double low = days.front().minBalance;
@@ -68,6 +56,18 @@ BalanceScale BalanceScaleOf(const std::vector<registry::HistoryDay>& days) {
     if (high - low < 1e-9) return {low - 1.0, high + 1.0};
     const double room = (high - low) * kBalanceRoom;
     return {low - room, high + room};
+}
+
+PlotLayout LayOutPlot(double width, double height, double line, double gap, double left,
+                      double right) {
+    const double areas = std::max(0.0, height - 3.0 * line - 5.0 * gap);
+    PlotLayout layout;
+    layout.balanceTitle = 0.0;
+    layout.balance = {left, line + gap, std::max(0.0, width - left - right), areas / 2.0};
+    layout.barsTitle = layout.balance.Bottom() + 2.0 * gap;
+    layout.bars = {left, layout.barsTitle + line + gap, layout.balance.width, areas / 2.0};
+    layout.dates = layout.bars.Bottom() + gap;
+    return layout;
 }
 
 std::string DayTipText(std::int64_t day, const registry::HistoryDay* sums, std::int32_t rubDay,

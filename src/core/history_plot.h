@@ -49,19 +49,27 @@ inline constexpr double kBalanceRoom = 0.05;
 // The bars' scale: 0 at the bottom, at the top the greater of the largest day's debits and
 // the budget, with kBarRoom more room above (1 when there is nothing to show).
 double BarScaleTop(const std::vector<registry::HistoryDay>& days, std::int32_t rubDay);
-// The amount a top was made from: the largest day's debits or the budget.
-double BarScalePeak(double top);
 
 // The balance's scale: the lowest and highest balance of the days, with kBalanceRoom more
 // room at either end (one rouble either way for a flat balance).
 struct BalanceScale {
     double low = 0.0;
     double high = 1.0;
-    // The ends without their room: the days' lowest and highest balance.
-    double InnerLow() const;
-    double InnerHigh() const;
 };
 BalanceScale BalanceScaleOf(const std::vector<registry::HistoryDay>& days);
+
+// How the plot shares out its height, top to bottom: the balance's title, its area, the
+// bars' title, their area, a line of dates; `gap` between a title and its frame, twice that
+// between the two parts. `left` and `right` are the margins for the figures.
+struct PlotLayout {
+    PlotRect balance;
+    PlotRect bars;
+    double balanceTitle = 0.0;  // where each title's line begins
+    double barsTitle = 0.0;
+    double dates = 0.0;  // and the dates' line
+};
+PlotLayout LayOutPlot(double width, double height, double line, double gap, double left,
+                      double right);
 
 // The figures of day `day` (a day's number) as the plot's tooltip gives them: the date, then
 // what was spent (and the budget it went over), topped up and the balance at the day's end;

@@ -8,11 +8,13 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
+#include <QStyle>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
 #include "core/amount_format.h"
+#include "core/axis_ticks.h"
 #include "core/history_view.h"
 #include "ui/first_frame.h"
 
@@ -60,23 +62,26 @@ const registry::HistoryDay* HistoryPlot::DayOf(std::int64_t index) const {
     return slot < 0 ? nullptr : &data_.days[static_cast<std::size_t>(slot)];
 }
 
-// Captions above both parts and the dates under the bars take a line of text each; the rest
-// is shared out equally. The left margin holds the scale's figures.
-PlotRect HistoryPlot::BalanceArea() const {
+// The titles, the areas and the dates by core/history_plot's layout, a gap of the style's
+// spacing between a title and its frame. The left margin holds the scale's figures.
+PlotLayout HistoryPlot::Layout() const {
     const QFontMetricsF metrics(font());
-    const double line = metrics.height();
     const double left =
         metrics.horizontalAdvance(QStringLiteral("-00000,00")) + 2 * metrics.averageCharWidth();
     const double right = 2 * metrics.averageCharWidth();
-    const double usable = std::max(0.0, height() - 4.5 * line);
-    return {left, line, std::max(0.0, width() - left - right), usable / 2.0};
+    int gap = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this);
+    if (gap <= 0)
+        gap = style()->layoutSpacing(QSizePolicy::Label, QSizePolicy::Frame, Qt::Vertical);
+    if (gap <= 0) gap = static_cast<int>(metrics.height() / 3);
+    return LayOutPlot(width(), height(), metrics.height(), gap, left, right);
+}
+
+PlotRect HistoryPlot::BalanceArea() const {
+    return Layout().balance;
 }
 
 PlotRect HistoryPlot::BarArea() const {
-    const QFontMetricsF metrics(font());
-    const double line = metrics.height();
-    const PlotRect balance = BalanceArea();
-    return {balance.left, balance.Bottom() + 2 * line, balance.width, balance.height};
+    return Layout().bars;
 }
 
 QString HistoryPlot::DayTip(std::int64_t index) const {
@@ -122,27 +127,26 @@ void HistoryPlot::paintEvent(QPaintEvent* /*event*/) {
     const QFontMetricsF metrics(font());
     Ink ink{painter, metrics, metrics.height(), palette().color(QPalette::WindowText)};
     painter.fillRect(rect(), palette().color(QPalette::Base));
+    if (data_.dayCount > 0) PaintGrid(ink);
     PaintFrames(ink);
     if (data_.dayCount > 0) {
         PaintBalance(ink);
         PaintBars(ink);
-        PaintDates(ink);
     }
     if (firstFrame_ != nullptr) firstFrame_->Painted();
 }
 
 void HistoryPlot::PaintFrames(Ink& ink) const {
-    const PlotRect balance = BalanceArea();
-    const PlotRect bars = BarArea();
+    const PlotLayout layout = Layout();
     QPainter& painter = ink.painter;
     painter.setPen(ink.text);
-    painter.drawText(QRectF(balance.left, 0, balance.width, ink.line),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromUtf8("Баланс на конец дня, руб"));
-    painter.drawText(QRectF(bars.left, bars.top - 1.5 * ink.line, bars.width, ink.line),
+    painter.drawText(
+        QRectF(layout.balance.left, layout.balanceTitle, layout.balance.width, ink.line),
+        Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("Баланс на конец дня, руб"));
+    painter.drawText(QRectF(layout.bars.left, layout.barsTitle, layout.bars.width, ink.line),
                      Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("Траты за день, руб"));
     painter.setPen(palette().color(QPalette::Mid));
-    for (const PlotRect& area : {balance, bars}) {
+    for (const PlotRect& area : {layout.balance, layout.bars}) {
         painter.drawRect(QRectF(area.left, area.top, area.width, area.height));
     }
 }
@@ -154,16 +158,89 @@ void HistoryPlot::PaintAmountLabel(Ink& ink, const PlotRect& area, double amount
         Qt::AlignRight | Qt::AlignVCenter, Utf8(FormatAmount(amount, data_.decimal)));
 }
 
+// Light lines across both areas at the scales' round amounts, with their figures, and down
+// both at the dates marked under the bars; beneath everything else.
+void HistoryPlot::PaintGrid(Ink& ink) const {
+    const PlotLayout layout = Layout();
+    QPainter& painter = ink.painter;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QColor grid = palette().color(QPalette::Base);
+    const QColor text = ink.text;
+    const double share = 0.12;  // of the text's colour over the background: light
+    grid.setRgbF(grid.redF() + (text.redF() - grid.redF()) * share,
+                 grid.greenF() + (text.greenF() - grid.greenF()) * share,
+                 grid.blueF() + (text.blueF() - grid.blueF()) * share);
+    const QPen gridPen(grid, 1);
+    const auto most = [&](const PlotRect& area) {
+        return std::max(1, static_cast<int>(area.height / (1.8 * ink.line)));
+    };
+    const auto across = [&](const PlotRect& area, double low, double high,
+                            const std::vector<double>& ticks, const std::vector<double>& figures) {
+        for (const double tick : ticks) {
+            const double y = std::round(AmountY(area, tick, low, high));
+            painter.setPen(gridPen);
+            painter.drawLine(QPointF(area.left, y), QPointF(area.Right(), y));
+        }
+        for (const double tick : figures) {
+            PaintAmountLabel(ink, area, tick, AmountY(area, tick, low, high));
+        }
+    };
+
+    const BalanceScale scale = BalanceScaleOf(data_.days);
+    if (!data_.days.empty()) {
+        const std::vector<double> ticks = AmountTicks(scale.low, scale.high, most(layout.balance));
+        across(layout.balance, scale.low, scale.high, ticks, ticks);
+    }
+    const double top = BarScaleTop(data_.days, data_.rubDay);
+    const std::vector<double> barTicks = AmountTicks(0.0, top, most(layout.bars));
+    // The budget's own figure stands beside its line: the scale's give it room.
+    const std::vector<double> figures =
+        data_.rubDay > 0 ? TicksClearOf(barTicks, data_.rubDay,
+                                        ink.line * top / std::max(1.0, layout.bars.height))
+                         : barTicks;
+    across(layout.bars, 0.0, top, barTicks, figures);
+
+    const DateStep step = DateStepFor(layout.bars.width / static_cast<double>(data_.dayCount),
+                                      DateWidths(ink.metrics));
+    const std::vector<std::int64_t> days = DateTicks(data_.firstDay, data_.dayCount, step);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const std::int64_t index = days[i] - data_.firstDay;
+        const double x = std::round(DayColumn(layout.bars, data_.dayCount, index).Middle());
+        painter.setPen(gridPen);
+        for (const PlotRect& area : {layout.balance, layout.bars}) {
+            painter.drawLine(QPointF(x, area.top), QPointF(x, area.Bottom()));
+        }
+        const QString figure = Utf8(DateTickText(days[i], step, i == 0));
+        const double half = ink.metrics.horizontalAdvance(figure) / 2.0 + 1.0;
+        const double left = std::clamp(x - half, 0.0, std::max(0.0, width() - 2.0 * half));
+        painter.setPen(ink.text);
+        painter.drawText(QRectF(left, layout.dates, 2.0 * half, ink.line), Qt::AlignCenter, figure);
+    }
+}
+
+DateLabelWidths HistoryPlot::DateWidths(const QFontMetricsF& metrics) {
+    DateLabelWidths widths;
+    widths.day = metrics.horizontalAdvance(QStringLiteral("00.00"));
+    widths.year = metrics.horizontalAdvance(QStringLiteral("0000"));
+    for (int month = 1; month <= 12; ++month) {
+        const std::int64_t first = DaysFromEpoch(2000, month, 1);
+        widths.month = std::max(
+            widths.month,
+            metrics.horizontalAdvance(Utf8(DateTickText(first, {DateUnit::Month, 1}, false))));
+        widths.monthYear = std::max(
+            widths.monthYear,
+            metrics.horizontalAdvance(Utf8(DateTickText(first, {DateUnit::Month, 1}, true))));
+    }
+    widths.gap = 2 * metrics.averageCharWidth();
+    return widths;
+}
+
 // A stroke from the day's lowest to its highest, the line through the days' closing
 // balances, and a mark under the days with a top-up.
 void HistoryPlot::PaintBalance(Ink& ink) const {
     const PlotRect balance = BalanceArea();
     const BalanceScale scale = BalanceScaleOf(data_.days);
     const auto y = [&](double amount) { return AmountY(balance, amount, scale.low, scale.high); };
-    if (!data_.days.empty()) {
-        PaintAmountLabel(ink, balance, scale.InnerHigh(), y(scale.InnerHigh()));
-        PaintAmountLabel(ink, balance, scale.InnerLow(), y(scale.InnerLow()));
-    }
     QPainter& painter = ink.painter;
     painter.setRenderHint(QPainter::Antialiasing, true);
     const double dot = std::max(2.0, ink.line / 6.0);
@@ -212,25 +289,12 @@ void HistoryPlot::PaintBars(Ink& ink) const {
         painter.fillRect(QRectF(bar.left, at, bar.right - bar.left, bars.Bottom() - at),
                          OverBudget(day->debits, data_.rubDay) ? kOverColour : kSpentColour);
     }
-    PaintAmountLabel(ink, bars, 0.0, y(0.0));
     if (data_.rubDay > 0) {
         painter.setPen(QPen(kBudgetColour, 1, Qt::DashLine));
         painter.drawLine(QPointF(bars.left, y(data_.rubDay)),
                          QPointF(bars.Right(), y(data_.rubDay)));
         PaintAmountLabel(ink, bars, data_.rubDay, y(data_.rubDay));
-    } else {
-        PaintAmountLabel(ink, bars, BarScalePeak(top), y(BarScalePeak(top)));
     }
-}
-
-// The first and the last day under the bars.
-void HistoryPlot::PaintDates(Ink& ink) const {
-    const PlotRect bars = BarArea();
-    ink.painter.setPen(ink.text);
-    const QRectF dates(bars.left, bars.Bottom() + ink.line / 4, bars.width, ink.line);
-    ink.painter.drawText(dates, Qt::AlignLeft | Qt::AlignVCenter, Utf8(DottedDate(data_.firstDay)));
-    ink.painter.drawText(dates, Qt::AlignRight | Qt::AlignVCenter,
-                         Utf8(DottedDate(data_.firstDay + data_.dayCount - 1)));
 }
 
 }  // namespace ledgerix

@@ -7,10 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "core/axis_ticks.h"
 #include "core/history_plot.h"
 #include "registry/history.h"
 
 class QEvent;
+class QFontMetricsF;
 class QPaintEvent;
 
 namespace ledgerix {
@@ -62,10 +64,13 @@ class HistoryPlot : public QWidget {
 
   private:
     struct Ink;
+    PlotLayout Layout() const;
+    void PaintGrid(Ink& ink) const;
     void PaintFrames(Ink& ink) const;
     void PaintBalance(Ink& ink) const;
     void PaintBars(Ink& ink) const;
-    void PaintDates(Ink& ink) const;
+    // How wide the date figures are in this font.
+    static DateLabelWidths DateWidths(const QFontMetricsF& metrics);
     // An amount's figure in the margin left of `area`, centred on `y`.
     void PaintAmountLabel(Ink& ink, const PlotRect& area, double amount, double y) const;
 

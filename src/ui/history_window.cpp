@@ -3,17 +3,22 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/history_csv.h"
 #include "core/settings_store.h"
+#include "core/window_beside.h"
 #include "platform/clock.h"
 #include "platform/locale_info.h"
 #include "platform/screen.h"
@@ -66,6 +71,11 @@ HistoryWindow::HistoryWindow(Application& application)
     SaveCsvButton->setObjectName(QStringLiteral("SaveCsvButton"));
     top->addWidget(SaveCsvButton);
     layout->addLayout(top);
+    // A text as wide as its button would touch its frame: the style's margin either side.
+    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this);
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setMinimumWidth(button->sizeHint().width() + 2 * std::max(0, margin));
+    }
 
     Plot = new HistoryPlot(this);
     Plot->SetFirstFrameReport(&firstFrame_);
@@ -114,6 +124,24 @@ HistoryWindow::HistoryWindow(Application& application)
 }
 
 HistoryWindow::~HistoryWindow() = default;
+
+void HistoryWindow::PlaceBeside(const ScaledRect& other) {
+    const QPoint middle(other.left + other.width / 2, other.top + other.height / 2);
+    const QScreen* screen = QGuiApplication::screenAt(middle);
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    int gap = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this);
+    if (gap <= 0)
+        gap = style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
+                                     Qt::Horizontal);
+    const std::optional<ScaledRect> place =
+        ledgerix::PlaceBeside(other, width(), height(), minimumSizeHint().width(),
+                              {area.x(), area.y(), area.width(), area.height()}, std::max(0, gap));
+    if (!place) return;
+    resize(place->width, place->height);
+    move(place->left, place->top);
+}
 
 void HistoryWindow::FormCreate() {
     Reload();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/history_view.h"
+#include "core/ui_scale.h"
 #include "ui/first_frame.h"
 
 class QCloseEvent;
@@ -46,6 +47,10 @@ class HistoryWindow : public QWidget {
     void FollowTick();    // loads again when the history (or the day) changed
 
     HistoryPeriod Period() const { return period_; }
+
+    // Moves the window, before it is shown, beside a window with this frame (the settings
+    // window it was opened from), where the screen that shows that has room.
+    void PlaceBeside(const ScaledRect& other);
 
     // Controls.
     QPushButton* PeriodButtons[5] = {};  // 7, 30, 90, 365 days, "Всё"

@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "core/mode_selection.h"
+#include "core/window_beside.h"
 #include "platform/file_system.h"
 #include "ui/application.h"
 
@@ -235,9 +236,12 @@ void SettingsWindow::BrowseButtonClick() {
 void SettingsWindow::HistoryButtonClick() {
     const QString program = QFile::decodeName(
         QByteArray::fromStdString(application_.services().files->ExecutablePath()));
+    const QRect frame = frameGeometry();
     if (!QProcess::startDetached(
             program, {QString::fromUtf8(kHistorySwitch.data(),
-                                        static_cast<qsizetype>(kHistorySwitch.size()))})) {
+                                        static_cast<qsizetype>(kHistorySwitch.size())),
+                      QString::fromStdString(
+                          BesideOption({frame.x(), frame.y(), frame.width(), frame.height()}))})) {
         ShowStatus("Окно истории не открылось.");
     }
 }

@@ -5,7 +5,6 @@
 
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "core/history_plot.h"
@@ -335,18 +334,29 @@ TEST(HistoryPlotTest, AmountsRiseFromTheBottomWithinTheArea) {
     EXPECT_DOUBLE_EQ(flat.high, 51);
 }
 
-TEST(HistoryPlotTest, TheScalesFiguresAreTheAmountsTheyWereWidenedFrom) {
-    // The bars' figure without a budget is the largest day's, the budget's otherwise.
-    for (const auto& [debits, rubDay, peak] :
-         {std::tuple{150.0, 100, 150.0}, {50.0, 100, 100.0}, {80.0, 0, 80.0}}) {
-        EXPECT_NEAR(BarScalePeak(BarScaleTop({Day(0, debits)}, rubDay)), peak, 1e-9) << debits;
+TEST(HistoryPlotTest, TitlesFramesAndDatesEachHaveTheirOwnRoom) {
+    struct Case {
+        double height;
+        double line;
+        double gap;
+    } const cases[] = {{500, 16, 6}, {300, 24, 9}, {40, 16, 6}};  // the last: too short
+    for (const Case& c : cases) {
+        const PlotLayout layout = LayOutPlot(700, c.height, c.line, c.gap, 60, 14);
+        EXPECT_DOUBLE_EQ(layout.balance.left, 60);
+        EXPECT_DOUBLE_EQ(layout.balance.width, 626);
+        EXPECT_DOUBLE_EQ(layout.bars.width, layout.balance.width);
+        EXPECT_DOUBLE_EQ(layout.bars.height, layout.balance.height);
+        // A title's line, then the gap, then its frame; the parts twice the gap apart.
+        EXPECT_DOUBLE_EQ(layout.balance.top, layout.balanceTitle + c.line + c.gap);
+        EXPECT_DOUBLE_EQ(layout.barsTitle, layout.balance.Bottom() + 2 * c.gap);
+        EXPECT_DOUBLE_EQ(layout.bars.top, layout.barsTitle + c.line + c.gap);
+        EXPECT_DOUBLE_EQ(layout.dates, layout.bars.Bottom() + c.gap);
+        if (c.height > 3 * c.line + 5 * c.gap) {
+            EXPECT_DOUBLE_EQ(layout.dates + c.line, c.height) << c.height;
+        } else {
+            EXPECT_DOUBLE_EQ(layout.balance.height, 0) << c.height;
+        }
     }
-    HistoryDay wide = Day(0, 0, 0, 150);
-    wide.minBalance = 100;
-    wide.maxBalance = 300;
-    const BalanceScale scale = BalanceScaleOf({Day(-1, 0, 0, 200), wide});
-    EXPECT_NEAR(scale.InnerLow(), 100, 1e-9);
-    EXPECT_NEAR(scale.InnerHigh(), 300, 1e-9);
 }
 
 TEST(HistoryPlotTest, ADaysTipGivesItsFigures) {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -205,6 +206,20 @@ TEST_F(HistoryWindowTest, BarsReachTheirFiguresInTheirColours) {
     EXPECT_NE(window->SummaryLabel->text().toStdString().find("Потрачено за период: 320 руб"),
               std::string::npos)
         << window->SummaryLabel->text().toStdString();
+}
+
+TEST_F(HistoryWindowTest, EachButtonsTextHasTheStylesMarginEitherSide) {
+    SeedAll();
+    const auto window = Open();
+    const QStyle& style = *window->style();
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (!button->isVisible()) continue;
+        // Within the frame, the style's margin clear on each side of the text.
+        const int side = style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) +
+                         style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        EXPECT_GE(button->width(), text + 2 * side) << button->text().toStdString();
+    }
 }
 
 TEST_F(HistoryWindowTest, APeriodButtonChangesTheDaysShown) {
