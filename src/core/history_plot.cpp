@@ -70,6 +70,11 @@ PlotLayout LayOutPlot(double width, double height, double line, double gap, doub
     return layout;
 }
 
+int MostAmountTicks(double areaHeight, double line) {
+    if (!(line > 0.0) || !(areaHeight > 0.0)) return 1;
+    return std::max(1, static_cast<int>(std::min(areaHeight / (1.8 * line), 1000.0)));
+}
+
 std::string DayTipText(std::int64_t day, const registry::HistoryDay* sums, std::int32_t rubDay,
                        char decimal) {
     std::string tip = DottedDate(day);

@@ -71,6 +71,10 @@ struct PlotLayout {
 PlotLayout LayOutPlot(double width, double height, double line, double gap, double left,
                       double right);
 
+// How many steps a scale of this height is cut into at most: a figure's line and most of
+// another between two (at least one step).
+int MostAmountTicks(double areaHeight, double line);
+
 // The figures of day `day` (a day's number) as the plot's tooltip gives them: the date, then
 // what was spent (and the budget it went over), topped up and the balance at the day's end;
 // `sums` none: a day without readings.

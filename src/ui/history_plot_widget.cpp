@@ -171,9 +171,7 @@ void HistoryPlot::PaintGrid(Ink& ink) const {
                  grid.greenF() + (text.greenF() - grid.greenF()) * share,
                  grid.blueF() + (text.blueF() - grid.blueF()) * share);
     const QPen gridPen(grid, 1);
-    const auto most = [&](const PlotRect& area) {
-        return std::max(1, static_cast<int>(area.height / (1.8 * ink.line)));
-    };
+    const auto most = [&](const PlotRect& area) { return MostAmountTicks(area.height, ink.line); };
     const auto across = [&](const PlotRect& area, double low, double high,
                             const std::vector<double>& ticks, const std::vector<double>& figures) {
         for (const double tick : ticks) {
