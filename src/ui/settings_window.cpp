@@ -23,6 +23,7 @@
 
 #include "core/mode_selection.h"
 #include "core/service_state.h"
+#include "core/window_beside.h"
 #include "platform/file_system.h"
 #include "ui/application.h"
 #include "ui/placed_label.h"
@@ -244,9 +245,12 @@ void SettingsWindow::BrowseButtonClick() {
 void SettingsWindow::HistoryButtonClick() {
     const QString program = QFile::decodeName(
         QByteArray::fromStdString(application_.services().files->ExecutablePath()));
+    const QRect frame = frameGeometry();
     if (!QProcess::startDetached(
             program, {QString::fromUtf8(kHistorySwitch.data(),
-                                        static_cast<qsizetype>(kHistorySwitch.size()))})) {
+                                        static_cast<qsizetype>(kHistorySwitch.size())),
+                      QString::fromStdString(
+                          BesideOption({frame.x(), frame.y(), frame.width(), frame.height()}))})) {
         ShowStatus("Окно истории не открылось.");
     }
 }

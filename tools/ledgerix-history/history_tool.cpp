@@ -9,6 +9,7 @@
 
 #include "common/hive_open_text.h"
 #include "common/version_line.h"
+#include "core/day_key.h"
 #include "core/history_csv.h"
 #include "core/settings_store.h"
 #include "day_table.h"
@@ -92,13 +93,7 @@ class Output {
 
 // "YYYY-MM-DD" of the day `back` days before the date given.
 std::string DayBefore(const CalendarTime& today, int back) {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    DateFromDays(DaysFromEpoch(today.year, today.month, today.day) - back, year, month, day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-    return text;
+    return DayKey(DaysFromEpoch(today.year, today.month, today.day) - back);
 }
 
 void Show(const HistoryCommand& command, const std::string& hivePath, Output& out,
