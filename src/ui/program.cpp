@@ -8,12 +8,29 @@
 #include "platform/qt/qt_screen.h"
 #include "platform/services.h"
 #include "ui/application.h"
+#include "ui/history_window.h"
+#include "ui/settings_window.h"
 #include "ui/toolkit_environment.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace ledgerix {
+
+void RunSetupMode(Application& application) {
+    // The settings window's handlers end the process. Should the loop return all the same,
+    // the program ends normally.
+    SettingsWindow window(application);
+    window.FormCreate();
+    application.ShowUntilClosed(window);
+}
+
+void RunHistoryMode(Application& application) {
+    // Closing the history window ends the loop, and the program.
+    HistoryWindow window(application);
+    window.FormCreate();
+    application.ShowUntilClosed(window);
+}
 
 int ProgramMain(int argc, char** argv) {
     if (!DisplayAvailable()) {
