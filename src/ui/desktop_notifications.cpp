@@ -14,15 +14,13 @@
 #include <utility>
 
 #include "core/one_line.h"
+#include "platform/notification_server.h"
 #include "platform/qt/bus_question.h"
 
 namespace ledgerix {
 
 namespace {
 
-constexpr const char* kNotificationsService = "org.freedesktop.Notifications";
-constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
-constexpr const char* kNotificationsInterface = "org.freedesktop.Notifications";
 constexpr const char* kAppName = "Ledgerix";
 constexpr const char* kIconName = "ledgerix";      // the icon the package installs
 constexpr const char* kDesktopEntry = "ledgerix";  // ledgerix.desktop
@@ -101,8 +99,9 @@ void DesktopNotifications::Send(const MirrorTexts& texts) {
         return;
     }
     QDBusMessage notify = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kNotificationsService), QString::fromLatin1(kNotificationsPath),
-        QString::fromLatin1(kNotificationsInterface), QStringLiteral("Notify"));
+        QString::fromLatin1(kNotificationServerService),
+        QString::fromLatin1(kNotificationServerPath),
+        QString::fromLatin1(kNotificationServerInterface), QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(texts.urgency));
