@@ -13,7 +13,9 @@ set(expected
     "tools/some-tool/uses_window.cpp: includes ui/application.h: tools is below ui"
     "tools/some-tool/uses_window.cpp: includes platform/fakes/fake_platform.h: the test doubles"
     "tools/some-tool/uses_window.cpp: includes ../../src/ui/notification_window.h: climbs out"
-    "tools/some-tool/uses_window.cpp: includes QWidget: a Qt header outside the window layer")
+    "tools/some-tool/uses_window.cpp: includes QWidget: a Qt header outside the window layer"
+    "src/platform/dbus/with_widgets.cpp: includes QWidget: a Qt header outside the window layer"
+    "src/core/uses_dbus.cpp: includes platform/dbus/modem_manager_objects.h: the D-Bus platform")
 foreach(line ${expected})
   string(FIND "${all}" "${line}" at)
   if(at EQUAL -1)
@@ -23,7 +25,7 @@ endforeach()
 if(all MATCHES "fine\\.cpp|local\\.h|service_state\\.h|QTimer|QDBusMessage")
   message(FATAL_ERROR "the layer check blamed an include within the rule:\n${all}")
 endif()
-if(NOT all MATCHES "check_layers: 6 include\\(s\\) run back up a layer")
+if(NOT all MATCHES "check_layers: 8 include\\(s\\) run back up a layer")
   message(FATAL_ERROR "the layer check counted otherwise:\n${all}")
 endif()
 message("the layer check caught every planted include")

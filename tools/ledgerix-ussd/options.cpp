@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "core/ussd_settings.h"
+
 #include <charconv>
 #include <limits>
 
@@ -76,21 +78,6 @@ std::optional<std::int64_t> ParseDuration(std::string_view text) {
         if (total > kLongestDuration) return std::nullopt;
     }
     return total;
-}
-
-namespace {
-
-bool HasControl(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-bool IsUssdCode(std::string_view code) {
-    return !code.empty() && code.size() <= 160 && !HasControl(code);
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {

@@ -38,10 +38,6 @@ struct Options {
 inline constexpr const char* kDefaultProviders =
     "/usr/share/mobile-broadband-provider-info/serviceproviders.xml";
 
-// Whether the text can be sent as a USSD request: not empty, at most 160 bytes, no control
-// character. --code and a code from the provider database are checked alike.
-bool IsUssdCode(std::string_view code);
-
 // The command line without the program name. On an error, none with the reason in error.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 
