@@ -359,7 +359,7 @@ TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSay
     } saved;
     const Services& device = app.services();
     const auto Now = [&] { return device.clock->MonotonicMs(); };
-    const auto SleepUntil = [&](std::int64_t ms) {
+    const auto PassUntil = [&](std::int64_t ms) {
         platform.clock.Pass(static_cast<int>(std::max<std::int64_t>(0, ms - Now())));
     };
     for (const bool kernel : {true, false}) {
@@ -374,7 +374,7 @@ TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSay
         std::ofstream(log_, std::ios::trunc) << "12:00:00 s1 100.00 25.03.2011\n";
         NotificationCycle cycle(state, DisplaySurface(state));
         cycle.Start();
-        SleepUntil(cycle.NextLookMs());
+        PassUntil(cycle.NextLookMs());
         cycle.LookDue();
         RunDeadlines(platform.clock, cycle);
         ASSERT_EQ(state.balance.current, 100.0);
@@ -392,7 +392,7 @@ TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSay
         if (kernel) {
             EXPECT_TRUE(state.lookFailed) << "the watch's word brought no look";
         } else {
-            SleepUntil(cycle.NextLookMs());
+            PassUntil(cycle.NextLookMs());
             cycle.LookDue();
         }
         ASSERT_TRUE(state.lookFailed);
@@ -402,11 +402,11 @@ TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSay
         for (int look = 1; look <= 7; ++look) {
             const std::int64_t next = cycle.NextLookMs();
             // Halfway through the pause the dialer writes on under its lock.
-            SleepUntil(last + (next - last) / 2);
+            PassUntil(last + (next - last) / 2);
             Write("12:01:0" + std::to_string(look) + " s1 90.00 25.03.2011");
             QCoreApplication::processEvents();
             EXPECT_EQ(cycle.NextLookMs(), next) << "the watch set off a look at pause " << look;
-            SleepUntil(next);
+            PassUntil(next);
             cycle.LookDue();
             EXPECT_TRUE(state.lookFailed);
             pauses.push_back(Now() - last);
@@ -417,13 +417,13 @@ TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSay
 
         // Let go in the middle of a pause; a line after that wakes the watch, and still waits
         // for the pause's end.
-        SleepUntil(last + 300);
+        PassUntil(last + 300);
         ::close(dialer);
         const std::int64_t released = Now();
         Append("12:02:00 s1 85.00 25.03.2011");
         QCoreApplication::processEvents();
         EXPECT_EQ(state.counter.spentOnCountingDay, 0.0) << "looked at before the pause was over";
-        SleepUntil(cycle.NextLookMs());
+        PassUntil(cycle.NextLookMs());
         cycle.LookDue();
         EXPECT_FALSE(state.lookFailed);
         EXPECT_EQ(state.counter.spentOnCountingDay, 15.0);
