@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "core/change_detection.h"
+#include "core/date_check.h"
 #include "core/notification_mirror.h"
 #include "core/notification_model.h"
-#include "core/date_check.h"
 #include "core/service_store.h"
 #include "platform/clock.h"
 #include "platform/desktop_quiet.h"
