@@ -27,5 +27,9 @@ CalendarTime DecodeDateTime(DateTime value);
 inline DateTime LocalNow(const Clock& clock) {
     return EncodeDateTime(clock.LocalTime());
 }
+// A moment's local time as a date-time (days since 1899-12-30).
+inline DateTime DateOf(const Moment& moment) {
+    return EncodeDateTime(moment.local);
+}
 
 }  // namespace ledgerix

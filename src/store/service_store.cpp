@@ -119,7 +119,7 @@ std::optional<std::string> TakeHistoryNotice(ServiceState& state) {
         state.damageFound.history.clear();
         return "ledgerix: the history of readings in " + state.hivePath + " is damaged: " + damage;
     }
-    HistoryTrouble& trouble = state.historyTrouble;
+    StoreTrouble& trouble = state.historyTrouble;
     if (trouble.reason.empty() || trouble.told) return std::nullopt;
     trouble.told = true;
     return "ledgerix: the history of readings in " + state.hivePath +
@@ -143,7 +143,7 @@ std::optional<std::string> TakeCounterStoreNotice(ServiceState& state) {
         damage.counter.clear();
         return notice;
     }
-    CounterStoreTrouble& trouble = state.counterTrouble;
+    StoreTrouble& trouble = state.counterTrouble;
     if (!trouble.reason.empty() && !trouble.told) {
         trouble.told = true;
         return "ledgerix: cannot store the day's counter in " + state.hivePath + ": " +

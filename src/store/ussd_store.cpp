@@ -12,7 +12,7 @@ store::StoreStatus ReadUssdSettings(UssdSettings& value, store::StoreWait wait) 
         const auto pattern = key->ReadText(store::kUssdPattern);
         const auto interval = key->ReadInt32(store::kUssdInterval);
         if (key->Busy()) return store::StoreStatus::Busy;
-        if (code && IsUssdAsciiCode(*code)) value.code = *code;
+        if (code && IsUssdCode(*code)) value.code = *code;
         if (pattern) value.pattern = *pattern;
         if (interval && *interval >= 0) {
             value.intervalMinutes = *interval;

@@ -14,18 +14,16 @@
 #include <utility>
 
 #include "core/one_line.h"
+#include "platform/notification_server.h"
 #include "platform/qt/bus_question.h"
+#include "ui/desktop_entry.h"
 
 namespace ledgerix {
 
 namespace {
 
-constexpr const char* kNotificationsService = "org.freedesktop.Notifications";
-constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
-constexpr const char* kNotificationsInterface = "org.freedesktop.Notifications";
 constexpr const char* kAppName = "Ledgerix";
-constexpr const char* kIconName = "ledgerix";      // the icon the package installs
-constexpr const char* kDesktopEntry = "ledgerix";  // ledgerix.desktop
+constexpr const char* kIconName = "ledgerix";  // the icon the package installs
 constexpr int kServerDecidesTimeout = -1;
 // How long an answer is waited for, without blocking: the status of the accessibility bus
 // comes at once from a live one; a notification server that takes longer than this to take a
@@ -101,10 +99,11 @@ void DesktopNotifications::Send(const MirrorTexts& texts) {
         return;
     }
     QDBusMessage notify = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kNotificationsService), QString::fromLatin1(kNotificationsPath),
-        QString::fromLatin1(kNotificationsInterface), QStringLiteral("Notify"));
+        QString::fromLatin1(kNotificationServerService),
+        QString::fromLatin1(kNotificationServerPath),
+        QString::fromLatin1(kNotificationServerInterface), QStringLiteral("Notify"));
     QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry));
+    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntryName));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(texts.urgency));
     notify << QString::fromLatin1(kAppName) << static_cast<uint>(lastId_)
            << QString::fromLatin1(kIconName) << QString::fromStdString(texts.summary)

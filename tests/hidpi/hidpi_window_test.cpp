@@ -24,6 +24,7 @@
 #include <QString>
 #include <QTest>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "core/version.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/services.h"
+#include "settings_controls.h"
 #include "ui/application.h"
 #include "ui/notification_window.h"
 #include "ui/settings_window.h"
@@ -98,16 +100,12 @@ TEST_F(HiDpiWindowTest, TheScreenReportsTheDpiTheFontsAreDrawnFor) {
 }
 
 TEST_F(HiDpiWindowTest, TheNotificationsControlsAreScaledAndItsRowsKeepTheirProportions) {
-    NotificationWindow* form = nullptr;
-    app().CreateForm(form);
-    struct Gone {
-        NotificationWindow* form;
-        ~Gone() { app().Destroy(form); }
-    } gone{form};
-    form->BalanceLabel->SetCaption(BalanceLine(1234.5, kCurrencySuffix, ','));
-    form->BalanceChangeInfoLabel->SetCaption(BalanceChangeLine(-25.12, kCurrencySuffix, ','));
-    form->DateLabel->SetCaption(PaymentDateLine("25.12.2099"));
-    form->RubDayProgressBar->setVisible(true);
+    const auto window = std::make_unique<NotificationWindow>(TheSession().services);
+    NotificationWindow* form = window.get();
+    form->balanceLabel()->SetCaption(BalanceLine(1234.5, kCurrencySuffix, ','));
+    form->changeLabel()->SetCaption(BalanceChangeLine(-25.12, kCurrencySuffix, ','));
+    form->dateLabel()->SetCaption(PaymentDateLine("25.12.2099"));
+    form->budgetBar()->setVisible(true);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
 
@@ -123,11 +121,11 @@ TEST_F(HiDpiWindowTest, TheNotificationsControlsAreScaledAndItsRowsKeepTheirProp
         bool sized;
     };
     const Control controls[] = {
-        {"balance", form->BalanceLabel, QRect(8, 16, 0, 0), false},
-        {"change", form->BalanceChangeInfoLabel, QRect(8, 48, 0, 0), false},
-        {"date", form->DateLabel, QRect(8, 80, 0, 0), false},
-        {"bar", form->RubDayProgressBar, QRect(8, 112, 464, 17), true},
-        {"panel", form->InfoPanel, QRect(168, 136, 286, 166), true},
+        {"balance", form->balanceLabel(), QRect(8, 16, 0, 0), false},
+        {"change", form->changeLabel(), QRect(8, 48, 0, 0), false},
+        {"date", form->dateLabel(), QRect(8, 80, 0, 0), false},
+        {"bar", form->budgetBar(), QRect(8, 112, 464, 17), true},
+        {"panel", form->infoPanel(), QRect(168, 136, 286, 166), true},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
@@ -139,16 +137,17 @@ TEST_F(HiDpiWindowTest, TheNotificationsControlsAreScaledAndItsRowsKeepTheirProp
         }
     }
     // "Закрыть" in the panel's corner, at least its design size.
-    EXPECT_EQ(form->CloseButton->pos(), QPoint(Px(6), Px(6)));
-    EXPECT_GE(form->CloseButton->width(), Px(61));
-    EXPECT_GE(form->CloseButton->height(), Px(23));
-    EXPECT_LE(QFontMetrics(form->CloseButton->font()).horizontalAdvance(form->CloseButton->text()),
-              form->CloseButton->width());
+    EXPECT_EQ(form->closeButton()->pos(), QPoint(Px(6), Px(6)));
+    EXPECT_GE(form->closeButton()->width(), Px(61));
+    EXPECT_GE(form->closeButton()->height(), Px(23));
+    EXPECT_LE(
+        QFontMetrics(form->closeButton()->font()).horizontalAdvance(form->closeButton()->text()),
+        form->closeButton()->width());
 
     // Each row of text has as much room around it as at 96 dpi, where a row is 32 px apart
     // from the next and its text at most 16 px high: the text is at most half the row.
-    const std::vector<QWidget*> rows{form->BalanceLabel, form->BalanceChangeInfoLabel,
-                                     form->DateLabel, form->RubDayProgressBar};
+    const std::vector<QWidget*> rows{form->balanceLabel(), form->changeLabel(), form->dateLabel(),
+                                     form->budgetBar()};
     for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
         SCOPED_TRACE(i);
         const QRect row = rows[i]->geometry();
@@ -159,10 +158,10 @@ TEST_F(HiDpiWindowTest, TheNotificationsControlsAreScaledAndItsRowsKeepTheirProp
     }
 
     // The splash and the warning: the panel over the whole window inside the border.
-    form->InfoPanel->setVisible(true);
-    form->InfoPanel->FillParent();
-    EXPECT_EQ(form->InfoPanel->geometry(), form->rect().adjusted(Px(5), Px(5), -Px(5), -Px(5)));
-    EXPECT_EQ(form->InfoPanel->lineWidth(), Px(1));
+    form->infoPanel()->setVisible(true);
+    form->infoPanel()->FillParent();
+    EXPECT_EQ(form->infoPanel()->geometry(), form->rect().adjusted(Px(5), Px(5), -Px(5), -Px(5)));
+    EXPECT_EQ(form->infoPanel()->lineWidth(), Px(1));
 }
 
 // Every text of the window whole: inside its control, the control inside the window.
@@ -200,12 +199,12 @@ TEST_F(HiDpiWindowTest, TheSettingsWindowIsScaledAndShowsEveryTextWhole) {
         QRect at96;
     };
     const Control sized[] = {
-        {"path", form.LogPathEdit, QRect(32, 48, 280, 23)},
-        {"browse", form.BrowseButton, QRect(328, 48, 120, 32)},
-        {"history", form.HistoryButton, QRect(328, 328, 120, 32)},
-        {"budget", form.RubDaySpinEdit, QRect(32, 200, 122, 72)},
-        {"modem", form.ModemCombo, QRect(136, 452, 312, 26)},
-        {"check", form.CheckButton, QRect(288, 517, 160, 32)},
+        {"path", controls::LogPathEdit(form), QRect(32, 48, 280, 23)},
+        {"browse", controls::BrowseButton(form), QRect(328, 48, 120, 32)},
+        {"history", controls::HistoryButton(form), QRect(328, 328, 120, 32)},
+        {"budget", controls::RubDaySpinEdit(form), QRect(32, 200, 122, 72)},
+        {"modem", controls::ModemCombo(form), QRect(136, 452, 312, 26)},
+        {"check", controls::CheckButton(form), QRect(288, 517, 160, 32)},
     };
     for (const Control& c : sized) {
         SCOPED_TRACE(c.name);
@@ -213,24 +212,24 @@ TEST_F(HiDpiWindowTest, TheSettingsWindowIsScaledAndShowsEveryTextWhole) {
         EXPECT_EQ(c.widget->geometry(), Rect(d.x(), d.y(), d.width(), d.height()));
     }
     const Control placed[] = {
-        {"log file", form.KAMLogFileLabel, QRect(8, 8, 0, 0)},
-        {"warning", form.WarningLabel, QRect(32, 112, 0, 0)},
-        {"be warned", form.BeWarnedLabel, QRect(176, 144, 0, 0)},
-        {"per day", form.RubPerDayLabel, QRect(176, 207, 0, 0)},
-        {"zero", form.ZeroIgnoreLabel, QRect(178, 231, 0, 0)},
-        {"mirror", form.MirrorCheckBox, QRect(32, 288, 0, 0)},
-        {"info 1", form.InfoLabel1, QRect(32, 328, 0, 0)},
-        {"version", form.VersionLabel, QRect(32, 360, 0, 0)},
-        {"info 2", form.InfoLabel2, QRect(32, 392, 0, 0)},
-        {"modem section", form.ModemSectionLabel, QRect(8, 424, 0, 0)},
+        {"log file", controls::KAMLogFileLabel(form), QRect(8, 8, 0, 0)},
+        {"warning", controls::WarningLabel(form), QRect(32, 112, 0, 0)},
+        {"be warned", controls::BeWarnedLabel(form), QRect(176, 144, 0, 0)},
+        {"per day", controls::RubPerDayLabel(form), QRect(176, 207, 0, 0)},
+        {"zero", controls::ZeroIgnoreLabel(form), QRect(178, 231, 0, 0)},
+        {"mirror", controls::MirrorCheckBox(form), QRect(32, 288, 0, 0)},
+        {"info 1", controls::InfoLabel1(form), QRect(32, 328, 0, 0)},
+        {"version", controls::VersionLabel(form), QRect(32, 360, 0, 0)},
+        {"info 2", controls::InfoLabel2(form), QRect(32, 392, 0, 0)},
+        {"modem section", controls::ModemSectionLabel(form), QRect(8, 424, 0, 0)},
     };
     for (const Control& c : placed) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.widget->pos(), QPoint(Px(c.at96.x()), Px(c.at96.y())));
     }
     // Save along the bottom edge, the whole width.
-    EXPECT_EQ(form.SaveButton->geometry().bottom(), form.height() - 1);
-    EXPECT_EQ(form.SaveButton->width(), form.width());
+    EXPECT_EQ(controls::SaveButton(form)->geometry().bottom(), form.height() - 1);
+    EXPECT_EQ(controls::SaveButton(form)->width(), form.width());
 
     ExpectEveryTextWhole(form);
 }

@@ -5,10 +5,11 @@
 # The platform's implementations are its own: nothing outside src/platform/ includes
 # platform/linux/*, and platform/qt/* is included outside it only where the program starts
 # (app, ui/program.cpp, which make the Qt services) and for the Qt helpers that implement no
-# interface of the platform (kQtHelpers), which ui uses. Qt headers are for ui, app and
-# platform/qt alone, but for a tool's use of Qt's non-window modules (QtCore, QtDBus: a header
-# found in one of QT_TOOL_DIRS); the test doubles are for nothing but themselves, and no
-# include climbs out with "../".
+# interface of the platform (kQtHelpers), which ui uses; platform/dbus is for ui, app and the
+# tools. Qt headers are for ui, app and platform/qt alone, but for the use of Qt's non-window
+# modules (QtCore, QtDBus: a header found in one of QT_TOOL_DIRS) by a tool and by
+# platform/dbus; the test doubles are for nothing but themselves, and no include climbs out
+# with "../".
 #   cmake -DROOT=<tree holding src/ and tools/> [-DQT_TOOL_DIRS=<dir;dir>] -P check_layers.cmake
 # Prints one line for each include that breaks the rule and fails when there is any.
 if(NOT ROOT)
@@ -27,7 +28,7 @@ set(rank_tools 3)
 set(rank_fakes 1)
 # Where the program starts and makes the Qt services; and the Qt helpers ui may use.
 set(kQtMakers "^src/app/|^src/ui/program\\.cpp$")
-set(kQtHelpers "^platform/qt/(bus_question|tray_presence)\\.h$")
+set(kQtHelpers "^platform/qt/(bus_question|tray_presence|modem_list)\\.h$")
 
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/src/*.h ${ROOT}/src/*.cpp ${ROOT}/tools/*.h
      ${ROOT}/tools/*.cpp)
@@ -55,6 +56,10 @@ foreach(file ${files})
   if(layer MATCHES "^(ui|app)$" OR file MATCHES "^src/platform/qt/")
     set(may_use_qt TRUE)
   endif()
+  set(may_use_qt_modules FALSE)
+  if(layer STREQUAL "tools" OR file MATCHES "^src/platform/dbus/")
+    set(may_use_qt_modules TRUE)
+  endif()
 
   file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line ${includes})
@@ -70,7 +75,7 @@ foreach(file ${files})
     if(quote STREQUAL "<")
       if(NOT may_use_qt AND header MATCHES "^Q")
         set(tool_module FALSE)
-        if(layer STREQUAL "tools")
+        if(may_use_qt_modules)
           foreach(dir ${QT_TOOL_DIRS})
             get_filename_component(module ${dir} NAME)
             if(EXISTS ${dir}/${header} OR header MATCHES "^${module}/")
@@ -93,6 +98,8 @@ foreach(file ${files})
     elseif(header MATCHES "^platform/qt/" AND NOT file MATCHES "^src/platform/"
            AND NOT file MATCHES "${kQtMakers}" AND NOT header MATCHES "${kQtHelpers}")
       set(problem "the Qt platform is made where the program starts")
+    elseif(header MATCHES "^platform/dbus/" AND NOT may_use_qt AND NOT may_use_qt_modules)
+      set(problem "the D-Bus platform is for the window layer and the tools")
     elseif(target AND DEFINED rank_${target})
       if(rank_${target} GREATER rank)
         set(problem "${layer} is below ${target}")

@@ -5,3 +5,4 @@
 #include "registry/hive.h"
 #include "store/service_store.h"
 #include "ui/notification_window.h"
+#include "platform/dbus/modem_manager_objects.h"
