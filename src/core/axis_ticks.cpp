@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/datetime.h"
+#include "core/datetime.h"
 
 namespace ledgerix {
 
