@@ -61,8 +61,9 @@ bool IsCountDate(double value) {
 
 }  // namespace
 
-store::StoreStatus ReadServiceCounter(double& countMinus, DateTime& countDate, DateTime now,
-                                      std::string* damage, store::StoreWait wait) {
+store::StoreStatus ReadServiceCounter(double& countMinus, DaysSince1899& countDate,
+                                      DaysSince1899 now, std::string* damage,
+                                      store::StoreWait wait) {
     countMinus = 0.0;
     countDate = now;
     if (damage != nullptr) damage->clear();
@@ -83,7 +84,7 @@ store::StoreStatus ReadServiceCounter(double& countMinus, DateTime& countDate, D
         } else {
             std::string how;
             double counted = 0.0;
-            DateTime began = now;
+            DaysSince1899 began = now;
             if (minus) {
                 const auto value = StoredDouble(*minus, how);
                 if (!value) {
@@ -131,7 +132,7 @@ store::StoreStatus ReadCountMinus(double& value, store::StoreWait wait) {
     }
 }
 
-store::StoreStatus ReadCountDate(DateTime& value, DateTime now, store::StoreWait wait) {
+store::StoreStatus ReadCountDate(DaysSince1899& value, DaysSince1899 now, store::StoreWait wait) {
     value = now;
     try {
         return ReadStoredDouble(store::kLastCountDate, value, wait);
@@ -144,11 +145,11 @@ store::StoreStatus StoreCountMinus(double countMinus, store::StoreWait wait) {
     return StoreDouble(store::kLastCountMinus, countMinus, wait);
 }
 
-store::StoreStatus StoreCountDate(DateTime countDate, store::StoreWait wait) {
+store::StoreStatus StoreCountDate(DaysSince1899 countDate, store::StoreWait wait) {
     return StoreDouble(store::kLastCountDate, countDate, wait);
 }
 
-store::StoreStatus StoreCounter(double countMinus, DateTime countDate, store::StoreWait wait,
+store::StoreStatus StoreCounter(double countMinus, DaysSince1899 countDate, store::StoreWait wait,
                                 std::string* reason) {
     try {
         store::StoreStatus status = store::StoreStatus::Default;
@@ -164,9 +165,9 @@ store::StoreStatus StoreCounter(double countMinus, DateTime countDate, store::St
     }
 }
 
-store::StoreStatus StoreReading(double countMinus, DateTime countDate, const ReadingRecord& record,
-                                std::string* reason, std::string* historyTrouble,
-                                store::StoreWait wait) {
+store::StoreStatus StoreReading(double countMinus, DaysSince1899 countDate,
+                                const ReadingRecord& record, std::string* reason,
+                                std::string* historyTrouble, store::StoreWait wait) {
     if (historyTrouble != nullptr) historyTrouble->clear();
     try {
         store::StoreStatus status = store::StoreStatus::Default;
@@ -384,8 +385,8 @@ double GetLastCountMinus(store::StoreWait wait) {
     return value;
 }
 
-DateTime GetLastCountDate(DateTime now, store::StoreWait wait) {
-    DateTime value = 0.0;
+DaysSince1899 GetLastCountDate(DaysSince1899 now, store::StoreWait wait) {
+    DaysSince1899 value = 0.0;
     ReadCountDate(value, now, wait);
     return value;
 }

@@ -17,10 +17,10 @@ namespace ledgerix {
 // `value` is what was read, else the default (0, and `now` for the date); Busy when another
 // process held the hive.
 store::StoreStatus ReadCountMinus(double& value, store::StoreWait wait);
-store::StoreStatus ReadCountDate(DateTime& value, DateTime now, store::StoreWait wait);
+store::StoreStatus ReadCountDate(DaysSince1899& value, DaysSince1899 now, store::StoreWait wait);
 // The same, the default for anything that cannot be read.
 double GetLastCountMinus(store::StoreWait wait);
-DateTime GetLastCountDate(DateTime now, store::StoreWait wait);
+DaysSince1899 GetLastCountDate(DaysSince1899 now, store::StoreWait wait);
 
 // The largest day's counter that is not damage: no fall from one balance to another is larger.
 inline constexpr double kMaxCountMinus = 2 * kMaxBalance;
@@ -32,15 +32,16 @@ inline constexpr double kMaxCountMinus = 2 * kMaxBalance;
 // `now`, as in a hive without one, and `damage` says which value and why (else it is emptied).
 // Values that are not there give the defaults without a word. Busy when another process held
 // the hive (both values are then the defaults).
-store::StoreStatus ReadServiceCounter(double& countMinus, DateTime& countDate, DateTime now,
-                                      std::string* damage, store::StoreWait wait);
+store::StoreStatus ReadServiceCounter(double& countMinus, DaysSince1899& countDate,
+                                      DaysSince1899 now, std::string* damage,
+                                      store::StoreWait wait);
 
 // One value each: Done, Busy (nothing was written), or Default when the hive refused it.
 store::StoreStatus StoreCountMinus(double countMinus, store::StoreWait wait);
-store::StoreStatus StoreCountDate(DateTime countDate, store::StoreWait wait);
+store::StoreStatus StoreCountDate(DaysSince1899 countDate, store::StoreWait wait);
 // Both values of the counter in one transaction: both are stored, or neither; `reason`
 // says why not.
-store::StoreStatus StoreCounter(double countMinus, DateTime countDate, store::StoreWait wait,
+store::StoreStatus StoreCounter(double countMinus, DaysSince1899 countDate, store::StoreWait wait,
                                 std::string* reason = nullptr);
 
 // What one reading that took a good line adds to the history, and how far it took the log.
@@ -58,9 +59,9 @@ struct ReadingRecord {
 // log can still be cut. `historyTrouble` then says why in SQLite's words (else it is emptied).
 // A reading whose row is not kept leaves its balance in the key (store::kLastBalance) for a
 // start to go on from; a reading whose row is kept removes it.
-store::StoreStatus StoreReading(double countMinus, DateTime countDate, const ReadingRecord& record,
-                                std::string* reason, std::string* historyTrouble,
-                                store::StoreWait wait);
+store::StoreStatus StoreReading(double countMinus, DaysSince1899 countDate,
+                                const ReadingRecord& record, std::string* reason,
+                                std::string* historyTrouble, store::StoreWait wait);
 
 // After the log's bytes that the stored mark names were cut from it: the mark is cleared
 // (offset 0, the log is read from its start), in a transaction of its own. Done also when

@@ -35,9 +35,9 @@ bool ReadSettings(ServiceState& state, StoreWait wait) {
     return true;
 }
 
-bool ReadCounter(ServiceState& state, DateTime now, StoreWait wait) {
+bool ReadCounter(ServiceState& state, DaysSince1899 now, StoreWait wait) {
     double counted = 0.0;
-    DateTime began = 0.0;
+    DaysSince1899 began = 0.0;
     std::string damage;
     if (ReadServiceCounter(counted, began, now, &damage, wait) == StoreStatus::Busy) return false;
     state.counter = {counted, began};
@@ -77,7 +77,7 @@ bool ReadLastBalance(ServiceState& state, StoreWait wait) {
 
 }  // namespace
 
-void LoadServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
+void LoadServiceStore(ServiceState& state, DaysSince1899 now, StoreWait wait) {
     wait.hive = state.hivePath;
     state.owed = {true, true, true};
     state.counterTrouble = {};
@@ -87,7 +87,7 @@ void LoadServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
     SettleServiceStore(state, now, wait);
 }
 
-bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countDate,
+bool StoreServiceReading(ServiceState& state, double countMinus, DaysSince1899 countDate,
                          const ReadingRecord& record, StoreWait wait) {
     wait.hive = state.hivePath;
     if (state.owed.Any()) return false;
@@ -169,7 +169,7 @@ bool SettleLogMark(ServiceState& state, StoreWait wait) {
     return status == StoreStatus::Done;
 }
 
-bool SettleServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
+bool SettleServiceStore(ServiceState& state, DaysSince1899 now, StoreWait wait) {
     wait.hive = state.hivePath;
     if (!state.owed.Any()) return true;
     if (state.owed.settings) {

@@ -16,7 +16,7 @@ TEST(FakeClock, AdvancingIsExactOverManySteps) {
     // A day of 100 ms polls lands on the same minute of the next day, not a millisecond off.
     for (int i = 0; i < 864'000; ++i) clock.AdvanceMs(100);
     EXPECT_EQ(clock.LocalTime(), (CalendarTime{2024, 4, 1, 23, 59, 0, 0}));
-    EXPECT_EQ(clock.value, EncodeDateTime({2024, 4, 1, 23, 59, 0, 0}));
+    EXPECT_EQ(clock.value, DaysSince1899Of({2024, 4, 1, 23, 59, 0, 0}));
 }
 
 TEST(FakeClock, AdvancingCrossesDaysMonthsAndTheEpochBothWays) {
@@ -39,7 +39,7 @@ TEST(FakeClock, AdvancingCrossesDaysMonthsAndTheEpochBothWays) {
         clock.Set(c.from);
         clock.AdvanceMs(c.ms);
         EXPECT_EQ(clock.LocalTime(), c.to) << c.ms;
-        EXPECT_EQ(LocalNow(clock), EncodeDateTime(c.to));
+        EXPECT_EQ(LocalNow(clock), DaysSince1899Of(c.to));
     }
 }
 

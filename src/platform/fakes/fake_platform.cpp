@@ -11,8 +11,8 @@ constexpr std::int64_t kMsPerDay = 86'400'000;
 
 // A date-time as whole milliseconds from the epoch, on a line without the backward count of
 // the days before it, and back: adding to it is exact.
-std::int64_t ToMilliseconds(DateTime value) {
-    const CalendarTime t = DecodeDateTime(value);
+std::int64_t ToMilliseconds(DaysSince1899 value) {
+    const CalendarTime t = CalendarTimeOf(value);
     if (t.year == 0) return 0;
     const std::int64_t ofDay =
         ((static_cast<std::int64_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 +
@@ -20,7 +20,7 @@ std::int64_t ToMilliseconds(DateTime value) {
     return DaysFromEpoch(t.year, t.month, t.day) * kMsPerDay + ofDay;
 }
 
-DateTime FromMilliseconds(std::int64_t ms) {
+DaysSince1899 FromMilliseconds(std::int64_t ms) {
     std::int64_t days = ms / kMsPerDay;
     std::int64_t ofDay = ms % kMsPerDay;
     if (ofDay < 0) {
@@ -35,14 +35,14 @@ DateTime FromMilliseconds(std::int64_t ms) {
 }  // namespace
 
 CalendarTime FakeClock::LocalTime() const {
-    return DecodeDateTime(value);
+    return CalendarTimeOf(value);
 }
 
 void FakeClock::Set(const CalendarTime& t) {
-    value = EncodeDateTime(t);
+    value = DaysSince1899Of(t);
 }
 
-void FakeClock::Set(DateTime newValue) {
+void FakeClock::Set(DaysSince1899 newValue) {
     value = newValue;
 }
 

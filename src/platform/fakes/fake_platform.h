@@ -24,7 +24,7 @@ class FakeClock : public Clock {
   public:
     CalendarTime LocalTime() const override;
     void Set(const CalendarTime& t);
-    void Set(DateTime value);
+    void Set(DaysSince1899 value);
     void AdvanceMs(long long milliseconds);
     // Follows the date-time, plus what was slept while the clock stood still: deadlines come
     // even for a test that keeps the date-time where it is.
@@ -37,7 +37,7 @@ class FakeClock : public Clock {
     void Pass(int milliseconds);
     std::int64_t sleptWhileStillMs = 0;
     std::int64_t utcOffsetMs = 0;
-    DateTime value = 0.0;  // the current date-time
+    DaysSince1899 value = 0.0;  // the current date-time
     bool dateStands = false;
     std::function<void(int)> onPass;
 };
