@@ -47,7 +47,7 @@ void FakeClock::Set(DaysSince1899 newValue) {
 }
 
 std::int64_t FakeClock::MonotonicMs() const {
-    return ToMilliseconds(value) + sleptWhileStillMs;
+    return ToMilliseconds(value) + passedWhileStillMs;
 }
 
 std::int64_t FakeClock::UtcMs() const {
@@ -63,7 +63,7 @@ void FakeClock::Pass(int milliseconds) {
     if (onPass) onPass(milliseconds);
     if (milliseconds <= 0) return;
     if (dateStands) {
-        sleptWhileStillMs += milliseconds;
+        passedWhileStillMs += milliseconds;
     } else {
         AdvanceMs(milliseconds);
     }
@@ -71,16 +71,6 @@ void FakeClock::Pass(int milliseconds) {
 
 int FakeScreen::Height() const {
     return heightSource ? heightSource() : height;
-}
-
-void FakeSleeper::Sleep(int milliseconds) {
-    sleeps.push_back(milliseconds);
-    if (clock != nullptr && milliseconds > 0) {
-        clock->AdvanceMs(milliseconds);
-    } else if (steady != nullptr && milliseconds > 0) {
-        steady->sleptWhileStillMs += milliseconds;
-    }
-    if (onSleep) onSleep(milliseconds);
 }
 
 bool CountingFileSystem::IsRegularFile(const std::string& path) const {
@@ -99,10 +89,6 @@ std::string CountingFileSystem::ExecutablePath() const {
 
 FakePlatform::FakePlatform()
     : files(*real_.services().files), services{&clock, &locale, real_.services().codePage,
-                                               &files, &screen, &sleeper,
-                                               &quiet} {
-    sleeper.clock = &clock;
-    sleeper.steady = &clock;
-}
+                                               &files, &screen, &quiet} {}
 
 }  // namespace ledgerix::fakes
