@@ -23,10 +23,10 @@
 #include "registry/history.h"
 #include "registry/hive.h"
 #include "store/history_csv.h"
+#include "store/history_source.h"
 #include "store/settings_store.h"
 #include "ui/application.h"
 #include "ui/history_plot_widget.h"
-#include "ui/history_source.h"
 
 namespace ledgerix {
 
