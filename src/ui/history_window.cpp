@@ -109,7 +109,7 @@ HistoryWindow::HistoryWindow(Application& application)
     CsvSaveDialog->setNameFilter(QStringLiteral("CSV (*.csv)"));
     CsvSaveDialog->setDefaultSuffix(QStringLiteral("csv"));
     CsvSaveDialog->setSizeGripEnabled(true);
-    connect(SaveCsvButton, &QPushButton::clicked, this, &HistoryWindow::SaveCsvClick);
+    connect(SaveCsvButton, &QPushButton::clicked, this, &HistoryWindow::SaveCsv);
 
     followTimer_ = new QTimer(this);
     followTimer_->setInterval(kFollowMs);
@@ -143,7 +143,7 @@ void HistoryWindow::PlaceBeside(const ScaledRect& other) {
     move(place->left, place->top);
 }
 
-void HistoryWindow::FormCreate() {
+void HistoryWindow::Start() {
     Reload();
     followTimer_->start();
 }
@@ -218,7 +218,7 @@ void HistoryWindow::ShowStatus(const char* text) {
     StatusLabel->setVisible(text != nullptr);
 }
 
-void HistoryWindow::SaveCsvClick() {
+void HistoryWindow::SaveCsv() {
     CsvSaveDialog->selectFile(QStringLiteral("ledgerix-history.csv"));
     if (CsvSaveDialog->exec() != QDialog::Accepted) return;
     const QStringList chosen = CsvSaveDialog->selectedFiles();

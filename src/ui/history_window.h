@@ -41,10 +41,10 @@ class HistoryWindow : public QWidget {
     HistoryWindow& operator=(const HistoryWindow&) = delete;
 
     // Handlers.
-    void FormCreate();  // the first load, then the following tick
+    void Start();  // the first load, then the following tick
     void SetPeriod(HistoryPeriod period);
-    void SaveCsvClick();  // asks for a file and writes the period's rows to it
-    void FollowTick();    // loads again when the history (or the day) changed
+    void SaveCsv();     // asks for a file and writes the period's rows to it
+    void FollowTick();  // loads again when the history (or the day) changed
 
     HistoryPeriod Period() const { return period_; }
 

@@ -187,7 +187,7 @@ void ExpectEveryTextWhole(const QWidget& window) {
 
 TEST_F(HiDpiWindowTest, TheSettingsWindowIsScaledAndShowsEveryTextWhole) {
     SettingsWindow form(app());
-    form.FormCreate();
+    form.Fill();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
