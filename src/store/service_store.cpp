@@ -87,13 +87,13 @@ void LoadServiceStore(ServiceState& state, DaysSince1899 now, StoreWait wait) {
     SettleServiceStore(state, now, wait);
 }
 
-bool StoreServiceReading(ServiceState& state, double countMinus, DaysSince1899 countDate,
+bool StoreServiceReading(ServiceState& state, double spentOnCountingDay, DaysSince1899 countingDay,
                          const ReadingRecord& record, StoreWait wait) {
     wait.hive = state.hivePath;
     if (state.owed.Any()) return false;
     std::string reason;
     std::string historyTrouble;
-    if (StoreReading(countMinus, countDate, record, &reason, &historyTrouble, wait) !=
+    if (StoreReading(spentOnCountingDay, countingDay, record, &reason, &historyTrouble, wait) !=
         StoreStatus::Done) {
         // Said again only when the reason changes.
         if (reason.empty()) reason = "the hive cannot be written";
@@ -102,7 +102,7 @@ bool StoreServiceReading(ServiceState& state, double countMinus, DaysSince1899 c
         }
         return false;
     }
-    state.counter = {countMinus, countDate};
+    state.counter = {spentOnCountingDay, countingDay};
     // The reading's own mark stands in for the one owed a clear: clearing it now would drop
     // the bytes this reading took while the log may still hold them.
     state.balance.markClearOwed = false;

@@ -25,7 +25,7 @@ namespace ledgerix {
 // After the first busy read the rest are owed without waiting again.
 void LoadServiceStore(ServiceState& state, DaysSince1899 now, store::StoreWait wait = {});
 
-// For a reading that took a good line: the counter as `countMinus` from `countDate` on
+// For a reading that took a good line: the counter as `spentOnCountingDay` from `countingDay` on
 // (written only when record.counterChanged), the reading's history row and how far it took
 // the log, in one transaction, and only then the counter taken into state.counter. False, with
 // the reason kept in state.counterTrouble, when anything is still owed, or the hive was busy or
@@ -33,7 +33,7 @@ void LoadServiceStore(ServiceState& state, DaysSince1899 now, store::StoreWait w
 // then keeps what it counted, so that a debit is stored before it leaves the log. A history
 // this version may not write is left out (the counter is stored alone) and said once through
 // TakeHistoryNotice.
-bool StoreServiceReading(ServiceState& state, double countMinus, DaysSince1899 countDate,
+bool StoreServiceReading(ServiceState& state, double spentOnCountingDay, DaysSince1899 countingDay,
                          const ReadingRecord& record, store::StoreWait wait = {});
 
 // The longest a clear of the log's mark waits for another process's lock on the hive: it
