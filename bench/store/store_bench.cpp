@@ -79,10 +79,10 @@ void BM_LoadAtStart(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAtStart)->UseRealTime();
 
-// What a reading that spends costs the store: the counter alone (as it was before there was a
-// history), and the counter with the reading's history row and the log's mark, in the same
-// one transaction. Both pay one commit, so their times on disk must be about the same; run
-// `bench/shell/history_fsync.sh` to count the syncs of each.
+// What a reading that spends costs the store: the counter alone (without a history row), and the
+// counter with the reading's history row and the log's mark, in the same one transaction. Both pay
+// one commit, so their times on disk must be about the same; run `bench/shell/history_fsync.sh` to
+// count the syncs of each.
 void BM_CommitCounter(benchmark::State& state) {
     BenchHive hive(state.range(0) != 0);
     double spentOnCountingDay = 0.0;
