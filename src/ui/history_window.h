@@ -11,9 +11,11 @@
 
 class QCloseEvent;
 class QFileDialog;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 
 namespace ledgerix {
 
@@ -69,6 +71,11 @@ class HistoryWindow : public QWidget {
     bool Reload();
     void ShowStatus(const char* text);  // none hides the line
     std::int64_t Today() const;
+    // The constructor's parts: the period buttons and the CSV button; a line of text (a
+    // hidden one waits until it has something to say); the CSV file dialog.
+    QHBoxLayout* MakeButtonRow();
+    QLabel* AddLine(QVBoxLayout* layout, const char* name, bool hidden);
+    void MakeCsvSaveDialog();
 
     Application& application_;
     const std::string hivePath_;
