@@ -11,8 +11,10 @@ int BelowScrolling(int saveHeight, const UiScale& scale) {
     return scale.Px(kStatusGap + kStatusHeight + kStatusGap) + saveHeight;
 }
 
-SettingsFit Fit(SettingsArrangement arrangement, const SettingsFitInput& input,
-                const UiScale& scale) {
+}  // namespace
+
+SettingsFit FitSettingsWindowAs(SettingsArrangement arrangement, const SettingsFitInput& input,
+                                const UiScale& scale) {
     SettingsFit fit;
     fit.arrangement = arrangement;
     const bool beside = arrangement == SettingsArrangement::Beside;
@@ -41,12 +43,10 @@ SettingsFit Fit(SettingsArrangement arrangement, const SettingsFitInput& input,
     return fit;
 }
 
-}  // namespace
-
 SettingsFit FitSettingsWindow(const SettingsFitInput& input, const UiScale& scale) {
-    const SettingsFit beside = Fit(SettingsArrangement::Beside, input, scale);
+    const SettingsFit beside = FitSettingsWindowAs(SettingsArrangement::Beside, input, scale);
     if (!beside.scrollsAcross) return beside;
-    return Fit(SettingsArrangement::Below, input, scale);
+    return FitSettingsWindowAs(SettingsArrangement::Below, input, scale);
 }
 
 SettingsParts PlaceSettingsParts(int width, int height, int saveHeight, const UiScale& scale) {

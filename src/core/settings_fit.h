@@ -51,6 +51,10 @@ struct SettingsFit {
 // The window is as large as its content and the part under it, no larger than the area
 // available less the frame; what does not fit scrolls.
 SettingsFit FitSettingsWindow(const SettingsFitInput& input, const UiScale& scale);
+// The same with the arrangement given: the window's frame, known once it is shown, changes
+// its size and place, never its controls'.
+SettingsFit FitSettingsWindowAs(SettingsArrangement arrangement, const SettingsFitInput& input,
+                                const UiScale& scale);
 
 // The window's parts for a client area of `width` x `height`: the scrolling area above, the
 // status line, Save along the bottom edge across the whole width.
