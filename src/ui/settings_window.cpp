@@ -27,6 +27,7 @@
 #include "core/mode_selection.h"
 #include "core/service_state.h"
 #include "core/settings_fit.h"
+#include "core/window_beside.h"
 #include "platform/file_system.h"
 #include "platform/screen.h"
 #include "ui/application.h"
@@ -59,7 +60,8 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     : application_(application),
       scale_(WindowScale::OfScreen(application.services())),
       separators_(CaptureSeparators(*application.services().locale)),
-      storeTries_(storeTries) {
+      storeTries_(storeTries),
+      briefWait_{kTryWaitMs, registry::HivePath()} {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QString::fromUtf8("Ledgerix: Настройки"));
 
@@ -286,9 +288,12 @@ void SettingsWindow::BrowseButtonClick() {
 void SettingsWindow::HistoryButtonClick() {
     const QString program = QFile::decodeName(
         QByteArray::fromStdString(application_.services().files->ExecutablePath()));
+    const QRect frame = frameGeometry();
     if (!QProcess::startDetached(
             program, {QString::fromUtf8(kHistorySwitch.data(),
-                                        static_cast<qsizetype>(kHistorySwitch.size()))})) {
+                                        static_cast<qsizetype>(kHistorySwitch.size())),
+                      QString::fromStdString(
+                          BesideOption({frame.x(), frame.y(), frame.width(), frame.height()}))})) {
         ShowStatus("Окно истории не открылось.");
     }
 }

@@ -12,6 +12,7 @@
 #include "core/settings_fit.h"
 #include "core/settings_form.h"
 #include "core/ussd_settings.h"
+#include "store/store_key.h"
 
 #include "ui/first_frame.h"
 #include "ui/window_scale.h"
@@ -165,6 +166,9 @@ class SettingsWindow : public QWidget {
     SettingsFit fit_;
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;  // what scrolls: every control but the status line and Save
+    // The hive, found once when the window is made; the store's calls of one try wait only
+    // briefly for another process's lock.
+    const store::StoreWait briefWait_;
     QTimer* retryTimer_ = nullptr;
     Job job_ = Job::None;
     int triesLeft_ = 0;

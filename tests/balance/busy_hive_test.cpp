@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "core/change_detection.h"
-#include "core/log_reading.h"
 #include "core/service_state.h"
-#include "core/service_store.h"
-#include "core/store_key.h"
 #include "hive_lock_holder.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/history.h"
 #include "registry/hive.h"
+#include "store/change_detection.h"
+#include "store/log_reader.h"
+#include "store/service_store.h"
+#include "store/store_key.h"
 #include "test_support.h"
 
 namespace ledgerix {
@@ -31,8 +31,9 @@ class BusyHive : public ::testing::Test {
   protected:
     void SetUp() override {
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
-        auto key = store::StoreKey::CreateAndOpen();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->WriteText(store::kLogPath, std::u16string(log.begin(), log.end())));
         ASSERT_TRUE(key->WriteInt32(store::kRubDay, 100));
@@ -42,10 +43,10 @@ class BusyHive : public ::testing::Test {
 
     // Polls, with the store's calls waiting only briefly for a busy hive.
     bool Poll(const LogLineObserver& observer = {}) {
-        return CheckLogChanges(state, platform.clock.LocalTime(), kWait, observer);
+        return CheckLogChanges(state, platform.clock.Read(), kWait, observer);
     }
 
-    static constexpr store::StoreWait kWait{50};
+    static inline const store::StoreWait kWait{50};
     fakes::FakePlatform platform;
     ServiceState state;
     testing::TempDir dir;
@@ -57,7 +58,7 @@ class BusyHive : public ::testing::Test {
 TEST_F(BusyHive, AtTheStartTheSettingsAndTheCounterAreReadLater) {
     std::optional<testing::LockHolder> holder(hivePath);
     ASSERT_TRUE(holder->held());
-    LoadServiceStore(state, platform.clock.Now(), kWait);
+    LoadServiceStore(state, LocalNow(platform.clock), kWait);
     EXPECT_TRUE(state.owed.settings);
     EXPECT_EQ(state.settings.logPath, "");
 
@@ -71,7 +72,7 @@ TEST_F(BusyHive, AtTheStartTheSettingsAndTheCounterAreReadLater) {
     EXPECT_TRUE(Poll());
     EXPECT_EQ(state.settings.logPath, log);
     EXPECT_EQ(state.settings.rubDay, 100);
-    EXPECT_EQ(state.counter.countMinus, 70.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, 70.0);
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 70.0);
     EXPECT_EQ(ReadFile(log), "");
     EXPECT_FALSE(state.owed.Any());
@@ -79,10 +80,10 @@ TEST_F(BusyHive, AtTheStartTheSettingsAndTheCounterAreReadLater) {
 
 // The counter could not be read: it is never written over, and the log waits.
 TEST_F(BusyHive, ACounterNotReadIsNeverWrittenOver) {
-    LoadServiceStore(state, platform.clock.Now(), kWait);
-    ASSERT_EQ(state.counter.countMinus, 50.0);
+    LoadServiceStore(state, LocalNow(platform.clock), kWait);
+    ASSERT_EQ(state.counter.spentOnCountingDay, 50.0);
     state.owed.counter = true;  // as if the hive had been busy at the counter's read
-    state.counter.countMinus = 0.0;
+    state.counter.spentOnCountingDay = 0.0;
     std::optional<testing::LockHolder> holder(hivePath);
     ASSERT_TRUE(holder->held());
 
@@ -94,14 +95,14 @@ TEST_F(BusyHive, ACounterNotReadIsNeverWrittenOver) {
     holder.reset();
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 50.0);
     EXPECT_TRUE(Poll());
-    EXPECT_EQ(state.counter.countMinus, 60.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, 60.0);
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 60.0);
 }
 
 // The hive is taken between the reading and the counter's write: the lines stay in the log,
 // nothing is counted twice, and they are counted with the next line once the hive is free.
 TEST_F(BusyHive, LinesStayInTheLogUntilTheirCounterIsStored) {
-    LoadServiceStore(state, platform.clock.Now(), kWait);
+    LoadServiceStore(state, LocalNow(platform.clock), kWait);
     ASSERT_FALSE(state.owed.Any());
     state.balance.current = 100.0;
     WriteFile(log, Line("90") + "\n");
@@ -110,7 +111,7 @@ TEST_F(BusyHive, LinesStayInTheLogUntilTheirCounterIsStored) {
         if (!holder) holder.emplace(hivePath);
     }));
     ASSERT_TRUE(holder && holder->held());
-    EXPECT_EQ(state.counter.countMinus, 50.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, 50.0);
     EXPECT_EQ(state.balance.current, 100.0);
     EXPECT_EQ(ReadFile(log), Line("90") + "\n");
 
@@ -120,7 +121,7 @@ TEST_F(BusyHive, LinesStayInTheLogUntilTheirCounterIsStored) {
 
     holder.reset();
     EXPECT_TRUE(Poll());
-    EXPECT_EQ(state.counter.countMinus, 70.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, 70.0);
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 70.0);
     EXPECT_EQ(ReadFile(log), "");
     EXPECT_FALSE(state.owed.Any());
@@ -131,7 +132,7 @@ TEST_F(BusyHive, LinesStayInTheLogUntilTheirCounterIsStored) {
 // repeat them.
 TEST_F(BusyHive, TheMarkOfBytesCutIsClearedOnceTheHiveIsFree) {
     state.logCutRecordPath = hivePath + "-logcut";  // what follows the bytes cut is moved
-    LoadServiceStore(state, platform.clock.Now(), kWait);
+    LoadServiceStore(state, LocalNow(platform.clock), kWait);
     ASSERT_FALSE(state.owed.Any());
     state.balance.current = 100.0;
     const std::string content = Line("90") + "\n" + Line("80") + "\n";
@@ -171,10 +172,11 @@ TEST_F(BusyHive, TheMarkOfBytesCutIsClearedOnceTheHiveIsFree) {
     WriteFile(log, content + Line("75") + "\n");
     ServiceState restarted;
     restarted.services = platform.services;
+    restarted.hivePath = registry::HivePath();
     restarted.logCutRecordPath = state.logCutRecordPath;
-    LoadServiceStore(restarted, platform.clock.Now(), kWait);
+    LoadServiceStore(restarted, LocalNow(platform.clock), kWait);
     ASSERT_FALSE(restarted.owed.Any());
-    EXPECT_TRUE(CheckLogChanges(restarted, platform.clock.LocalTime(), kWait));
+    EXPECT_TRUE(CheckLogChanges(restarted, platform.clock.Read(), kWait));
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 85.0);
     EXPECT_EQ(restarted.balance.current, 75.0);
 }

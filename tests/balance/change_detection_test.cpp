@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "core/amount_parse.h"
-#include "core/change_detection.h"
-#include "core/counter_store.h"
-#include "core/log_reading.h"
 #include "core/service_state.h"
-#include "core/service_store.h"
-#include "core/store_key.h"
 #include "long_path_tree.h"
 #include "platform/fakes/fake_platform.h"
+#include "store/change_detection.h"
+#include "store/counter_store.h"
+#include "store/log_reader.h"
+#include "store/service_store.h"
+#include "store/store_key.h"
 #include "test_support.h"
 
 namespace ledgerix {
@@ -43,17 +43,18 @@ class ChangeDetection : public ::testing::Test {
   protected:
     void SetUp() override {
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         state.settings.logPath = dir.Path("kam.log");
         state.balance.current = 100.0;
-        state.counter.countMinus = kCounted;
-        state.counter.countDate = EncodeDateTime(kCountingDayBegan);
+        state.counter.spentOnCountingDay = kCounted;
+        state.counter.countingDay = EncodeDateTime(kCountingDayBegan);
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
     }
     // One poll; counts the stat calls it made and the lines it read.
     bool Poll() {
         const int before = platform.files.stampCalls;
         linesRead = 0;
-        const bool result = CheckLogChanges(state, platform.clock.LocalTime(), {},
+        const bool result = CheckLogChanges(state, platform.clock.Read(), {},
                                             [this](std::string_view) { ++linesRead; });
         EXPECT_EQ(platform.files.stampCalls - before, 1);
         return result;
@@ -80,7 +81,7 @@ TEST_F(ChangeDetection, NoLogOrADirectoryIsNoChange) {
     }
     EXPECT_FALSE(state.logStampSeen);
     EXPECT_EQ(state.balance.current, 100.0);
-    EXPECT_EQ(state.counter.countMinus, kCounted);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("registry.db")));
 }
 
@@ -156,9 +157,9 @@ TEST_P(CountingDay, RestartsOnAnotherCalendarDateAndAddsDebits) {
     EXPECT_TRUE(Poll());
 
     EXPECT_EQ(state.balance.change, c.change);
-    EXPECT_EQ(state.counter.countMinus, c.counter);
+    EXPECT_EQ(state.counter.spentOnCountingDay, c.counter);
     const DateTime date = c.restarted ? EncodeDateTime(c.now) : EncodeDateTime(kCountingDayBegan);
-    EXPECT_EQ(state.counter.countDate, date);
+    EXPECT_EQ(state.counter.countingDay, date);
     if (c.stored) {
         EXPECT_EQ(StoredDouble(store::kLastCountMinus), c.counter);
         EXPECT_EQ(StoredDouble(store::kLastCountDate), date);
@@ -188,14 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChangeDetection, ACountingDateLongAgoOrNoDateRestarts) {
     for (double stored : {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e18, 0.0}) {
         SCOPED_TRACE(stored);
-        state.counter.countMinus = kCounted;
-        state.counter.countDate = stored;
+        state.counter.spentOnCountingDay = kCounted;
+        state.counter.countingDay = stored;
         state.logStampSeen.reset();
         state.balance.current = 100.0;
         WriteFile(state.settings.logPath, Line("85") + "\n");
         EXPECT_TRUE(Poll());
-        EXPECT_EQ(state.counter.countMinus, 15.0);
-        EXPECT_EQ(state.counter.countDate, platform.clock.Now());
+        EXPECT_EQ(state.counter.spentOnCountingDay, 15.0);
+        EXPECT_EQ(state.counter.countingDay, LocalNow(platform.clock));
     }
 }
 
@@ -224,9 +225,10 @@ TEST_F(ChangeDetection, TheMomentPassedInDecidesTheCountingDay) {
         state.balance.current = 100.0;
         state.logStampSeen.reset();
         WriteFile(state.settings.logPath, Line("85") + "\n");
-        EXPECT_TRUE(CheckLogChanges(state, c.now));
-        EXPECT_EQ(state.counter.countMinus, c.counter);
-        EXPECT_EQ(state.counter.countDate, c.began);
+        EXPECT_TRUE(CheckLogChanges(
+            state, Moment{c.now, platform.clock.UtcMs(), platform.clock.MonotonicMs()}));
+        EXPECT_EQ(state.counter.spentOnCountingDay, c.counter);
+        EXPECT_EQ(state.counter.countingDay, c.began);
     }
 
     // An empty store: the settings are the defaults, the counting day begins at the moment
@@ -234,10 +236,11 @@ TEST_F(ChangeDetection, TheMomentPassedInDecidesTheCountingDay) {
     const testing::ScopedEnv empty{"LEDGERIX_REGISTRY", dir.Path("empty.db")};
     ServiceState loaded;
     loaded.services = platform.services;
+    loaded.hivePath = registry::HivePath();
     LoadServiceStore(loaded, 45000.5);
     EXPECT_FALSE(loaded.owed.Any());
-    EXPECT_EQ(loaded.counter.countMinus, 0.0);
-    EXPECT_EQ(loaded.counter.countDate, 45000.5);
+    EXPECT_EQ(loaded.counter.spentOnCountingDay, 0.0);
+    EXPECT_EQ(loaded.counter.countingDay, 45000.5);
 }
 
 struct NoChangeCase {
@@ -264,7 +267,7 @@ TEST_P(NoChange, StoresNothing) {
 
     EXPECT_EQ(state.balance.change, 0.0);
     EXPECT_EQ(state.balance.current, c.current);
-    EXPECT_EQ(state.counter.countMinus, kCounted);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted);
     ExpectNothingStored();
     EXPECT_EQ(ReadFile(state.settings.logPath), c.left);
     EXPECT_EQ(state.logStampSeen, c.left == c.content ? before : std::nullopt);
@@ -301,7 +304,7 @@ TEST_F(ChangeDetection, EveryDebitOfAReadingIsCounted) {
         WriteFile(state.settings.logPath, reading.content);
         EXPECT_TRUE(Poll());
         EXPECT_EQ(state.balance.change, reading.change);
-        EXPECT_EQ(state.counter.countMinus, reading.counted);
+        EXPECT_EQ(state.counter.spentOnCountingDay, reading.counted);
         EXPECT_EQ(StoredDouble(store::kLastCountMinus), reading.counted);
         EXPECT_EQ(ReadFile(state.settings.logPath), "");
     }
@@ -323,7 +326,7 @@ TEST_F(ChangeDetection, EveryLineAfterAnEndOfTextIsRead) {
     }
     EXPECT_EQ(shown, (std::vector<double>{5.0, 10.0, 5.0}));
     EXPECT_EQ(state.balance.current, 80.0);
-    EXPECT_EQ(state.counter.countMinus, kCounted + 20.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted + 20.0);
     EXPECT_EQ(ReadFile(state.settings.logPath), "");
 }
 
@@ -349,7 +352,7 @@ TEST_F(ChangeDetection, EveryTextOfALogItMayNotCutIsReadWithoutANewWrite) {
         }
     }
     EXPECT_EQ(state.balance.current, 80.0);
-    EXPECT_EQ(state.counter.countMinus, kCounted + 20.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted + 20.0);
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), kCounted + 20.0);
     EXPECT_EQ(ReadFile(state.settings.logPath).size(),
               4 * Line("95").size() + 4 + 3);  // left as it was
@@ -360,7 +363,7 @@ TEST_F(ChangeDetection, ReadsOncePerCallAndOnceMoreAfterAnEmptying) {
     WriteFile(state.settings.logPath, Line("95") + "\n" + Line("85") + "\n");
     EXPECT_TRUE(Poll());
     EXPECT_EQ(linesRead, 2);
-    EXPECT_EQ(state.counter.countMinus, kCounted + 15.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted + 15.0);
     EXPECT_EQ(ReadFile(state.settings.logPath), "");
     EXPECT_FALSE(state.logStampSeen);
 
@@ -395,7 +398,7 @@ TEST_F(ChangeDetection, AnUnendedLastLineIsTakenAtThePollAfterIfUnchanged) {
     EXPECT_TRUE(Poll());  // the same a poll later: taken
     EXPECT_EQ(linesRead, 1);
     EXPECT_EQ(state.balance.change, 15.0);
-    EXPECT_EQ(state.counter.countMinus, kCounted + 20.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted + 20.0);
     EXPECT_EQ(ReadFile(state.settings.logPath), "");
 
     EXPECT_FALSE(Poll());  // the emptied log, read once more
@@ -445,12 +448,12 @@ TEST_F(ChangeDetection, ExtremeAmountsStayDefined) {
     WriteFile(state.settings.logPath, Line("1e12") + "\n");
     EXPECT_TRUE(Poll());
     EXPECT_EQ(state.balance.change, -2 * kMaxBalance);
-    EXPECT_EQ(state.counter.countMinus, kCounted);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted);
 
     WriteFile(state.settings.logPath, Line("-1000000000000") + "\n");
     EXPECT_TRUE(Poll());
     EXPECT_EQ(state.balance.change, 2 * kMaxBalance);
-    EXPECT_EQ(state.counter.countMinus, kCounted + 2 * kMaxBalance);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted + 2 * kMaxBalance);
 
     for (const char* beyond : {"1.7e308", "-1.7e308", "1e999"}) {
         SCOPED_TRACE(beyond);

@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "core/columns.h"
+#include "core/column_split.h"
 
 namespace ledgerix {
 namespace {
@@ -21,7 +21,7 @@ class ColumnSplit : public ::testing::TestWithParam<ColumnCase> {};
 
 TEST_P(ColumnSplit, TakesTheTextAfterTheNthSeparator) {
     const ColumnCase& c = GetParam();
-    EXPECT_EQ(FindColumnInString(c.line, c.separator, c.column), c.expected);
+    EXPECT_EQ(ColumnText(c.line, c.separator, c.column), c.expected);
     EXPECT_EQ(ColumnView(c.line, c.separator, c.column), c.expected);
 }
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/change_detection.h"
-#include "core/columns.h"
-#include "core/counter_store.h"
-#include "core/log_reading.h"
+#include "core/column_split.h"
 #include "core/service_state.h"
 #include "platform/fakes/fake_platform.h"
+#include "store/change_detection.h"
+#include "store/counter_store.h"
+#include "store/log_reader.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -77,7 +77,7 @@ Outcome RunWriters(fakes::FakePlatform& platform, ServiceState& state,
         }
     };
     auto poll = [&] {
-        if (CheckLogChanges(state, platform.clock.LocalTime(), {}, observer)) {
+        if (CheckLogChanges(state, platform.clock.Read(), {}, observer)) {
             ++outcome.shown;
             outcome.shownChange += state.balance.change;
             if (!(state.balance.change > 0.0)) ++outcome.unexpectedChanges;
@@ -126,8 +126,9 @@ class DialerConcurrency : public ::testing::Test {
   protected:
     void SetUp() override {
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
-        state.counter.countDate = platform.clock.Now();
+        state.counter.countingDay = LocalNow(platform.clock);
         state.settings.logPath = dir.Path("kam.log");
         testing::WriteFile(state.settings.logPath, "");
         state.balance.current = kStart - kStep;  // the first line is then one step down as well
@@ -153,8 +154,9 @@ TEST_F(DialerConcurrency, ALockingWriterLosesNoLine) {
     EXPECT_GT(outcome.shown, 0);
     const double total = -kStep * static_cast<double>(outcome.expected.size());
     EXPECT_EQ(outcome.shownChange, total);
-    EXPECT_EQ(state.counter.countMinus, total);
-    EXPECT_EQ(GetLastCountMinus(), state.counter.countMinus);
+    EXPECT_EQ(state.counter.spentOnCountingDay, total);
+    EXPECT_EQ(GetLastCountMinus(store::AtHive(registry::HivePath())),
+              state.counter.spentOnCountingDay);
     EXPECT_EQ(testing::ReadFile(state.settings.logPath), "");
 }
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "core/change_detection.h"
-#include "core/log_reading.h"
 #include "core/notification_model.h"
 #include "core/service_state.h"
-#include "core/service_store.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/history.h"
 #include "registry/hive.h"
+#include "store/change_detection.h"
+#include "store/log_reader.h"
+#include "store/service_store.h"
 #include "test_support.h"
 
 namespace ledgerix {
@@ -60,12 +60,13 @@ class HistoryRecord : public ::testing::Test {
     void Start(ServiceState& fresh) {
         fresh = {};
         fresh.services = platform.services;
-        LoadServiceStore(fresh, platform.clock.Now());
+        fresh.hivePath = registry::HivePath();
+        LoadServiceStore(fresh, LocalNow(platform.clock));
         ASSERT_FALSE(fresh.owed.Any());
         ASSERT_EQ(fresh.settings.logPath, log);
     }
 
-    bool Poll(ServiceState& on) { return CheckLogChanges(on, platform.clock.LocalTime()); }
+    bool Poll(ServiceState& on) { return CheckLogChanges(on, platform.clock.Read()); }
 
     std::vector<HistoryRow> Rows() {
         std::vector<HistoryRow> rows;
@@ -96,7 +97,7 @@ class HistoryRecord : public ::testing::Test {
   private:
     // The settings as the settings window leaves them, before the first start.
     bool stored_ = [this] {
-        auto key = store::StoreKey::CreateAndOpen();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         return key && key->WriteText(store::kLogPath, std::u16string(log.begin(), log.end())) &&
                key->WriteInt32(store::kRubDay, 50);
     }();
@@ -163,7 +164,7 @@ TEST_F(HistoryRecord, EachReadingIsOneRowInTheOrderTaken) {
     EXPECT_EQ(days[1], (HistoryDay{"2026-03-11", 10.0, 0.0, 60.0, 60.0, 65.0, 3}));
     // The day being counted adds up to the counter.
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), days[1].debits);
-    EXPECT_EQ(state.counter.countMinus, days[1].debits);
+    EXPECT_EQ(state.counter.spentOnCountingDay, days[1].debits);
 }
 
 // A start goes on from the last balance recorded, so that the first reading shows only what
@@ -184,7 +185,7 @@ TEST_F(HistoryRecord, AStartGoesOnFromTheLastBalanceRecorded) {
     platform.clock.Set(CalendarTime{2026, 3, 10, 14, 0, 0, 0});
     WriteFile(log, Lines({"230"}, "01.04.2026"));
     ASSERT_TRUE(Poll(restarted));
-    const NotificationModel shown = TakeNotification(restarted, platform.clock.Now());
+    const NotificationModel shown = TakeNotification(restarted, LocalNow(platform.clock));
     EXPECT_EQ(shown.changeCaption, "Списано: 20.5 руб");
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 20.5);
 }
@@ -203,7 +204,7 @@ TEST_F(HistoryRecord, LinesStoredButNotRemovedAreNotCountedAgain) {
     const LogReading cut =
         ReadBalanceLog({log}, reading, platform.clock.MonotonicMs(), state.separators,
                        *state.services.locale, [&](const LogReading& read) {
-                           EXPECT_TRUE(CountReading(state, read, platform.clock.LocalTime()));
+                           EXPECT_TRUE(CountReading(state, read, platform.clock.Read()));
                            return false;
                        });
     ASSERT_EQ(cut.outcome, LogReadOutcome::NotKept);

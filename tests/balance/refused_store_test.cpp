@@ -15,14 +15,14 @@
 #include <optional>
 #include <string>
 
-#include "core/change_detection.h"
-#include "core/log_reading.h"
 #include "core/service_state.h"
-#include "core/service_store.h"
-#include "core/store_key.h"
 #include "hive_lock_holder.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/hive.h"
+#include "store/change_detection.h"
+#include "store/log_reader.h"
+#include "store/service_store.h"
+#include "store/store_key.h"
 #include "test_support.h"
 
 namespace ledgerix {
@@ -110,14 +110,15 @@ class RefusedStore : public ::testing::TestWithParam<RefusalCase> {
         } else {
             hive.emplace("LEDGERIX_REGISTRY", dir.Path("registry.db"));
         }
-        auto key = store::StoreKey::CreateAndOpen();
+        state.hivePath = registry::HivePath();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, kCounted));
         ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, EncodeDateTime(kCountingDayBegan)));
         state.settings.logPath = dir.Path("kam.log");
         state.balance.current = 100.0;
-        state.counter.countMinus = kCounted;
-        state.counter.countDate = EncodeDateTime(kCountingDayBegan);
+        state.counter.spentOnCountingDay = kCounted;
+        state.counter.countingDay = EncodeDateTime(kCountingDayBegan);
     }
     void TearDown() override {
         refusal.reset();
@@ -143,7 +144,7 @@ class RefusedStore : public ::testing::TestWithParam<RefusalCase> {
     }
 
     // Polls, with the store's calls waiting only briefly for a busy hive.
-    bool Poll() { return CheckLogChanges(state, platform.clock.LocalTime(), store::StoreWait{50}); }
+    bool Poll() { return CheckLogChanges(state, platform.clock.Read(), store::StoreWait{50}); }
 
     fakes::FakePlatform platform;
     ServiceState state;
@@ -161,7 +162,7 @@ TEST_P(RefusedStore, DebitsWaitInTheLogAndAreCountedOnceTheHiveTakesWrites) {
     EXPECT_FALSE(Poll());
     EXPECT_EQ(ReadFile(state.settings.logPath), first);
     EXPECT_EQ(state.balance.current, 100.0);
-    EXPECT_EQ(state.counter.countMinus, kCounted);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted);
     const auto notice = TakeCounterStoreNotice(state);
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->rfind(
@@ -182,7 +183,7 @@ TEST_P(RefusedStore, DebitsWaitInTheLogAndAreCountedOnceTheHiveTakesWrites) {
     refusal->Lift();
     EXPECT_TRUE(Poll());
     EXPECT_EQ(state.balance.change, 15.0);
-    EXPECT_EQ(state.counter.countMinus, kCounted + 15.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted + 15.0);
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), kCounted + 15.0);
     EXPECT_EQ(ReadFile(state.settings.logPath), "");
     EXPECT_EQ(TakeCounterStoreNotice(state),

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/datetime.h"
 #include "core/service_state.h"
-#include "platform/datetime.h"
 #include "platform/fakes/fake_platform.h"
 
 namespace ledgerix {
@@ -70,8 +70,8 @@ TEST(TrayText, BalanceTodaysSpendingAgainstTheBudgetAndThePaymentDate) {
         state.services = platform.services;
         state.balance.current = c.balance;
         state.balance.paymentDateText = c.payment;
-        state.counter.countMinus = c.spent;
-        state.counter.countDate = c.counted;
+        state.counter.spentOnCountingDay = c.spent;
+        state.counter.countingDay = c.counted;
         state.settings.rubDay = c.budget;
         state.separators = {c.decimal, ' '};
         EXPECT_EQ(TrayText(state, c.now), c.text);

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "core/store_key.h"
+#include "store/store_key.h"
 #include "ui/application.h"
 #include "ui/notification_window.h"
 
@@ -26,10 +26,6 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
     }
 }
-
-struct EmptyForm : QWidget {
-    void FormCreate() {}
-};
 
 std::u16string Widen(const std::string& ascii) {
     return {ascii.begin(), ascii.end()};
@@ -63,17 +59,6 @@ char** TestArgv() {
     return argv;
 }
 
-void TerminateApplication(Application& application) {
-    EmptyForm* form = nullptr;
-    application.CreateForm(form);
-    application.Close(form);
-    application.Destroy(form);
-}
-
-void ProbeForm::FormCreate() {
-    referenceSetAtCreate = reference == this;
-}
-
 TempHive::TempHive() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ledgerix-ui-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -96,25 +81,25 @@ TempHive::~TempHive() {
 }
 
 void TempHive::SetLogPath(const std::string& path) {
-    auto key = store::StoreKey::CreateAndOpen();
+    auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
     ASSERT_TRUE(key.has_value());
     ASSERT_TRUE(key->WriteText(store::kLogPath, Widen(path)));
 }
 
 void TempHive::SetRubDay(std::int32_t value) {
-    auto key = store::StoreKey::CreateAndOpen();
+    auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
     ASSERT_TRUE(key.has_value());
     ASSERT_TRUE(key->WriteInt32(store::kRubDay, value));
 }
 
 void TempHive::SetLastCountMinus(double value) {
-    auto key = store::StoreKey::CreateAndOpen();
+    auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
     ASSERT_TRUE(key.has_value());
     ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, value));
 }
 
 void TempHive::SetLastCountDate(double value) {
-    auto key = store::StoreKey::CreateAndOpen();
+    auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
     ASSERT_TRUE(key.has_value());
     ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, value));
 }
@@ -124,7 +109,6 @@ void UiTest::SetUp() {
 }
 
 void UiTest::TearDown() {
-    if (QWidget* left = app.MainWindow()) app.Destroy(left);
     delete CurrentNotificationWindow();
 }
 

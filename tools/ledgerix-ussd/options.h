@@ -33,10 +33,14 @@ struct Options {
     std::optional<std::string> reply;
     std::optional<std::string> lookup;  // --lookup MCCMNC: print the operator's code only
     bool help = false;
+    bool version = false;
 };
 
 inline constexpr const char* kDefaultProviders =
     "/usr/share/mobile-broadband-provider-info/serviceproviders.xml";
+
+// The provider database the options name: --providers, else kDefaultProviders.
+std::string ProvidersFile(const Options& options);
 
 // The command line without the program name. On an error, none with the reason in error.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);

@@ -1,4 +1,5 @@
 #include "platform/fakes/fake_platform.h"
+#include "core/datetime.h"
 
 #include <cstdint>
 
@@ -56,6 +57,16 @@ std::int64_t FakeClock::UtcMs() const {
 
 void FakeClock::AdvanceMs(long long milliseconds) {
     value = FromMilliseconds(ToMilliseconds(value) + milliseconds);
+}
+
+void FakeClock::Pass(int milliseconds) {
+    if (onPass) onPass(milliseconds);
+    if (milliseconds <= 0) return;
+    if (dateStands) {
+        sleptWhileStillMs += milliseconds;
+    } else {
+        AdvanceMs(milliseconds);
+    }
 }
 
 int FakeScreen::Height() const {
