@@ -23,6 +23,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "core/mode_selection.h"
 #include "core/service_state.h"
@@ -181,11 +183,11 @@ void SettingsWindow::CreateDialog() {
 void SettingsWindow::SetTabOrder() {
     // As the controls are read: the first block top to bottom, a row left to right, then the
     // added block, Save last.
-    const QWidget* const order[] = {logPathEdit_,    browseButton_, rubDaySpinEdit_, historyButton_,
-                                    mirrorCheckBox_, modemCombo_,   codeEdit_,       intervalCombo_,
-                                    checkButton_,    patternEdit_,  saveButton_};
+    QWidget* const order[] = {logPathEdit_,    browseButton_, rubDaySpinEdit_, historyButton_,
+                              mirrorCheckBox_, modemCombo_,   codeEdit_,       intervalCombo_,
+                              checkButton_,    patternEdit_,  saveButton_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+        setTabOrder(order[i], order[i + 1]);
     }
     // Enter presses a button as Space does, though the window is no dialog.
     for (QPushButton* button : {browseButton_, historyButton_, checkButton_, saveButton_}) {
