@@ -1,5 +1,9 @@
 #include "ui/notification_window.h"
 
+#include <QFont>
+#include <algorithm>
+#include <cmath>
+
 #include "platform/screen.h"
 #include "ui/application.h"
 
@@ -16,9 +20,23 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::FramelessWindowHint |
 }  // namespace
 
 NotificationWindow::NotificationWindow(Application& application)
-    : QWidget(nullptr, kWindowFlags),
-      application_(application),
-      scale_(WindowScale::OfScreen(application.services())) {
+    : NotificationWindow(application, WindowScale::OfScreen(application.services()), false) {}
+
+NotificationWindow::NotificationWindow(Application& application, const WindowScale& scale)
+    : NotificationWindow(application, scale, true) {}
+
+NotificationWindow::NotificationWindow(Application& application, const WindowScale& scale,
+                                       bool ownFont)
+    : QWidget(nullptr, kWindowFlags), application_(application), scale_(scale) {
+    if (ownFont) {
+        // The size the toolkit would give the font at that DPI, whatever the screen's.
+        QFont own = font();
+        if (own.pointSizeF() > 0) {
+            own.setPixelSize(
+                std::max(1, static_cast<int>(std::lround(own.pointSizeF() * scale.Dpi() / 72.0))));
+            setFont(own);
+        }
+    }
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setWindowTitle(QString::fromUtf8("Баланс"));

@@ -23,6 +23,9 @@ class NotificationWindow : public QWidget {
     static constexpr int kBorderWidth = 5;
 
     explicit NotificationWindow(Application& application);
+    // Laid out for `scale` rather than the screen's, its fonts sized in pixels for that DPI:
+    // a window drawn into an image for a surface of another scale (a Wayland layer surface).
+    NotificationWindow(Application& application, const WindowScale& scale);
     ~NotificationWindow() override;
 
     // Creation handler: the window over the bottom third of the screen, empty caption.
@@ -43,6 +46,8 @@ class NotificationWindow : public QWidget {
     QTimer* StartInitTimer;
 
   private:
+    NotificationWindow(Application& application, const WindowScale& scale, bool ownFont);
+
     Application& application_;
     const WindowScale scale_;
 };
