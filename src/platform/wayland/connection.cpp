@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <utility>
 
@@ -154,6 +155,9 @@ void OnSeatCapabilities(void* data, wl_seat*, std::uint32_t capabilities) {
 void OnSeatName(void*, wl_seat*, const char*) {}
 constexpr wl_seat_listener kSeatListener = {OnSeatCapabilities, OnSeatName};
 
+// libwayland's own word on a broken connection: the owner says it once, in its words.
+void Unsaid(const char*, va_list) {}
+
 bool Near(const Tap& a, const Tap& b) {
     return a.surface != nullptr && a.surface == b.surface;
 }
@@ -175,6 +179,7 @@ std::int32_t Output::LogicalHeight() const {
 Connection::Connection(wl_display* display) : display_(display) {}
 
 std::unique_ptr<Connection> Connection::Open(const std::string& display, bool toplevels) {
+    wl_log_set_handler_client(Unsaid);
     wl_display* handle = wl_display_connect(display.empty() ? nullptr : display.c_str());
     if (handle == nullptr) return nullptr;
     std::unique_ptr<Connection> connection(new Connection(handle));

@@ -92,7 +92,7 @@ class Connection {
     wp_viewporter* Viewporter() const { return viewporter_; }
     wp_fractional_scale_manager_v1* FractionalScale() const { return fractionalScale_; }
     // The toplevel windows' states, where the compositor lists them and Open was asked to.
-    const ToplevelStates* Toplevels() const { return toplevels_.get(); }
+    ToplevelStates* Toplevels() const { return toplevels_.get(); }
 
     const std::vector<std::unique_ptr<Output>>& Outputs() const { return outputs_; }
     const Output* Find(const wl_output* output) const;

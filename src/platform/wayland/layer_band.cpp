@@ -96,6 +96,7 @@ void LayerBand::Resize(std::int32_t height) {
 }
 
 void LayerBand::Redraw() {
+    dirty_ = true;
     if (IsOpen() && configured_) Frame();
 }
 
@@ -116,6 +117,7 @@ void LayerBand::Close() {
     width_ = 0;
     configuredHeight_ = 0;
     drawn_ = {};
+    dirty_ = true;
     frames_ = 0;
     if (was) connection_.Flush();
 }
@@ -142,20 +144,26 @@ void LayerBand::Closed() {
     if (closed_) closed_();
 }
 
+// A scale learnt after the first frame (some compositors tell it only once the band is up)
+// brings a frame drawn for it; one that changes nothing brings none.
 void LayerBand::PreferredScale(std::uint32_t scale120) {
-    if (scale120 == scale120_) return;
     scale120_ = scale120;
-    Redraw();
+    if (IsOpen() && configured_) Frame();
 }
 
 void LayerBand::Entered(wl_output* output) {
-    if (output == entered_) return;
     entered_ = output;
-    Redraw();
+    if (IsOpen() && configured_) Frame();
 }
 
 void LayerBand::Frame() {
     const BandGeometry geometry = BandGeometryFor(width_, configuredHeight_, Scale());
+    if (!dirty_ && geometry == drawn_) {
+        // Nothing new to show: the commit answers the configure acked, the buffer stays.
+        wl_surface_commit(surface_);
+        connection_.Flush();
+        return;
+    }
     ShmBuffers::Buffer* buffer = buffers_.Take(geometry.pixelWidth, geometry.pixelHeight);
     if (buffer == nullptr) return;
     Pixels pixels = ShmBuffers::PixelsOf(*buffer);
@@ -184,6 +192,7 @@ void LayerBand::Frame() {
     wl_region_destroy(opaque);
     wl_surface_commit(surface_);
     drawn_ = geometry;
+    dirty_ = false;
     ++frames_;
     connection_.Flush();
 }

@@ -94,6 +94,7 @@ class LayerBand {
     std::int32_t width_ = 0;        // configured
     std::int32_t configuredHeight_ = 0;
     bool configured_ = false;
+    bool dirty_ = true;  // what the band shows changed since the last frame
     BandGeometry drawn_;
     std::uint64_t frames_ = 0;
 };
