@@ -3,7 +3,8 @@
 # Qt headers are for ui, app and platform/qt alone, but for a tool's use of Qt's non-window
 # modules (QtCore, QtDBus: a header found in one of QT_TOOL_DIRS); platform/qt is for ui and
 # app, the test doubles of platform/fakes for nothing but themselves, and no include climbs
-# out with "../".
+# out with "../". The Wayland client (platform/wayland) is for the display's code alone (ui,
+# app, platform/qt), and the Wayland protocols' headers are for platform/wayland alone.
 #   cmake -DROOT=<tree holding src/ and tools/> [-DQT_TOOL_DIRS=<dir;dir>] -P check_layers.cmake
 # Prints one line for each include that breaks the rule and fails when there is any.
 if(NOT ROOT)
@@ -44,6 +45,10 @@ foreach(file ${files})
   if(layer MATCHES "^(ui|app)$" OR file MATCHES "^src/platform/qt/")
     set(may_use_qt TRUE)
   endif()
+  set(speaks_wayland FALSE)
+  if(file MATCHES "^src/platform/wayland/")
+    set(speaks_wayland TRUE)
+  endif()
 
   file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line ${includes})
@@ -56,7 +61,9 @@ foreach(file ${files})
       set(target ${CMAKE_MATCH_1})
     endif()
     set(problem "")
-    if(quote STREQUAL "<")
+    if(NOT speaks_wayland AND header MATCHES "(^|/)wayland-[^/]*\\.h$|-client-protocol\\.h$")
+      set(problem "the Wayland protocol is platform/wayland's")
+    elseif(quote STREQUAL "<")
       if(NOT may_use_qt AND header MATCHES "^Q")
         set(tool_module FALSE)
         if(layer STREQUAL "tools")
@@ -77,6 +84,8 @@ foreach(file ${files})
       set(problem "the test doubles are for the tests")
     elseif(header MATCHES "^platform/qt/" AND NOT may_use_qt)
       set(problem "the Qt platform is for the window layer")
+    elseif(header MATCHES "^platform/wayland/" AND NOT may_use_qt AND NOT speaks_wayland)
+      set(problem "the Wayland client is for the window layer")
     elseif(target AND DEFINED rank_${target})
       if(rank_${target} GREATER rank)
         set(problem "${layer} is below ${target}")
