@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "ui/desktop_entry.h"
 #include "ui/main_icon.h"
 #include "ui/qt_translation.h"
 #include "ui/toolkit_environment.h"
@@ -93,7 +94,7 @@ Application::Application(int& argc, char** argv, const Services& services) : ser
         InstallQtTranslation();
         QApplication::setQuitOnLastWindowClosed(false);
         QApplication::setApplicationName(QStringLiteral("ledgerix"));
-        QGuiApplication::setDesktopFileName(QStringLiteral("ledgerix"));
+        QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryName));
         QApplication::setWindowIcon(MainIcon());
     }
 }

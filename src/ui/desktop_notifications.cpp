@@ -15,6 +15,7 @@
 
 #include "core/one_line.h"
 #include "platform/qt/bus_question.h"
+#include "ui/desktop_entry.h"
 
 namespace ledgerix {
 
@@ -24,8 +25,7 @@ constexpr const char* kNotificationsService = "org.freedesktop.Notifications";
 constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
 constexpr const char* kNotificationsInterface = "org.freedesktop.Notifications";
 constexpr const char* kAppName = "Ledgerix";
-constexpr const char* kIconName = "ledgerix";      // the icon the package installs
-constexpr const char* kDesktopEntry = "ledgerix";  // ledgerix.desktop
+constexpr const char* kIconName = "ledgerix";  // the icon the package installs
 constexpr int kServerDecidesTimeout = -1;
 // How long an answer is waited for, without blocking: the status of the accessibility bus
 // comes at once from a live one; a notification server that takes longer than this to take a
@@ -104,7 +104,7 @@ void DesktopNotifications::Send(const MirrorTexts& texts) {
         QString::fromLatin1(kNotificationsService), QString::fromLatin1(kNotificationsPath),
         QString::fromLatin1(kNotificationsInterface), QStringLiteral("Notify"));
     QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry));
+    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntryName));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(texts.urgency));
     notify << QString::fromLatin1(kAppName) << static_cast<uint>(lastId_)
            << QString::fromLatin1(kIconName) << QString::fromStdString(texts.summary)

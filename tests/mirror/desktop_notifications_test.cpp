@@ -41,7 +41,7 @@ std::string Call(std::uint32_t replaces, const MirrorTexts& texts) {
     };
     return "s:\"Ledgerix\" u:" + std::to_string(replaces) +
            " s:\"ledgerix\" s:" + quoted(texts.summary) + " s:" + quoted(texts.body) +
-           " as:[] a{sv}:{\"desktop-entry\": s:\"ledgerix\", \"urgency\": y:" +
+           " as:[] a{sv}:{\"desktop-entry\": s:\"invalid.tornvale.ledgerix\", \"urgency\": y:" +
            std::to_string(texts.urgency) + "} i:-1\n";
 }
 

@@ -1,7 +1,7 @@
 '''The Notify calls that the notification server stand-in (python3-dbusmock's
 notification_daemon template) took, on the bus of DBUS_SESSION_BUS_ADDRESS: one a line, each
 argument with its D-Bus type, e.g.
-  s:"Ledgerix" u:0 s:"ledgerix" ... a{sv}:{"desktop-entry": s:"ledgerix", "urgency": y:1} i:-1
+  s:"Ledgerix" u:0 s:"ledgerix" ... a{sv}:{"desktop-entry": s:"invalid.tornvale.ledgerix", "urgency": y:1} i:-1
 Only the calls whose app name is the first argument of this script are shown.
 '''
 

@@ -331,17 +331,17 @@ TEST_F(SetupFormTest, TheDialogAsksForAnExistingFileAndListsHiddenOnes) {
     EXPECT_EQ(dialog.nameFilters(), QFileDialog().nameFilters());  // none of our own
 }
 
-// Qt's own texts in the dialog are in the user's language wherever Qt has a translation for it
-// (this test runs once more under a Russian locale).
-TEST_F(SetupFormTest, TheDialogsOwnTextsFollowTheUsersLanguage) {
+// Qt's own texts in the dialog are Russian, as the window's own are, whatever the locale
+// (this test runs once more under a Russian locale), where Qt's translation is installed.
+TEST_F(SetupFormTest, TheDialogsOwnTextsAreRussianWhateverTheLocale) {
     QTranslator qt;
     const bool translated =
-        qt.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        qt.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     const QString open = qt.translate("QFileDialog", "&Open");
     const QString fileName = qt.translate("QFileDialog", "File &name:");
     if (!translated || open.isEmpty() || fileName.isEmpty()) {
-        GTEST_SKIP() << "Qt has no translation for " << QLocale::system().name().toStdString();
+        GTEST_SKIP() << "Qt's Russian translation is not installed (qt6-translations-l10n)";
     }
     std::unique_ptr<SettingsWindow> form = Open();
     const QFileDialog& dialog = *form->LogFileOpenDialog;
