@@ -231,6 +231,7 @@ void LayerShellSurface::Draw(const wayland::BandGeometry& geometry, wayland::Pix
     }
     lastFrame_ = image_.copy(0, 0, pixels.width, pixels.height);
     firstFrame_.Painted();
+    if (band_->Frames() == 0) bandFrames_.FirstFrame();
 }
 
 void LayerShellSurface::Tapped(const wayland::Tap& tap) {

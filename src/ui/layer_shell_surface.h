@@ -100,6 +100,7 @@ class LayerShellSurface : public QObject, public NotificationSurface {
     std::function<void()> refused_;
     bool broken_ = false;
     FirstFrameReport firstFrame_;
+    BandFrameReport bandFrames_;
 };
 
 }  // namespace ledgerix
