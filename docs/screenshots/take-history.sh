@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the screenshot of the history window under a virtual X server, over 60 days of made-up
-# readings ending today (a budget of 100 a day, two top-ups, a few days over the budget).
+# Takes the screenshots of the history window under a virtual X server, over 60 days of
+# made-up readings ending today (a budget of 100 a day, two top-ups, a few days over the
+# budget): as it opens, and at each period (history-7.png ... history-all.png).
 #   docs/screenshots/take-history.sh [BUILD_DIR]   (default build/release; needs Xvfb, xdotool,
 #                                                   python3 and ImageMagick's import)
 set -euo pipefail
@@ -74,3 +75,18 @@ window=$(DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --pid "
 sleep 1  # the first paint
 import -display "$display" -window "$window" "$here/history.png"
 echo "wrote docs/screenshots/history.png"
+
+# One at each period: the arrow keys go along the period buttons, "7 дней" first (Tab would
+# leave them for "Сохранить CSV…").
+shoot() {
+    sleep 1
+    import -display "$display" -window "$window" "$here/history-$1.png"
+    echo "wrote docs/screenshots/history-$1.png"
+}
+key() { DISPLAY=$display xdotool key "$@"; }
+DISPLAY=$display xdotool mousemove 1020 760 windowfocus --sync "$window"  # no tooltip in the way
+key space && shoot 7
+key Right space && shoot 30
+key Right space && shoot 90
+key Right space && shoot 365
+key Right space && shoot all

@@ -90,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckKey(command.key);
     switch (command.operation) {
         case Operation::Help:
+        case Operation::Version:
             return 0;
         case Operation::Import:
         case Operation::Export:

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/ussd_settings.h"
 #include "options.h"
 #include "providers.h"
 
@@ -32,11 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ledgerix::ussd::FindBalanceCodeIn(database, QString::fromLatin1(operatorCode));
         switch (found.kind) {
             case BalanceCode::Kind::Found:
-                Check(ledgerix::ussd::IsUssdCode(found.code.toStdString()),
+                Check(ledgerix::IsUssdCode(found.code.toStdString()),
                       "a code found that --code would refuse");
                 break;
             case BalanceCode::Kind::NotACode:
-                Check(!ledgerix::ussd::IsUssdCode(found.code.toStdString()),
+                Check(!ledgerix::IsUssdCode(found.code.toStdString()),
                       "a code refused that --code would take");
                 break;
             case BalanceCode::Kind::Ambiguous:

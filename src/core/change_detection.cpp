@@ -1,25 +1,12 @@
 #include "core/change_detection.h"
 
-#include <cstdio>
-
 #include "core/counting_day.h"
+#include "core/day_key.h"
 #include "core/service_store.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace ledgerix {
-
-namespace {
-
-// "YYYY-MM-DD" of a date-time's day.
-std::string DayText(DateTime value) {
-    const CalendarTime t = DecodeDateTime(value);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
-    return text;
-}
-
-}  // namespace
 
 bool CountReading(ServiceState& state, const LogReading& reading, const CalendarTime& now,
                   store::StoreWait wait) {
@@ -41,7 +28,7 @@ bool CountReading(ServiceState& state, const LogReading& reading, const Calendar
     // The row counts for the day the counter counts, so that a day's rows add up to it even
     // when the clock was set back into a day already counted.
     record.row.timeMs = state.services.clock->UtcMs();
-    record.row.day = DayText(began);
+    record.row.day = DayKeyOf(began);
     record.row.balance = reading.balance;
     record.row.change = reading.balance - state.balance.current;
     record.row.debits = reading.debits;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/history_view.h"
+
 namespace ledgerix {
 
 PlotSpan DayColumn(const PlotRect& area, std::int64_t dayCount, std::int64_t index) {
@@ -40,7 +42,7 @@ double AmountY(const PlotRect& area, double amount, double low, double high) {
 double BarScaleTop(const std::vector<registry::HistoryDay>& days, std::int32_t rubDay) {
     double top = std::max(0.0, static_cast<double>(rubDay));
     for (const registry::HistoryDay& day : days) top = std::max(top, day.debits);
-    return top > 0.0 ? top * 1.1 : 1.0;
+    return top > 0.0 ? top * (1.0 + kBarRoom) : 1.0;
 }
 
 BalanceScale BalanceScaleOf(const std::vector<registry::HistoryDay>& days) {
@@ -52,8 +54,37 @@ BalanceScale BalanceScaleOf(const std::vector<registry::HistoryDay>& days) {
         high = std::max(high, day.maxBalance);
     }
     if (high - low < 1e-9) return {low - 1.0, high + 1.0};
-    const double room = (high - low) / 20.0;
+    const double room = (high - low) * kBalanceRoom;
     return {low - room, high + room};
+}
+
+PlotLayout LayOutPlot(double width, double height, double line, double gap, double left,
+                      double right) {
+    const double areas = std::max(0.0, height - 3.0 * line - 5.0 * gap);
+    PlotLayout layout;
+    layout.balanceTitle = 0.0;
+    layout.balance = {left, line + gap, std::max(0.0, width - left - right), areas / 2.0};
+    layout.barsTitle = layout.balance.Bottom() + 2.0 * gap;
+    layout.bars = {left, layout.barsTitle + line + gap, layout.balance.width, areas / 2.0};
+    layout.dates = layout.bars.Bottom() + gap;
+    return layout;
+}
+
+int MostAmountTicks(double areaHeight, double line) {
+    if (!(line > 0.0) || !(areaHeight > 0.0)) return 1;
+    return std::max(1, static_cast<int>(std::min(areaHeight / (1.8 * line), 1000.0)));
+}
+
+std::string DayTipText(std::int64_t day, const registry::HistoryDay* sums, std::int32_t rubDay,
+                       char decimal) {
+    std::string tip = DottedDate(day);
+    if (sums == nullptr) return tip + "\nпоказаний нет";
+    tip += "\nПотрачено: " + Roubles(sums->debits, decimal);
+    if (OverBudget(sums->debits, rubDay))
+        tip += " (больше бюджета " + Roubles(rubDay, decimal) + ")";
+    tip += "\nПополнено: " + Roubles(sums->topups, decimal);
+    tip += "\nБаланс на конец дня: " + Roubles(sums->endBalance, decimal);
+    return tip;
 }
 
 }  // namespace ledgerix

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "registry/history.h"
@@ -40,16 +41,44 @@ std::optional<std::int64_t> DayAt(const PlotRect& area, std::int64_t dayCount, d
 // held inside the area; a scale without height puts everything in the middle.
 double AmountY(const PlotRect& area, double amount, double low, double high);
 
+// The room the scales leave beyond the figures, as a share of their span: above the bars,
+// and at either end of the balance.
+inline constexpr double kBarRoom = 0.1;
+inline constexpr double kBalanceRoom = 0.05;
+
 // The bars' scale: 0 at the bottom, at the top the greater of the largest day's debits and
-// the budget, with a tenth more room above (1 when there is nothing to show).
+// the budget, with kBarRoom more room above (1 when there is nothing to show).
 double BarScaleTop(const std::vector<registry::HistoryDay>& days, std::int32_t rubDay);
 
-// The balance's scale: the lowest and highest balance of the days, with a twentieth more
+// The balance's scale: the lowest and highest balance of the days, with kBalanceRoom more
 // room at either end (one rouble either way for a flat balance).
 struct BalanceScale {
     double low = 0.0;
     double high = 1.0;
 };
 BalanceScale BalanceScaleOf(const std::vector<registry::HistoryDay>& days);
+
+// How the plot shares out its height, top to bottom: the balance's title, its area, the
+// bars' title, their area, a line of dates; `gap` between a title and its frame, twice that
+// between the two parts. `left` and `right` are the margins for the figures.
+struct PlotLayout {
+    PlotRect balance;
+    PlotRect bars;
+    double balanceTitle = 0.0;  // where each title's line begins
+    double barsTitle = 0.0;
+    double dates = 0.0;  // and the dates' line
+};
+PlotLayout LayOutPlot(double width, double height, double line, double gap, double left,
+                      double right);
+
+// How many steps a scale of this height is cut into at most: a figure's line and most of
+// another between two (at least one step).
+int MostAmountTicks(double areaHeight, double line);
+
+// The figures of day `day` (a day's number) as the plot's tooltip gives them: the date, then
+// what was spent (and the budget it went over), topped up and the balance at the day's end;
+// `sums` none: a day without readings.
+std::string DayTipText(std::int64_t day, const registry::HistoryDay* sums, std::int32_t rubDay,
+                       char decimal);
 
 }  // namespace ledgerix

@@ -1,7 +1,6 @@
 #include "core/history_view.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "core/amount_format.h"
@@ -15,24 +14,8 @@ namespace {
 // Half a kopeck: the sums' binary noise stays below it, any real amount is above it.
 constexpr double kAmountNoise = 0.005;
 
-void AppendPadded(std::string& out, int value, int width) {
-    const std::string digits = std::to_string(value);
-    for (int i = static_cast<int>(digits.size()); i < width; ++i) out.push_back('0');
-    out += digits;
-}
-
-bool ReadNumber(std::string_view text, int& value) {
-    if (text.empty()) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
 std::int64_t LastDay() {
     return DaysFromEpoch(9999, 12, 31);
-}
-
-std::int64_t FirstDay() {
-    return DaysFromEpoch(1, 1, 1);
 }
 
 double DebitsBetween(const std::vector<registry::HistoryDay>& days, std::int64_t from,
@@ -46,32 +29,6 @@ double DebitsBetween(const std::vector<registry::HistoryDay>& days, std::int64_t
 }
 
 }  // namespace
-
-std::string DayKey(std::int64_t day) {
-    int year = 0;
-    int month = 0;
-    int dayOfMonth = 0;
-    DateFromDays(std::clamp(day, FirstDay(), LastDay()), year, month, dayOfMonth);
-    std::string out;
-    AppendPadded(out, year, 4);
-    out.push_back('-');
-    AppendPadded(out, month, 2);
-    out.push_back('-');
-    AppendPadded(out, dayOfMonth, 2);
-    return out;
-}
-
-std::optional<std::int64_t> DayNumber(std::string_view key) {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    if (key.size() != 10 || key[4] != '-' || key[7] != '-') return std::nullopt;
-    if (!ReadNumber(key.substr(0, 4), year) || !ReadNumber(key.substr(5, 2), month) ||
-        !ReadNumber(key.substr(8, 2), day) || !IsValidDate(year, month, day)) {
-        return std::nullopt;
-    }
-    return DaysFromEpoch(year, month, day);
-}
 
 int PeriodDays(HistoryPeriod period) {
     switch (period) {
@@ -95,22 +52,43 @@ std::int64_t PeriodFirstDay(HistoryPeriod period, std::int64_t today,
     return today - (PeriodDays(period) - 1);
 }
 
-bool OverBudget(double debits, std::int32_t rubDay) {
-    return rubDay > 0 && debits > rubDay + kAmountNoise;
+const char* HistoryStatusText(HistorySource source) {
+    switch (source) {
+        case HistorySource::NoHive:
+        case HistorySource::Missing:
+            return "Истории пока нет: служба ещё не записала ни одного показания.";
+        case HistorySource::Busy:
+            return "История занята другой программой; окно покажет её, как только она "
+                   "освободится.";
+        case HistorySource::Unusable:
+            return "История не читается: файл хранилища недоступен или повреждён.";
+        case HistorySource::Newer:
+            return "История записана более новой версией Ledgerix: эта версия её не показывает.";
+        case HistorySource::Damaged:
+            return "История повреждена: показать её нельзя.";
+        case HistorySource::Unknown:
+        case HistorySource::Ours:
+            break;
+    }
+    return nullptr;
 }
 
-std::string DottedDate(std::int64_t day) {
-    int year = 0;
-    int month = 0;
-    int dayOfMonth = 0;
-    DateFromDays(std::clamp(day, FirstDay(), LastDay()), year, month, dayOfMonth);
-    std::string out;
-    AppendPadded(out, dayOfMonth, 2);
-    out.push_back('.');
-    AppendPadded(out, month, 2);
-    out.push_back('.');
-    AppendPadded(out, year, 4);
-    return out;
+const char* CsvRefusalText(HistorySource source) {
+    return source == HistorySource::Busy ? "история занята другой программой."
+                                         : "историю нельзя прочитать.";
+}
+
+ShownDays ShownDayRange(std::int64_t periodFirst, std::int64_t today,
+                        const std::vector<registry::HistoryDay>& periodDays) {
+    std::int64_t lastDay = today;
+    if (!periodDays.empty()) {
+        lastDay = std::max(lastDay, DayNumber(periodDays.back().day).value_or(today));
+    }
+    return {periodFirst, lastDay - periodFirst + 1};
+}
+
+bool OverBudget(double debits, std::int32_t rubDay) {
+    return rubDay > 0 && debits > rubDay + kAmountNoise;
 }
 
 std::string Roubles(double amount, char decimal) {

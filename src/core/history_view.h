@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/day_key.h"
 #include "platform/datetime.h"
 #include "platform/locale_info.h"
 #include "registry/history.h"
@@ -14,12 +15,7 @@ namespace ledgerix {
 
 // The rules of the history window, free of the toolkit: which days a period shows, which
 // days went over the budget, and the summary line with its forecast. Days are numbered as
-// date-times count them (days from 30 December 1899), so that a day's number is the whole
-// part of any moment in it.
-
-// "YYYY-MM-DD" of a day's number (years 1..9999), and back; none for a text that is no date.
-std::string DayKey(std::int64_t day);
-std::optional<std::int64_t> DayNumber(std::string_view key);
+// core/day_key counts them.
 
 // The periods the window offers; a month is the default.
 enum class HistoryPeriod { Week, Month, Quarter, Year, All };
@@ -36,6 +32,28 @@ std::int64_t PeriodFirstDay(HistoryPeriod period, std::int64_t today,
 // A day over budget: its debits above the daily budget (a sum's binary noise below half a
 // kopeck aside); with no budget (0) no day is.
 bool OverBudget(double debits, std::int32_t rubDay);
+
+// What a look at the hive found of its history: none yet (no hive, or no history in it), a
+// hive another program holds, a file that cannot be read as a hive, a history of a newer
+// version or a damaged one, or ours. Unknown: not looked at yet.
+enum class HistorySource { Unknown, NoHive, Busy, Unusable, Missing, Newer, Damaged, Ours };
+
+// The window's one line about a history it cannot show; none when it shows it (ours, or not
+// looked at yet).
+const char* HistoryStatusText(HistorySource source);
+
+// Why a CSV could not be taken from a history that is not ours to read, after
+// "CSV не сохранён: ".
+const char* CsvRefusalText(HistorySource source);
+
+// The days the plot lays out: from the period's first day to today, or to a later day that
+// has readings (a clock set back since).
+struct ShownDays {
+    std::int64_t first = 0;
+    std::int64_t count = 0;
+};
+ShownDays ShownDayRange(std::int64_t periodFirst, std::int64_t today,
+                        const std::vector<registry::HistoryDay>& periodDays);
 
 // How many days of history a forecast needs, and how far back its mean spending looks.
 inline constexpr int kForecastLeastDays = 3;
@@ -73,9 +91,6 @@ struct HistorySummary {
 // - payment: when the last reading's payment text reads as a date still ahead of now, the
 //   last balance shared out over the days from today to that date, rounded down to kopecks.
 HistorySummary SummarizeHistory(const HistoryFacts& facts, const LocaleInfo& locale);
-
-// "DD.MM.YYYY" of a day's number.
-std::string DottedDate(std::int64_t day);
 
 // An amount as the notification writes it, then " руб".
 std::string Roubles(double amount, char decimal);

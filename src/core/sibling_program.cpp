@@ -25,4 +25,16 @@ std::string FindSiblingProgram(const std::string& self, const std::string& name,
     return {};
 }
 
+std::string SiblingProgramPath(const std::string& self, const std::string& name,
+                               const FileSystem& files) {
+    const std::string found = FindSiblingProgram(self, name, files);
+    if (!found.empty()) return found;
+    const std::vector<std::string> places = SiblingPlaces(self, name);
+    const std::string built = name == "ledgerix" ? "/src/" + name : "/tools/" + name + '/' + name;
+    for (std::size_t i = 1; i < places.size(); ++i) {
+        if (places[i].ends_with(built)) return places[i];
+    }
+    return places.front();
+}
+
 }  // namespace ledgerix

@@ -16,4 +16,10 @@ std::vector<std::string> SiblingPlaces(const std::string& self, const std::strin
 std::string FindSiblingProgram(const std::string& self, const std::string& name,
                                const FileSystem& files);
 
+// FindSiblingProgram's program; when there is none, the place it belongs, for the message
+// that names what is missing: in a build tree the one the build makes (src/ledgerix, or
+// tools/<name>/<name> for a tool), else beside `self`.
+std::string SiblingProgramPath(const std::string& self, const std::string& name,
+                               const FileSystem& files);
+
 }  // namespace ledgerix

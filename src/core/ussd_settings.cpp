@@ -1,6 +1,8 @@
 #include "core/ussd_settings.h"
 
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace ledgerix {
 
@@ -14,7 +16,7 @@ store::StoreStatus ReadUssdSettings(UssdSettings& value, store::StoreWait wait) 
         const auto pattern = key->ReadText(store::kUssdPattern);
         const auto interval = key->ReadInt32(store::kUssdInterval);
         if (key->Busy()) return store::StoreStatus::Busy;
-        if (code && IsUssdAsciiCode(*code)) value.code = *code;
+        if (code && IsUssdCode(*code)) value.code = *code;
         if (pattern) value.pattern = *pattern;
         if (interval && *interval >= 0) {
             value.intervalMinutes = *interval;
@@ -42,12 +44,26 @@ store::StoreStatus WriteUssdSettings(const UssdSettings& value, store::StoreWait
     }
 }
 
-bool IsUssdAsciiCode(std::u16string_view code) {
+namespace {
+
+template <typename Char>
+bool IsUssdCodeOf(std::basic_string_view<Char> code) {
     if (code.empty() || code.size() > 160) return false;
-    for (const char16_t c : code) {
-        if (c < 0x20 || c > 0x7E) return false;
+    for (const Char c : code) {
+        const auto unit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(c));
+        if (unit < 0x20 || unit > 0x7E) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool IsUssdCode(std::u16string_view code) {
+    return IsUssdCodeOf(code);
+}
+
+bool IsUssdCode(std::string_view code) {
+    return IsUssdCodeOf(code);
 }
 
 std::string UssdEveryText(std::int32_t minutes) {

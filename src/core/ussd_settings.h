@@ -24,12 +24,11 @@ store::StoreStatus ReadUssdSettings(UssdSettings& value, store::StoreWait wait =
 // All of them in one transaction.
 store::StoreStatus WriteUssdSettings(const UssdSettings& value, store::StoreWait wait = {});
 
-// A code the window stores and sends: printable ASCII (digits, * and #, in practice), not
-// empty, at most 160 characters.
-bool IsUssdAsciiCode(std::u16string_view code);
-
-// The intervals the settings window offers, in minutes; 0 is "выключено".
-inline constexpr std::int32_t kUssdIntervals[] = {0, 10, 30, 60, 180};
+// Whether a code can be stored and sent as a USSD request: printable ASCII (digits, * and #,
+// in practice), not empty, at most 160 characters. The window's field, the hive's value,
+// --code and a code from the provider database are all held to it.
+bool IsUssdCode(std::u16string_view code);
+bool IsUssdCode(std::string_view code);  // UTF-8: anything beyond ASCII is refused
 
 // The interval as ledgerix-ussd --every takes it: "30m".
 std::string UssdEveryText(std::int32_t minutes);

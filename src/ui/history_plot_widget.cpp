@@ -8,11 +8,13 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
+#include <QStyle>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
 #include "core/amount_format.h"
+#include "core/axis_ticks.h"
 #include "core/history_view.h"
 #include "ui/first_frame.h"
 
@@ -60,39 +62,31 @@ const registry::HistoryDay* HistoryPlot::DayOf(std::int64_t index) const {
     return slot < 0 ? nullptr : &data_.days[static_cast<std::size_t>(slot)];
 }
 
-// Captions above both parts and the dates under the bars take a line of text each; the rest
-// is shared out equally. The left margin holds the scale's figures.
-PlotRect HistoryPlot::BalanceArea() const {
+// The titles, the areas and the dates by core/history_plot's layout, a gap of the style's
+// spacing between a title and its frame. The left margin holds the scale's figures.
+PlotLayout HistoryPlot::Layout() const {
     const QFontMetricsF metrics(font());
-    const double line = metrics.height();
     const double left =
         metrics.horizontalAdvance(QStringLiteral("-00000,00")) + 2 * metrics.averageCharWidth();
     const double right = 2 * metrics.averageCharWidth();
-    const double usable = std::max(0.0, height() - 4.5 * line);
-    return {left, line, std::max(0.0, width() - left - right), usable / 2.0};
+    int gap = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this);
+    if (gap <= 0)
+        gap = style()->layoutSpacing(QSizePolicy::Label, QSizePolicy::Frame, Qt::Vertical);
+    if (gap <= 0) gap = static_cast<int>(metrics.height() / 3);
+    return LayOutPlot(width(), height(), metrics.height(), gap, left, right);
+}
+
+PlotRect HistoryPlot::BalanceArea() const {
+    return Layout().balance;
 }
 
 PlotRect HistoryPlot::BarArea() const {
-    const QFontMetricsF metrics(font());
-    const double line = metrics.height();
-    const PlotRect balance = BalanceArea();
-    return {balance.left, balance.Bottom() + 2 * line, balance.width, balance.height};
+    return Layout().bars;
 }
 
 QString HistoryPlot::DayTip(std::int64_t index) const {
     if (index < 0 || index >= data_.dayCount) return {};
-    QString tip = Utf8(DottedDate(data_.firstDay + index));
-    const registry::HistoryDay* day = DayOf(index);
-    if (day == nullptr) return tip + QString::fromUtf8("\nпоказаний нет");
-    tip += QString::fromUtf8("\nПотрачено: ") + Utf8(Roubles(day->debits, data_.decimal));
-    if (OverBudget(day->debits, data_.rubDay)) {
-        tip += QString::fromUtf8(" (больше бюджета ") + Utf8(Roubles(data_.rubDay, data_.decimal)) +
-               QStringLiteral(")");
-    }
-    tip += QString::fromUtf8("\nПополнено: ") + Utf8(Roubles(day->topups, data_.decimal));
-    tip += QString::fromUtf8("\nБаланс на конец дня: ") +
-           Utf8(Roubles(day->endBalance, data_.decimal));
-    return tip;
+    return Utf8(DayTipText(data_.firstDay + index, DayOf(index), data_.rubDay, data_.decimal));
 }
 
 QSize HistoryPlot::sizeHint() const {
@@ -120,112 +114,185 @@ bool HistoryPlot::event(QEvent* event) {
     return true;
 }
 
+// What every part of the painting needs: the painter, a line of text, the palette's ink.
+struct HistoryPlot::Ink {
+    QPainter& painter;
+    QFontMetricsF metrics;
+    double line;
+    QColor text;
+};
+
 void HistoryPlot::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     const QFontMetricsF metrics(font());
-    const double line = metrics.height();
-    const QColor text = palette().color(QPalette::WindowText);
-    const QColor frame = palette().color(QPalette::Mid);
+    Ink ink{painter, metrics, metrics.height(), palette().color(QPalette::WindowText)};
     painter.fillRect(rect(), palette().color(QPalette::Base));
-
-    const PlotRect balance = BalanceArea();
-    const PlotRect bars = BarArea();
-    const auto rectOf = [](const PlotRect& area) {
-        return QRectF(area.left, area.top, area.width, area.height);
-    };
-
-    painter.setPen(text);
-    painter.drawText(QRectF(balance.left, 0, balance.width, line), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromUtf8("Баланс на конец дня, руб"));
-    painter.drawText(QRectF(bars.left, bars.top - 1.5 * line, bars.width, line),
-                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("Траты за день, руб"));
-    painter.setPen(frame);
-    painter.drawRect(rectOf(balance));
-    painter.drawRect(rectOf(bars));
-
+    if (data_.dayCount > 0) PaintGrid(ink);
+    PaintFrames(ink);
     if (data_.dayCount > 0) {
-        // The balance: a stroke from the day's lowest to its highest, the line through the
-        // days' closing balances, and a mark under the days with a top-up.
-        const BalanceScale scale = BalanceScaleOf(data_.days);
-        const auto balanceLabel = [&](double amount, double y) {
-            painter.setPen(text);
-            painter.drawText(
-                QRectF(0, y - line / 2, balance.left - metrics.averageCharWidth(), line),
-                Qt::AlignRight | Qt::AlignVCenter, Utf8(FormatAmount(amount, data_.decimal)));
-        };
-        if (!data_.days.empty()) {
-            const double low = scale.low + (scale.high - scale.low) / 22.0;
-            const double high = scale.high - (scale.high - scale.low) / 22.0;
-            balanceLabel(high, AmountY(balance, high, scale.low, scale.high));
-            balanceLabel(low, AmountY(balance, low, scale.low, scale.high));
-        }
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        const double dot = std::max(2.0, line / 6.0);
-        QPolygonF closing;
-        QColor range = kBalanceColour;
-        range.setAlpha(110);
-        for (std::int64_t i = 0; i < data_.dayCount; ++i) {
-            const registry::HistoryDay* day = DayOf(i);
-            if (day == nullptr) continue;
-            const double x = DayColumn(balance, data_.dayCount, i).Middle();
-            painter.setPen(QPen(range, std::max(1.0, dot)));
-            painter.drawLine(QPointF(x, AmountY(balance, day->minBalance, scale.low, scale.high)),
-                             QPointF(x, AmountY(balance, day->maxBalance, scale.low, scale.high)));
-            closing << QPointF(x, AmountY(balance, day->endBalance, scale.low, scale.high));
-            if (day->topups > 0.0) {
-                QPolygonF mark;
-                const double bottom = balance.Bottom() - 1;
-                mark << QPointF(x, bottom - 2.5 * dot) << QPointF(x - 1.5 * dot, bottom)
-                     << QPointF(x + 1.5 * dot, bottom);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(kTopUpColour);
-                painter.drawPolygon(mark);
-            }
-        }
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(kBalanceColour, std::max(1.5, line / 10.0)));
-        painter.drawPolyline(closing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kBalanceColour);
-        for (const QPointF& point : closing) painter.drawEllipse(point, dot, dot);
-        painter.setBrush(Qt::NoBrush);
-
-        // The bars, each in its column from the day's debits down to nothing, crisp.
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        const double top = BarScaleTop(data_.days, data_.rubDay);
-        for (std::int64_t i = 0; i < data_.dayCount; ++i) {
-            const registry::HistoryDay* day = DayOf(i);
-            if (day == nullptr || day->debits <= 0.0) continue;
-            const PlotSpan bar = DayBar(bars, data_.dayCount, i);
-            const double y = AmountY(bars, day->debits, 0.0, top);
-            painter.fillRect(QRectF(bar.left, y, bar.right - bar.left, bars.Bottom() - y),
-                             OverBudget(day->debits, data_.rubDay) ? kOverColour : kSpentColour);
-        }
-        const auto barLabel = [&](double amount) {
-            painter.setPen(text);
-            const double y = AmountY(bars, amount, 0.0, top);
-            painter.drawText(QRectF(0, y - line / 2, bars.left - metrics.averageCharWidth(), line),
-                             Qt::AlignRight | Qt::AlignVCenter,
-                             Utf8(FormatAmount(amount, data_.decimal)));
-        };
-        barLabel(0.0);
-        if (data_.rubDay > 0) {
-            const double y = AmountY(bars, data_.rubDay, 0.0, top);
-            painter.setPen(QPen(kBudgetColour, 1, Qt::DashLine));
-            painter.drawLine(QPointF(bars.left, y), QPointF(bars.Right(), y));
-            barLabel(data_.rubDay);
-        } else {
-            barLabel(top / 1.1);
-        }
-
-        // The first and the last day under the bars.
-        painter.setPen(text);
-        const QRectF dates(bars.left, bars.Bottom() + line / 4, bars.width, line);
-        painter.drawText(dates, Qt::AlignLeft | Qt::AlignVCenter, Utf8(DottedDate(data_.firstDay)));
-        painter.drawText(dates, Qt::AlignRight | Qt::AlignVCenter,
-                         Utf8(DottedDate(data_.firstDay + data_.dayCount - 1)));
+        PaintBalance(ink);
+        PaintBars(ink);
     }
     if (firstFrame_ != nullptr) firstFrame_->Painted();
+}
+
+void HistoryPlot::PaintFrames(Ink& ink) const {
+    const PlotLayout layout = Layout();
+    QPainter& painter = ink.painter;
+    painter.setPen(ink.text);
+    painter.drawText(
+        QRectF(layout.balance.left, layout.balanceTitle, layout.balance.width, ink.line),
+        Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("Баланс на конец дня, руб"));
+    painter.drawText(QRectF(layout.bars.left, layout.barsTitle, layout.bars.width, ink.line),
+                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("Траты за день, руб"));
+    painter.setPen(palette().color(QPalette::Mid));
+    for (const PlotRect& area : {layout.balance, layout.bars}) {
+        painter.drawRect(QRectF(area.left, area.top, area.width, area.height));
+    }
+}
+
+void HistoryPlot::PaintAmountLabel(Ink& ink, const PlotRect& area, double amount, double y) const {
+    ink.painter.setPen(ink.text);
+    ink.painter.drawText(
+        QRectF(0, y - ink.line / 2, area.left - ink.metrics.averageCharWidth(), ink.line),
+        Qt::AlignRight | Qt::AlignVCenter, Utf8(FormatAmount(amount, data_.decimal)));
+}
+
+// Light lines across both areas at the scales' round amounts, with their figures, and down
+// both at the dates marked under the bars; beneath everything else.
+void HistoryPlot::PaintGrid(Ink& ink) const {
+    const PlotLayout layout = Layout();
+    QPainter& painter = ink.painter;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QColor grid = palette().color(QPalette::Base);
+    const QColor text = ink.text;
+    const double share = 0.12;  // of the text's colour over the background: light
+    grid.setRgbF(grid.redF() + (text.redF() - grid.redF()) * share,
+                 grid.greenF() + (text.greenF() - grid.greenF()) * share,
+                 grid.blueF() + (text.blueF() - grid.blueF()) * share);
+    const QPen gridPen(grid, 1);
+    const auto most = [&](const PlotRect& area) { return MostAmountTicks(area.height, ink.line); };
+    const auto across = [&](const PlotRect& area, double low, double high,
+                            const std::vector<double>& ticks, const std::vector<double>& figures) {
+        for (const double tick : ticks) {
+            const double y = std::round(AmountY(area, tick, low, high));
+            painter.setPen(gridPen);
+            painter.drawLine(QPointF(area.left, y), QPointF(area.Right(), y));
+        }
+        for (const double tick : figures) {
+            PaintAmountLabel(ink, area, tick, AmountY(area, tick, low, high));
+        }
+    };
+
+    const BalanceScale scale = BalanceScaleOf(data_.days);
+    if (!data_.days.empty()) {
+        const std::vector<double> ticks = AmountTicks(scale.low, scale.high, most(layout.balance));
+        across(layout.balance, scale.low, scale.high, ticks, ticks);
+    }
+    const double top = BarScaleTop(data_.days, data_.rubDay);
+    const std::vector<double> barTicks = AmountTicks(0.0, top, most(layout.bars));
+    // The budget's own figure stands beside its line: the scale's give it room.
+    const std::vector<double> figures =
+        data_.rubDay > 0 ? TicksClearOf(barTicks, data_.rubDay,
+                                        ink.line * top / std::max(1.0, layout.bars.height))
+                         : barTicks;
+    across(layout.bars, 0.0, top, barTicks, figures);
+
+    const DateStep step = DateStepFor(layout.bars.width / static_cast<double>(data_.dayCount),
+                                      DateWidths(ink.metrics));
+    const std::vector<std::int64_t> days = DateTicks(data_.firstDay, data_.dayCount, step);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const std::int64_t index = days[i] - data_.firstDay;
+        const double x = std::round(DayColumn(layout.bars, data_.dayCount, index).Middle());
+        painter.setPen(gridPen);
+        for (const PlotRect& area : {layout.balance, layout.bars}) {
+            painter.drawLine(QPointF(x, area.top), QPointF(x, area.Bottom()));
+        }
+        const QString figure = Utf8(DateTickText(days[i], step, i == 0));
+        const double half = ink.metrics.horizontalAdvance(figure) / 2.0 + 1.0;
+        const double left = std::clamp(x - half, 0.0, std::max(0.0, width() - 2.0 * half));
+        painter.setPen(ink.text);
+        painter.drawText(QRectF(left, layout.dates, 2.0 * half, ink.line), Qt::AlignCenter, figure);
+    }
+}
+
+DateLabelWidths HistoryPlot::DateWidths(const QFontMetricsF& metrics) {
+    DateLabelWidths widths;
+    widths.day = metrics.horizontalAdvance(QStringLiteral("00.00"));
+    widths.year = metrics.horizontalAdvance(QStringLiteral("0000"));
+    for (int month = 1; month <= 12; ++month) {
+        const std::int64_t first = DaysFromEpoch(2000, month, 1);
+        widths.month = std::max(
+            widths.month,
+            metrics.horizontalAdvance(Utf8(DateTickText(first, {DateUnit::Month, 1}, false))));
+        widths.monthYear = std::max(
+            widths.monthYear,
+            metrics.horizontalAdvance(Utf8(DateTickText(first, {DateUnit::Month, 1}, true))));
+    }
+    widths.gap = 2 * metrics.averageCharWidth();
+    return widths;
+}
+
+// A stroke from the day's lowest to its highest, the line through the days' closing
+// balances, and a mark under the days with a top-up.
+void HistoryPlot::PaintBalance(Ink& ink) const {
+    const PlotRect balance = BalanceArea();
+    const BalanceScale scale = BalanceScaleOf(data_.days);
+    const auto y = [&](double amount) { return AmountY(balance, amount, scale.low, scale.high); };
+    QPainter& painter = ink.painter;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const double dot = std::max(2.0, ink.line / 6.0);
+    QPolygonF closing;
+    QColor range = kBalanceColour;
+    range.setAlpha(110);
+    for (std::int64_t i = 0; i < data_.dayCount; ++i) {
+        const registry::HistoryDay* day = DayOf(i);
+        if (day == nullptr) continue;
+        const double x = DayColumn(balance, data_.dayCount, i).Middle();
+        painter.setPen(QPen(range, std::max(1.0, dot)));
+        painter.drawLine(QPointF(x, y(day->minBalance)), QPointF(x, y(day->maxBalance)));
+        closing << QPointF(x, y(day->endBalance));
+        if (day->topups > 0.0) {
+            QPolygonF mark;
+            const double bottom = balance.Bottom() - 1;
+            mark << QPointF(x, bottom - 2.5 * dot) << QPointF(x - 1.5 * dot, bottom)
+                 << QPointF(x + 1.5 * dot, bottom);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kTopUpColour);
+            painter.drawPolygon(mark);
+        }
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kBalanceColour, std::max(1.5, ink.line / 10.0)));
+    painter.drawPolyline(closing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kBalanceColour);
+    for (const QPointF& point : closing) painter.drawEllipse(point, dot, dot);
+    painter.setBrush(Qt::NoBrush);
+}
+
+// Each bar in its column from the day's debits down to nothing, crisp; the budget dashed
+// across.
+void HistoryPlot::PaintBars(Ink& ink) const {
+    const PlotRect bars = BarArea();
+    QPainter& painter = ink.painter;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const double top = BarScaleTop(data_.days, data_.rubDay);
+    const auto y = [&](double amount) { return AmountY(bars, amount, 0.0, top); };
+    for (std::int64_t i = 0; i < data_.dayCount; ++i) {
+        const registry::HistoryDay* day = DayOf(i);
+        if (day == nullptr || day->debits <= 0.0) continue;
+        const PlotSpan bar = DayBar(bars, data_.dayCount, i);
+        const double at = y(day->debits);
+        painter.fillRect(QRectF(bar.left, at, bar.right - bar.left, bars.Bottom() - at),
+                         OverBudget(day->debits, data_.rubDay) ? kOverColour : kSpentColour);
+    }
+    if (data_.rubDay > 0) {
+        painter.setPen(QPen(kBudgetColour, 1, Qt::DashLine));
+        painter.drawLine(QPointF(bars.left, y(data_.rubDay)),
+                         QPointF(bars.Right(), y(data_.rubDay)));
+        PaintAmountLabel(ink, bars, data_.rubDay, y(data_.rubDay));
+    }
 }
 
 }  // namespace ledgerix

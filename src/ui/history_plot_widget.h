@@ -7,10 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "core/axis_ticks.h"
 #include "core/history_plot.h"
 #include "registry/history.h"
 
 class QEvent;
+class QFontMetricsF;
 class QPaintEvent;
 
 namespace ledgerix {
@@ -61,6 +63,17 @@ class HistoryPlot : public QWidget {
     bool event(QEvent* event) override;
 
   private:
+    struct Ink;
+    PlotLayout Layout() const;
+    void PaintGrid(Ink& ink) const;
+    void PaintFrames(Ink& ink) const;
+    void PaintBalance(Ink& ink) const;
+    void PaintBars(Ink& ink) const;
+    // How wide the date figures are in this font.
+    static DateLabelWidths DateWidths(const QFontMetricsF& metrics);
+    // An amount's figure in the margin left of `area`, centred on `y`.
+    void PaintAmountLabel(Ink& ink, const PlotRect& area, double amount, double y) const;
+
     const registry::HistoryDay* DayOf(std::int64_t index) const;
     void Reindex();
 

@@ -3,18 +3,22 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/history_csv.h"
 #include "core/settings_store.h"
+#include "core/window_beside.h"
 #include "platform/clock.h"
 #include "platform/locale_info.h"
 #include "platform/screen.h"
@@ -22,18 +26,11 @@
 #include "registry/hive.h"
 #include "ui/application.h"
 #include "ui/history_plot_widget.h"
+#include "ui/history_source.h"
 
 namespace ledgerix {
 
 namespace {
-
-constexpr const char* kNoHistory = "Истории пока нет: служба ещё не записала ни одного показания.";
-constexpr const char* kBusy =
-    "История занята другой программой; окно покажет её, как только она освободится.";
-constexpr const char* kUnusable = "История не читается: файл хранилища недоступен или повреждён.";
-constexpr const char* kNewer =
-    "История записана более новой версией Ledgerix: эта версия её не показывает.";
-constexpr const char* kDamaged = "История повреждена: показать её нельзя.";
 
 struct PeriodButton {
     HistoryPeriod period;
@@ -74,6 +71,11 @@ HistoryWindow::HistoryWindow(Application& application)
     SaveCsvButton->setObjectName(QStringLiteral("SaveCsvButton"));
     top->addWidget(SaveCsvButton);
     layout->addLayout(top);
+    // A text as wide as its button would touch its frame: the style's margin either side.
+    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this);
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setMinimumWidth(button->sizeHint().width() + 2 * std::max(0, margin));
+    }
 
     Plot = new HistoryPlot(this);
     Plot->SetFirstFrameReport(&firstFrame_);
@@ -123,6 +125,24 @@ HistoryWindow::HistoryWindow(Application& application)
 
 HistoryWindow::~HistoryWindow() = default;
 
+void HistoryWindow::PlaceBeside(const ScaledRect& other) {
+    const QPoint middle(other.left + other.width / 2, other.top + other.height / 2);
+    const QScreen* screen = QGuiApplication::screenAt(middle);
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    int gap = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this);
+    if (gap <= 0)
+        gap = style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
+                                     Qt::Horizontal);
+    const std::optional<ScaledRect> place =
+        ledgerix::PlaceBeside(other, width(), height(), minimumSizeHint().width(),
+                              {area.x(), area.y(), area.width(), area.height()}, std::max(0, gap));
+    if (!place) return;
+    resize(place->width, place->height);
+    move(place->left, place->top);
+}
+
 void HistoryWindow::FormCreate() {
     Reload();
     followTimer_->start();
@@ -142,42 +162,10 @@ void HistoryWindow::SetPeriod(HistoryPeriod period) {
     Reload();
 }
 
-HistoryWindow::Look HistoryWindow::LookAtHive(int waitMs) const {
-    Look look;
-    registry::Hive::OpenStatus status = registry::Hive::OpenStatus::Ok;
-    look.hive = registry::Hive::Open(hivePath_, registry::Hive::Mode::Read, &status, waitMs);
-    if (!look.hive) {
-        look.source = status == registry::Hive::OpenStatus::Busy      ? Source::Busy
-                      : status == registry::Hive::OpenStatus::Missing ? Source::NoHive
-                                                                      : Source::Unusable;
-        return look;
-    }
-    registry::History history(*look.hive);
-    switch (history.Format()) {
-        case registry::HistoryFormat::Missing:
-            look.source = Source::Missing;
-            break;
-        case registry::HistoryFormat::Newer:
-            look.source = Source::Newer;
-            break;
-        case registry::HistoryFormat::Damaged:
-            look.source = Source::Damaged;
-            break;
-        case registry::HistoryFormat::Ours:
-            look.source = Source::Ours;
-            look.revision = history.Revision();
-            break;
-    }
-    // A page SQLite could not read: the file is damaged, whatever was read besides.
-    if (!look.hive->ReadError().empty()) look.source = Source::Damaged;
-    if (look.hive->WasBusy()) look.source = Source::Busy;
-    return look;
-}
-
 void HistoryWindow::FollowTick() {
     if (!reloadOwed_ && Today() == loadedToday_) {
-        const Look look = LookAtHive(kTryWaitMs);
-        if (look.source == Source::Busy) return;
+        const HistoryLook look = LookAtHistory(hivePath_, kTryWaitMs);
+        if (look.source == HistorySource::Busy) return;
         if (look.source == loadedSource_ && look.revision == loadedRevision_) return;
     }
     Reload();
@@ -186,40 +174,19 @@ void HistoryWindow::FollowTick() {
 bool HistoryWindow::Reload() {
     const std::int64_t today = Today();
     const LocaleInfo& locale = *application_.services().locale;
-    Look look = LookAtHive(kTryWaitMs);
-    if (look.source == Source::Busy) {
+    HistoryLook look = LookAtHistory(hivePath_, kTryWaitMs);
+    if (look.source == HistorySource::Busy) {
         reloadOwed_ = true;
-        if (loadedSource_ == Source::Unknown) ShowStatus(kBusy);
+        if (loadedSource_ == HistorySource::Unknown) ShowStatus(HistoryStatusText(look.source));
         return false;
     }
 
     HistoryFacts facts;
     facts.now = application_.services().clock->Now();
     facts.today = today;
-    if (look.source == Source::Ours) {
-        registry::History history(*look.hive);
-        const std::optional<std::string> first = history.FirstDay();
-        if (first) facts.firstRecorded = DayNumber(*first);
-        facts.last = history.Last();
-        facts.periodFirst = PeriodFirstDay(period_, today, facts.firstRecorded);
-        facts.periodDays = history.Days(DayKey(facts.periodFirst), "");
-        facts.recentDays = history.Days(DayKey(today - (kForecastDays - 1)), "");
-        if (look.hive->WasBusy()) {
-            reloadOwed_ = true;
-            return false;
-        }
-        // Days cut short by a corrupt page would show a wrong history: none is shown, and the
-        // error line says why.
-        if (!look.hive->ReadError().empty()) {
-            look.source = Source::Damaged;
-            facts.firstRecorded.reset();
-            facts.last.reset();
-            facts.periodFirst = PeriodFirstDay(period_, today, std::nullopt);
-            facts.periodDays.clear();
-            facts.recentDays.clear();
-        }
-    } else {
-        facts.periodFirst = PeriodFirstDay(period_, today, std::nullopt);
+    if (!ReadHistoryFacts(look, period_, facts)) {
+        reloadOwed_ = true;
+        return false;
     }
     look.hive.reset();
 
@@ -227,15 +194,10 @@ bool HistoryWindow::Reload() {
     const store::StoreStatus budget = ReadRubDay(rubDay, store::StoreWait{kTryWaitMs});
     if (budget != store::StoreStatus::Busy) rubDay_ = rubDay;
 
-    // The days shown: from the period's first to today, or to a later day that has readings
-    // (a clock set back).
-    std::int64_t lastDay = today;
-    if (!facts.periodDays.empty()) {
-        lastDay = std::max(lastDay, DayNumber(facts.periodDays.back().day).value_or(today));
-    }
+    const ShownDays shown = ShownDayRange(facts.periodFirst, today, facts.periodDays);
     HistoryPlotData data;
-    data.firstDay = facts.periodFirst;
-    data.dayCount = lastDay - facts.periodFirst + 1;
+    data.firstDay = shown.first;
+    data.dayCount = shown.count;
     data.days = facts.periodDays;
     data.rubDay = rubDay_;
     data.decimal = locale.DecimalSeparator();
@@ -243,24 +205,7 @@ bool HistoryWindow::Reload() {
     shownFirstDay_ = facts.periodFirst;
     SummaryLabel->setText(QString::fromStdString(SummarizeHistory(facts, locale).Line()));
 
-    switch (look.source) {
-        case Source::NoHive:
-        case Source::Missing:
-            ShowStatus(kNoHistory);
-            break;
-        case Source::Unusable:
-            ShowStatus(kUnusable);
-            break;
-        case Source::Newer:
-            ShowStatus(kNewer);
-            break;
-        case Source::Damaged:
-            ShowStatus(kDamaged);
-            break;
-        default:
-            ShowStatus(nullptr);
-            break;
-    }
+    ShowStatus(HistoryStatusText(look.source));
     loadedSource_ = look.source;
     loadedRevision_ = look.revision;
     loadedToday_ = today;
@@ -292,12 +237,10 @@ void HistoryWindow::SaveCsvClick() {
         say(failed + file.errorString());
         return;
     }
-    const Look look = LookAtHive(kExportWaitMs);
-    if (look.source != Source::Ours) {
+    const HistoryLook look = LookAtHistory(hivePath_, kExportWaitMs);
+    if (look.source != HistorySource::Ours) {
         file.cancelWriting();
-        say(failed + QString::fromUtf8(look.source == Source::Busy
-                                           ? "история занята другой программой."
-                                           : "историю нельзя прочитать."));
+        say(failed + QString::fromUtf8(CsvRefusalText(look.source)));
         return;
     }
     registry::History history(*look.hive);

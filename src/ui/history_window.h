@@ -2,11 +2,11 @@
 
 #include <QWidget>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/history_view.h"
+#include "core/ui_scale.h"
 #include "ui/first_frame.h"
 
 class QCloseEvent;
@@ -19,9 +19,6 @@ namespace ledgerix {
 
 class Application;
 class HistoryPlot;
-namespace registry {
-class Hive;
-}
 
 // The history window, "Ledgerix: История": the balance and the daily spending of a period as
 // a plot, the summary line with its forecast, the rows of the period saved as CSV. It follows
@@ -51,6 +48,10 @@ class HistoryWindow : public QWidget {
 
     HistoryPeriod Period() const { return period_; }
 
+    // Moves the window, before it is shown, beside a window with this frame (the settings
+    // window it was opened from), where the screen that shows that has room.
+    void PlaceBeside(const ScaledRect& other);
+
     // Controls.
     QPushButton* PeriodButtons[5] = {};  // 7, 30, 90, 365 days, "Всё"
     QPushButton* SaveCsvButton = nullptr;
@@ -64,14 +65,6 @@ class HistoryWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // What the hive's history was like at a look.
-    enum class Source { Unknown, NoHive, Busy, Unusable, Missing, Newer, Damaged, Ours };
-    struct Look {
-        std::unique_ptr<registry::Hive> hive;
-        Source source = Source::Unknown;
-        std::optional<std::int64_t> revision;
-    };
-    Look LookAtHive(int waitMs) const;
     // Loads the period; false when the hive was busy (the next tick tries again).
     bool Reload();
     void ShowStatus(const char* text);  // none hides the line
@@ -82,7 +75,7 @@ class HistoryWindow : public QWidget {
     HistoryPeriod period_ = kDefaultHistoryPeriod;
     QTimer* followTimer_ = nullptr;
     // What is shown was loaded from this: the history's state, and the day it was loaded on.
-    Source loadedSource_ = Source::Unknown;
+    HistorySource loadedSource_ = HistorySource::Unknown;
     std::optional<std::int64_t> loadedRevision_;
     std::int64_t loadedToday_ = 0;
     bool reloadOwed_ = true;  // a load the hive was too busy for

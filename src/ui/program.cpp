@@ -43,7 +43,7 @@ int ProgramMain(int argc, char** argv) {
         RunServiceMode(application, separators);
     }
     if (mode == Mode::History) {
-        RunHistoryMode(application);
+        RunHistoryMode(application, argc, argv);
     } else {
         RunSetupMode(application);
     }

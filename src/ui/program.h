@@ -14,8 +14,8 @@ int ProgramMain(int argc, char** argv);
 void RunSetupMode(Application& application);
 
 // The history window (`ledgerix /history`) in the application's message loop, until it is
-// closed.
-void RunHistoryMode(Application& application);
+// closed; beside the frame an argument "--beside=X,Y,W,H" after the switch gives.
+void RunHistoryMode(Application& application, int argc, char** argv);
 
 // Service mode before its event loop: the settings and the counter from the store, the
 // balance state zeroed.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/service_state.h"
+#include "core/settings_form.h"
 #include "core/ussd_settings.h"
 
 #include "ui/first_frame.h"
@@ -63,47 +65,48 @@ class SettingsWindow : public QWidget {
     void HistoryButtonClick();  // opens the history window, a program of its own
     void CheckButtonClick();    // asks the modem for the balance now, without waiting on it
 
-    // Controls, in the window's own coordinates: given at 96 dpi, placed through the window's
-    // scale (ui/window_scale.h).
-    QLabel* KAMLogFileLabel = nullptr;
-    QLineEdit* LogPathEdit = nullptr;
-    QPushButton* BrowseButton = nullptr;
-    QLabel* WarningLabel = nullptr;
-    QLabel* BeWarnedLabel = nullptr;
-    QSpinBox* RubDaySpinEdit = nullptr;
-    QLabel* RubPerDayLabel = nullptr;
-    QLabel* ZeroIgnoreLabel = nullptr;
-    // Checked as stored; with nothing stored, checked while a screen reader runs (so that a
-    // save keeps what the service would do).
-    QCheckBox* MirrorCheckBox = nullptr;
-    QLabel* InfoLabel1 = nullptr;
-    QLabel* VersionLabel = nullptr;
-    QLabel* InfoLabel2 = nullptr;
-    QPushButton* SaveButton = nullptr;
-    QPushButton* HistoryButton = nullptr;
-    QFileDialog* LogFileOpenDialog = nullptr;
-    QLabel* StatusLabel = nullptr;  // what the window is doing with the hive, or what failed
-    // "Баланс из модема", below the others.
-    QLabel* ModemSectionLabel = nullptr;
-    QLabel* ModemLabel = nullptr;
-    QComboBox* ModemCombo = nullptr;  // the modems ModemManager knows, or "нет модема"
-    QLabel* CodeLabel = nullptr;
-    QLineEdit* CodeEdit = nullptr;  // the USSD code; empty: none known
-    QLabel* IntervalLabel = nullptr;
-    QComboBox* IntervalCombo = nullptr;  // "выключено", 10 мин ... 3 ч; the data is minutes
-    QPushButton* CheckButton = nullptr;
-    QLabel* CheckResultLabel = nullptr;  // the reply and the balance, or the failure's line
-    QLabel* PatternLabel = nullptr;
-    QLineEdit* PatternEdit = nullptr;  // shown when no amount was found in the reply
-
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    // The current text of LogPathEdit (in the file system's encoding) and value of
-    // RubDaySpinEdit, as the store's writers take them.
+    // Controls, in the window's own coordinates: given at 96 dpi, placed through the window's
+    // scale (ui/window_scale.h). Their object names are the ones tests and screen readers
+    // find them by.
+    QLabel* kamLogFileLabel_ = nullptr;
+    QLineEdit* logPathEdit_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
+    QLabel* warningLabel_ = nullptr;
+    QLabel* beWarnedLabel_ = nullptr;
+    QSpinBox* rubDaySpinEdit_ = nullptr;
+    QLabel* rubPerDayLabel_ = nullptr;
+    QLabel* zeroIgnoreLabel_ = nullptr;
+    // Checked as stored; with nothing stored, checked while a screen reader runs (so that a
+    // save keeps what the service would do).
+    QCheckBox* mirrorCheckBox_ = nullptr;
+    QLabel* infoLabel1_ = nullptr;
+    QLabel* versionLabel_ = nullptr;
+    QLabel* infoLabel2_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* historyButton_ = nullptr;
+    QFileDialog* logFileOpenDialog_ = nullptr;
+    QLabel* statusLabel_ = nullptr;  // what the window is doing with the hive, or what failed
+    // "Баланс из модема", below the others.
+    QLabel* modemSectionLabel_ = nullptr;
+    QLabel* modemLabel_ = nullptr;
+    QComboBox* modemCombo_ = nullptr;  // the modems ModemManager knows, or "нет модема"
+    QLabel* codeLabel_ = nullptr;
+    QLineEdit* codeEdit_ = nullptr;  // the USSD code; empty: none known
+    QLabel* intervalLabel_ = nullptr;
+    QComboBox* intervalCombo_ = nullptr;  // "выключено", 10 мин ... 3 ч; the data is minutes
+    QPushButton* checkButton_ = nullptr;
+    QLabel* checkResultLabel_ = nullptr;  // the reply and the balance, or the failure's line
+    QLabel* patternLabel_ = nullptr;
+    QLineEdit* patternEdit_ = nullptr;  // shown when no amount was found in the reply
+
+    // The current text of logPathEdit_ (in the file system's encoding) and value of
+    // rubDaySpinEdit_, as the store's writers take them.
     std::string LogPathEditText() const;
     std::int32_t RubDaySpinValue() const;
 
@@ -116,46 +119,44 @@ class SettingsWindow : public QWidget {
 
     void PlaceSaveButton();
 
+    // settings_window.cpp: the window's parts.
+    void CreateSettingsSection();  // the log, the budget, the mirror, the about lines
+    void CreateDialog();
+    void SetTabOrder();
+    void DescribeControls();
+    void ConnectControls();
+
     // settings_window_modem.cpp: the modem's section.
     void CreateModemSection();
     void FillModems();    // the list, after ModemManager said something
     void LookUpCode();    // the operator's code for the chosen modem, unless one is set
     void CheckPattern();  // the last reply read again with the pattern typed
     void ShowCheck(const QString& output);
-    void ApplyModemChoice();  // after the hive: the shortcut, the poller, the service
+    void ApplyModemChoice(PollerAfterSave poller);  // after the hive: shortcut, poller, service
     void FinishModemChoice(QProcess* done);
-    QString UssdProgram() const;        // ledgerix-ussd beside this program; empty when missing
-    QStringList UssdArguments() const;  // --code, --modem, --pattern as chosen
+    QString UssdProgram() const;   // ledgerix-ussd beside this program; empty when missing
+    QString OperatorName() const;  // the chosen modem's
+    UssdChoice Choice() const;     // the modem's settings as the tool takes them
     std::int32_t IntervalMinutes() const;
     UssdSettings ModemSettings() const;
 
     Application& application_;
-    const WindowScale scale_;  // the screen's when the window was made
+    const WindowScale scale_;      // the screen's when the window was made
+    const Separators separators_;  // the locale's when the window was made, at start
     const int storeTries_;
     QTimer* retryTimer_ = nullptr;
     Job job_ = Job::None;
     int triesLeft_ = 0;
-    // A setting is known once read (or found absent); given once the user set it.
-    bool logPathKnown_ = false;
-    bool rubDayKnown_ = false;
-    bool mirrorKnown_ = false;
-    bool logPathGiven_ = false;
-    bool rubDayGiven_ = false;
-    bool mirrorGiven_ = false;
-    bool filling_ = false;  // the window itself sets the budget field
-    // What the save under way has still to store.
-    bool saveLogPath_ = false;
-    bool saveRubDay_ = false;
-    bool saveMirror_ = false;
-    bool saveAutoStart_ = false;
-    bool saveUssd_ = false;
-    bool applyUssd_ = false;  // stored: the shortcut and the poller to follow
-    // The modem's settings: as read, and whether the user changed them.
-    UssdSettings ussdStored_;
-    bool ussdKnown_ = false;
-    bool codeGiven_ = false;
-    bool ussdGiven_ = false;
-    QString lastReply_;  // of the last check, for the pattern
+    FieldState logPath_;
+    FieldState rubDay_;
+    FieldState mirror_;
+    FieldState ussd_;          // the modem's settings: code, pattern and interval
+    FieldState code_;          // the code alone: one typed is never replaced by the operator's
+    bool filling_ = false;     // the window itself sets the budget field
+    SavePlan pending_;         // what the save under way has still to store
+    bool applyUssd_ = false;   // the modem's settings stored: the shortcut and the poller follow
+    UssdSettings ussdStored_;  // as read
+    QString lastReply_;        // of the last check, for the pattern
     ModemList* modems_ = nullptr;
     QProcess* check_ = nullptr;   // "Проверить баланс" under way
     QProcess* lookup_ = nullptr;  // the code look-up under way

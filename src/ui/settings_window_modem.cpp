@@ -18,13 +18,14 @@
 #include <string>
 
 #include "core/mode_selection.h"
+#include "core/settings_form.h"
 #include "core/sibling_program.h"
 #include "core/ussd_check.h"
-#include "core/ussd_failure.h"
 #include "core/ussd_settings.h"
 #include "platform/file_system.h"
+#include "platform/qt/modem_list.h"
 #include "ui/application.h"
-#include "ui/modem_list.h"
+#include "ui/placed_label.h"
 #include "ui/settings_window.h"
 
 namespace ledgerix {
@@ -41,107 +42,96 @@ QString Text(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QLabel* Label(QWidget* parent, const WindowScale& scale, const char* name, int left, int top,
-              const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(scale.Point(left, top));
-    label->adjustSize();
-    return label;
-}
-
-// "87.50" as the window shows money: "87,50".
-QString Money(const std::string& amount) {
-    QString text = Text(amount);
-    text.replace(u'.', u',');
-    return text;
+QStringList Arguments(const std::vector<std::string>& arguments) {
+    QStringList list;
+    for (const std::string& argument : arguments) list << Text(argument);
+    return list;
 }
 
 }  // namespace
 
 void SettingsWindow::CreateModemSection() {
-    ModemSectionLabel =
-        Label(this, scale_, "ModemSectionLabel", 8, kSectionTop, "Баланс из модема");
-    QFont bold = ModemSectionLabel->font();
+    modemSectionLabel_ =
+        PlaceLabel(this, scale_, "ModemSectionLabel", 8, kSectionTop, "Баланс из модема");
+    QFont bold = modemSectionLabel_->font();
     bold.setBold(true);
-    ModemSectionLabel->setFont(bold);
-    ModemSectionLabel->adjustSize();
+    modemSectionLabel_->setFont(bold);
+    modemSectionLabel_->adjustSize();
 
     int top = kSectionTop + 28;
-    ModemLabel = Label(this, scale_, "ModemLabel", 32, top + 4, "Модем:");
-    ModemCombo = new QComboBox(this);
-    ModemCombo->setObjectName(QStringLiteral("ModemCombo"));
-    ModemCombo->setGeometry(scale_.Rect(kFieldLeft, top, 312, 26));
+    modemLabel_ = PlaceLabel(this, scale_, "ModemLabel", 32, top + 4, "Модем:");
+    modemCombo_ = new QComboBox(this);
+    modemCombo_->setObjectName(QStringLiteral("ModemCombo"));
+    modemCombo_->setGeometry(scale_.Rect(kFieldLeft, top, 312, 26));
 
     top += kRowStep;
-    CodeLabel = Label(this, scale_, "CodeLabel", 32, top + 4, "Код USSD:");
-    CodeEdit = new QLineEdit(this);
-    CodeEdit->setObjectName(QStringLiteral("CodeEdit"));
-    CodeEdit->setPlaceholderText(QString::fromUtf8("код неизвестен"));
-    CodeEdit->setMaxLength(160);
-    CodeEdit->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
+    codeLabel_ = PlaceLabel(this, scale_, "CodeLabel", 32, top + 4, "Код USSD:");
+    codeEdit_ = new QLineEdit(this);
+    codeEdit_->setObjectName(QStringLiteral("CodeEdit"));
+    codeEdit_->setPlaceholderText(QString::fromUtf8("код неизвестен"));
+    codeEdit_->setMaxLength(160);
+    codeEdit_->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
 
     top += kRowStep;
-    IntervalLabel = Label(this, scale_, "IntervalLabel", 32, top + 4, "Опрос:");
-    IntervalCombo = new QComboBox(this);
-    IntervalCombo->setObjectName(QStringLiteral("IntervalCombo"));
-    IntervalCombo->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
-    const char* const names[] = {"выключено", "10 мин", "30 мин", "1 ч", "3 ч"};
-    for (std::size_t i = 0; i < std::size(kUssdIntervals); ++i) {
-        IntervalCombo->addItem(QString::fromUtf8(names[i]), kUssdIntervals[i]);
+    intervalLabel_ = PlaceLabel(this, scale_, "IntervalLabel", 32, top + 4, "Опрос:");
+    intervalCombo_ = new QComboBox(this);
+    intervalCombo_->setObjectName(QStringLiteral("IntervalCombo"));
+    intervalCombo_->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
+    for (const UssdIntervalChoice& choice : kUssdIntervalChoices) {
+        intervalCombo_->addItem(QString::fromUtf8(choice.label), choice.minutes);
     }
 
-    CheckButton = new QPushButton(QString::fromUtf8("Проверить баланс"), this);
-    CheckButton->setObjectName(QStringLiteral("CheckButton"));
-    CheckButton->setGeometry(scale_.Rect(288, top - 3, 160, 32));
+    checkButton_ = new QPushButton(QString::fromUtf8("Проверить баланс"), this);
+    checkButton_->setObjectName(QStringLiteral("CheckButton"));
+    checkButton_->setGeometry(scale_.Rect(288, top - 3, 160, 32));
 
     top += kRowStep + 4;
-    CheckResultLabel = new QLabel(this);
-    CheckResultLabel->setObjectName(QStringLiteral("CheckResultLabel"));
-    CheckResultLabel->setWordWrap(true);
-    CheckResultLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    CheckResultLabel->setTextFormat(Qt::PlainText);
-    CheckResultLabel->setGeometry(scale_.Rect(32, top, 416, 64));
+    checkResultLabel_ = new QLabel(this);
+    checkResultLabel_->setObjectName(QStringLiteral("CheckResultLabel"));
+    checkResultLabel_->setWordWrap(true);
+    checkResultLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    checkResultLabel_->setTextFormat(Qt::PlainText);
+    checkResultLabel_->setGeometry(scale_.Rect(32, top, 416, 64));
 
     top += 68;
-    PatternLabel = Label(this, scale_, "PatternLabel", 32, top + 4, "Шаблон суммы:");
-    PatternEdit = new QLineEdit(this);
-    PatternEdit->setObjectName(QStringLiteral("PatternEdit"));
-    PatternEdit->setPlaceholderText(QString::fromUtf8("например: Баланс:? ([0-9,.]+)"));
-    PatternEdit->setGeometry(scale_.Rect(kFieldLeft + 16, top, 296, 26));
-    PatternLabel->hide();
-    PatternEdit->hide();
+    patternLabel_ = PlaceLabel(this, scale_, "PatternLabel", 32, top + 4, "Шаблон суммы:");
+    patternEdit_ = new QLineEdit(this);
+    patternEdit_->setObjectName(QStringLiteral("PatternEdit"));
+    patternEdit_->setPlaceholderText(QString::fromUtf8("например: Баланс:? ([0-9,.]+)"));
+    patternEdit_->setGeometry(scale_.Rect(kFieldLeft + 16, top, 296, 26));
+    patternLabel_->hide();
+    patternEdit_->hide();
 
     modems_ = new ModemList(QDBusConnection::systemBus(), this);
     connect(modems_, &ModemList::Changed, this, &SettingsWindow::FillModems);
-    connect(ModemCombo, &QComboBox::currentIndexChanged, this, [this] { LookUpCode(); });
-    connect(CodeEdit, &QLineEdit::textEdited, this, [this] {
-        codeGiven_ = true;
-        ussdGiven_ = true;
+    connect(modemCombo_, &QComboBox::currentIndexChanged, this, [this] { LookUpCode(); });
+    connect(codeEdit_, &QLineEdit::textEdited, this, [this] {
+        code_.Give();
+        ussd_.Give();
     });
-    connect(IntervalCombo, &QComboBox::activated, this, [this] { ussdGiven_ = true; });
-    connect(PatternEdit, &QLineEdit::textEdited, this, [this] {
-        ussdGiven_ = true;
+    connect(intervalCombo_, &QComboBox::activated, this, [this] { ussd_.Give(); });
+    connect(patternEdit_, &QLineEdit::textEdited, this, [this] {
+        ussd_.Give();
         CheckPattern();
     });
-    connect(CheckButton, &QPushButton::clicked, this, &SettingsWindow::CheckButtonClick);
+    connect(checkButton_, &QPushButton::clicked, this, &SettingsWindow::CheckButtonClick);
     FillModems();
     modems_->Start();
 }
 
 void SettingsWindow::FillModems() {
-    const QString chosen = ModemCombo->currentData().toString();
-    const QSignalBlocker quiet(ModemCombo);
-    ModemCombo->clear();
+    const QString chosen = modemCombo_->currentData().toString();
+    const QSignalBlocker quiet(modemCombo_);
+    modemCombo_->clear();
     for (const ModemList::Modem& modem : modems_->modems()) {
-        ModemCombo->addItem(ModemTitle(modem), modem.path);
+        modemCombo_->addItem(ModemTitle(modem), modem.path);
     }
-    if (ModemCombo->count() == 0) {
-        ModemCombo->addItem(QString::fromUtf8("нет модема"), QString());
-    } else if (const int again = ModemCombo->findData(chosen); again >= 0) {
-        ModemCombo->setCurrentIndex(again);
+    if (modemCombo_->count() == 0) {
+        modemCombo_->addItem(QString::fromUtf8("нет модема"), QString());
+    } else if (const int again = modemCombo_->findData(chosen); again >= 0) {
+        modemCombo_->setCurrentIndex(again);
     }
-    ModemCombo->setEnabled(!modems_->modems().isEmpty());
+    modemCombo_->setEnabled(!modems_->modems().isEmpty());
     LookUpCode();
 }
 
@@ -155,8 +145,8 @@ QString SettingsWindow::UssdProgram() const {
 // The operator's own code fills the field unless the user typed one or one was stored;
 // the look-up is the tool's, from the provider database, for the chosen modem's operator.
 void SettingsWindow::LookUpCode() {
-    if (codeGiven_ || !ussdKnown_ || !ussdStored_.code.empty()) return;
-    const QString path = ModemCombo->currentData().toString();
+    if (code_.Given() || !ussd_.Known() || !ussdStored_.code.empty()) return;
+    const QString path = modemCombo_->currentData().toString();
     const ModemList::Modem modem = modems_->modems().value(path);
     if (path.isEmpty() || modem.operatorCode.isEmpty()) return;
     const QString program = UssdProgram();
@@ -167,46 +157,35 @@ void SettingsWindow::LookUpCode() {
         asked->deleteLater();
         if (lookup_ != asked) return;
         lookup_ = nullptr;
-        if (codeGiven_ || ModemCombo->currentData().toString() != modem.path) return;
-        UssdCheck found = ParseUssdCheck(asked->readAllStandardOutput().toStdString());
-        CodeEdit->setText(found.code ? Text(*found.code) : QString());
-        if (!found.code && found.failure == UssdFailure::NoCode) {
-            found.detail.operatorName = modem.operatorName.toStdString();
-            CheckResultLabel->setText(
-                Text(UssdFailureWindowText(UssdFailure::NoCode, found.detail)));
-        }
+        if (code_.Given() || modemCombo_->currentData().toString() != modem.path) return;
+        const LookupView found =
+            ViewLookup(ParseUssdCheck(asked->readAllStandardOutput().toStdString()),
+                       modem.operatorName.toStdString());
+        codeEdit_->setText(found.code ? Text(*found.code) : QString());
+        if (found.line) checkResultLabel_->setText(Text(*found.line));
     });
     asked->start(program, {QStringLiteral("--lookup"), modem.operatorCode});
 }
 
-QStringList SettingsWindow::UssdArguments() const {
-    QStringList arguments;
-    if (!CodeEdit->text().trimmed().isEmpty()) {
-        arguments << QStringLiteral("--code") << CodeEdit->text().trimmed();
-    }
-    // The first modem is the tool's own choice; another one is named.
-    const QString path = ModemCombo->currentData().toString();
-    if (!path.isEmpty() && ModemCombo->currentIndex() > 0) {
-        arguments << QStringLiteral("--modem") << path;
-    }
-    if (!PatternEdit->text().isEmpty()) {
-        arguments << QStringLiteral("--pattern") << PatternEdit->text();
-    }
-    return arguments;
+UssdChoice SettingsWindow::Choice() const {
+    UssdChoice choice;
+    choice.code = codeEdit_->text().trimmed().toStdString();
+    choice.modemPath = modemCombo_->currentData().toString().toStdString();
+    choice.firstModem = modemCombo_->currentIndex() <= 0;
+    choice.pattern = patternEdit_->text().toStdString();
+    return choice;
 }
 
 void SettingsWindow::CheckButtonClick() {
     if (check_ != nullptr) return;
     const QString program = UssdProgram();
     if (program.isEmpty()) {
-        CheckResultLabel->setText(
+        checkResultLabel_->setText(
             QString::fromUtf8("Программа ledgerix-ussd не найдена рядом с ledgerix."));
         return;
     }
-    const QString code = CodeEdit->text().trimmed();
-    if (!code.isEmpty() && !IsUssdAsciiCode(code.toStdU16String())) {
-        CheckResultLabel->setText(
-            QString::fromUtf8("Код USSD набирается цифрами, * и #, например *100#."));
+    if (const auto refusal = CheckRefusal(codeEdit_->text().trimmed().toStdString())) {
+        checkResultLabel_->setText(Text(*refusal));
         return;
     }
     check_ = new QProcess(this);
@@ -214,49 +193,35 @@ void SettingsWindow::CheckButtonClick() {
     connect(asked, &QProcess::finished, this, [this, asked] {
         asked->deleteLater();
         check_ = nullptr;
-        CheckButton->setEnabled(true);
+        checkButton_->setEnabled(true);
         ShowCheck(QString::fromUtf8(asked->readAllStandardOutput()));
     });
     connect(asked, &QProcess::errorOccurred, this, [this, asked](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
         asked->deleteLater();
         check_ = nullptr;
-        CheckButton->setEnabled(true);
-        CheckResultLabel->setText(QString::fromUtf8("Программа ledgerix-ussd не запустилась."));
+        checkButton_->setEnabled(true);
+        checkResultLabel_->setText(QString::fromUtf8("Программа ledgerix-ussd не запустилась."));
     });
-    CheckButton->setEnabled(false);
-    CheckResultLabel->setText(QString::fromUtf8("Запрос баланса…"));
-    asked->start(program, QStringList{QStringLiteral("--check")} + UssdArguments());
+    checkButton_->setEnabled(false);
+    checkResultLabel_->setText(QString::fromUtf8("Запрос баланса…"));
+    asked->start(program, Arguments(CheckArguments(Choice())));
 }
 
 // The reply and what was found in it; when no amount was, the field for the pattern.
 void SettingsWindow::ShowCheck(const QString& output) {
-    UssdCheck check = ParseUssdCheck(output.toStdString());
-    if (check.failure) {
-        if (check.detail.operatorName.empty()) {
-            check.detail.operatorName = modems_->modems()
-                                            .value(ModemCombo->currentData().toString())
-                                            .operatorName.toStdString();
-        }
-        CheckResultLabel->setText(Text(UssdFailureWindowText(*check.failure, check.detail)));
-        return;
+    const CheckView view =
+        ViewCheck(ParseUssdCheck(output.toStdString()), OperatorName().toStdString(), separators_);
+    if (view.reply) lastReply_ = Text(*view.reply);
+    if (view.askPattern) {
+        patternLabel_->show();
+        patternEdit_->show();
     }
-    if (!check.reply) {
-        CheckResultLabel->setText(Text(UssdFailureWindowText(UssdFailure::Other, check.detail)));
-        return;
-    }
-    lastReply_ = Text(*check.reply);
-    QString text = QString::fromUtf8("Ответ оператора: ") + lastReply_ + u'\n';
-    if (check.amount) {
-        text += QString::fromUtf8("Баланс: ") + Money(*check.amount) + QString::fromUtf8(" руб");
-        if (check.date) text += QString::fromUtf8(", оплачено до ") + Text(*check.date);
-    } else {
-        text += QString::fromUtf8(
-            "Сумма в ответе не найдена: укажите шаблон, в котором сумма стоит в скобках.");
-        PatternLabel->show();
-        PatternEdit->show();
-    }
-    CheckResultLabel->setText(text);
+    checkResultLabel_->setText(Text(view.text));
+}
+
+QString SettingsWindow::OperatorName() const {
+    return modems_->modems().value(modemCombo_->currentData().toString()).operatorName;
 }
 
 // The reply is read again by the tool with the pattern as typed: no new request.
@@ -268,25 +233,22 @@ void SettingsWindow::CheckPattern() {
     connect(reading, &QProcess::finished, this, [this, reading] {
         reading->deleteLater();
         // Only the answer to what the field holds now counts.
-        if (reading->property("pattern").toString() != PatternEdit->text()) return;
+        if (reading->property("pattern").toString() != patternEdit_->text()) return;
         ShowCheck(QString::fromUtf8(reading->readAllStandardOutput()));
     });
-    reading->setProperty("pattern", PatternEdit->text());
-    QStringList arguments{QStringLiteral("--check"), QStringLiteral("--reply"), lastReply_};
-    if (!PatternEdit->text().isEmpty()) {
-        arguments << QStringLiteral("--pattern") << PatternEdit->text();
-    }
-    reading->start(program, arguments);
+    reading->setProperty("pattern", patternEdit_->text());
+    reading->start(program, Arguments(ReadAgainArguments(lastReply_.toStdString(),
+                                                         patternEdit_->text().toStdString())));
 }
 
 std::int32_t SettingsWindow::IntervalMinutes() const {
-    return IntervalCombo->currentData().toInt();
+    return intervalCombo_->currentData().toInt();
 }
 
 UssdSettings SettingsWindow::ModemSettings() const {
     UssdSettings settings;
-    settings.code = CodeEdit->text().trimmed().toStdU16String();
-    settings.pattern = PatternEdit->text().toStdU16String();
+    settings.code = codeEdit_->text().trimmed().toStdU16String();
+    settings.pattern = patternEdit_->text().toStdU16String();
     settings.intervalMinutes = IntervalMinutes();
     settings.stored = true;
     return settings;
@@ -295,29 +257,23 @@ UssdSettings SettingsWindow::ModemSettings() const {
 // With an interval: the shortcut as `ledgerix-ussd --install-autostart` writes it (the tool
 // writes it), then the poller now and the service, unless it runs (a second one ends at once,
 // its lock held by the first). "выключено": the shortcut goes and the poller ends.
-void SettingsWindow::ApplyModemChoice() {
+void SettingsWindow::ApplyModemChoice(PollerAfterSave poller) {
     const QString program = UssdProgram();
     if (program.isEmpty()) {
         ShowStatus(
             "Настройки сохранены, но программа ledgerix-ussd не найдена рядом с ledgerix: "
             "опрос модема не запущен.");
-        SaveButton->setEnabled(true);
+        saveButton_->setEnabled(true);
         return;
     }
-    QStringList arguments;
-    if (IntervalMinutes() > 0) {
-        arguments << QStringLiteral("--install-autostart") << UssdArguments()
-                  << QStringLiteral("--every")
-                  << QString::fromStdString(UssdEveryText(IntervalMinutes()));
-    } else {
-        arguments << QStringLiteral("--remove-autostart");
-    }
+    const QStringList arguments =
+        Arguments(AutostartArguments(poller, Choice(), IntervalMinutes()));
     auto* tool = new QProcess(this);
     connect(tool, &QProcess::finished, this, [this, tool] { FinishModemChoice(tool); });
     connect(tool, &QProcess::errorOccurred, this, [this, tool](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) FinishModemChoice(tool);
     });
-    SaveButton->setEnabled(false);
+    saveButton_->setEnabled(false);
     tool->start(program, arguments);
 }
 
@@ -326,19 +282,17 @@ void SettingsWindow::FinishModemChoice(QProcess* done) {
     if (done->exitStatus() != QProcess::NormalExit || done->exitCode() != 0) {
         // The tool's own line says why; the settings themselves are stored.
         const QString said = QString::fromUtf8(done->readAllStandardError()).trimmed();
-        StatusLabel->setText(
+        statusLabel_->setText(
             QString::fromUtf8("Настройки сохранены, но автозапуск опроса модема не "
                               "изменён: ") +
             said.section(u'\n', -1));
-        StatusLabel->show();
-        SaveButton->setEnabled(true);
+        statusLabel_->show();
+        saveButton_->setEnabled(true);
         return;
     }
     if (IntervalMinutes() > 0) {
         const QString program = UssdProgram();
-        QProcess::startDetached(
-            program, UssdArguments() << QStringLiteral("--every")
-                                     << QString::fromStdString(UssdEveryText(IntervalMinutes())));
+        QProcess::startDetached(program, Arguments(EveryArguments(Choice(), IntervalMinutes())));
         const QString self = QFile::decodeName(
             QByteArray::fromStdString(application_.services().files->ExecutablePath()));
         QProcess::startDetached(self,

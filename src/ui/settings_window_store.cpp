@@ -18,14 +18,14 @@
 
 #include "core/autostart.h"
 #include "core/dialer_log.h"
+#include "core/settings_form.h"
 #include "core/settings_store.h"
 #include "core/store_key.h"
-#include "core/ussd_failure.h"
 #include "core/ussd_settings.h"
 #include "core/version.h"
+#include "platform/qt/modem_list.h"
 #include "ui/application.h"
 #include "ui/desktop_notifications.h"
-#include "ui/modem_list.h"
 #include "ui/settings_window.h"
 
 namespace ledgerix {
@@ -43,24 +43,15 @@ constexpr const char* kSaveFailed =
     "Настройки не сохранены: хранилище занято другой программой. Попробуйте сохранить ещё "
     "раз.";
 constexpr const char* kSaveRefused = "Настройки не сохранены: хранилище недоступно для записи.";
-constexpr const char* kNoSource =
-    "Настройки не сохранены: выберите файл журнала кнопкой «Найти ...» или включите опрос "
-    "модема в разделе «Баланс из модема».";
-constexpr const char* kNoDefaultLog =
-    "Настройки не сохранены: не удалось создать журнал для баланса из модема.";
-constexpr const char* kBadCode =
-    "Настройки не сохранены: код USSD набирается цифрами, * и #, "
-    "например *100#.";
-
 // The store's calls of one try wait only briefly for another process's lock.
 constexpr store::StoreWait kBriefWait{SettingsWindow::kTryWaitMs};
 
 }  // namespace
 
 void SettingsWindow::FormCreate() {
-    VersionLabel->setText(QString::fromUtf8("Версия: ") + QString::fromUtf8(kVersion));
-    VersionLabel->adjustSize();
-    VersionLabel->setAccessibleName(VersionLabel->text());
+    versionLabel_->setText(QString::fromUtf8("Версия: ") + QString::fromUtf8(kVersion));
+    versionLabel_->adjustSize();
+    versionLabel_->setAccessibleName(versionLabel_->text());
     job_ = Job::Reading;
     triesLeft_ = storeTries_;
     TryReading();
@@ -70,60 +61,63 @@ void SettingsWindow::FormCreate() {
 // (or a hive that is none of ours) is known too, as its default.
 void SettingsWindow::TryReading() {
     bool busy = false;
-    if (!logPathKnown_) {
+    if (!logPath_.Known()) {
         std::string path;
         busy =
             ReadLogPath(path, *application_.services().codePage, kBriefWait) == StoreStatus::Busy;
         if (!busy) {
-            logPathKnown_ = true;
             // Shown as stored, whether or not the file is still there.
-            if (!logPathGiven_) {
-                LogPathEdit->setText(QFile::decodeName(QByteArray::fromStdString(path)));
+            if (logPath_.FillsOnRead()) {
+                logPathEdit_->setText(QFile::decodeName(QByteArray::fromStdString(path)));
             }
+            logPath_.Read();
         }
     }
-    if (!busy && !ussdKnown_) {
+    if (!busy && !ussd_.Known()) {
         UssdSettings ussd;
         busy = ReadUssdSettings(ussd, kBriefWait) == StoreStatus::Busy;
         if (!busy) {
-            ussdKnown_ = true;
+            const bool fill = ussd_.FillsOnRead();
+            ussd_.Read();
+            code_.Read();
             ussdStored_ = ussd;
-            if (!ussdGiven_) {
-                if (!ussd.code.empty()) CodeEdit->setText(QString::fromStdU16String(ussd.code));
-                PatternEdit->setText(QString::fromStdU16String(ussd.pattern));
-                PatternLabel->setVisible(!ussd.pattern.empty());
-                PatternEdit->setVisible(!ussd.pattern.empty());
-                const int interval = IntervalCombo->findData(ussd.intervalMinutes);
-                if (interval >= 0) IntervalCombo->setCurrentIndex(interval);
+            if (fill) {
+                if (!ussd.code.empty()) codeEdit_->setText(QString::fromStdU16String(ussd.code));
+                patternEdit_->setText(QString::fromStdU16String(ussd.pattern));
+                patternLabel_->setVisible(!ussd.pattern.empty());
+                patternEdit_->setVisible(!ussd.pattern.empty());
+                const int interval = intervalCombo_->findData(ussd.intervalMinutes);
+                if (interval >= 0) intervalCombo_->setCurrentIndex(interval);
             }
             LookUpCode();
         }
     }
-    if (!busy && !rubDayKnown_) {
+    if (!busy && !rubDay_.Known()) {
         std::int32_t rubDay = 0;
         busy = ReadRubDay(rubDay, kBriefWait) == StoreStatus::Busy;
         if (!busy) {
-            rubDayKnown_ = true;
-            if (!rubDayGiven_) {
+            if (rubDay_.FillsOnRead()) {
                 filling_ = true;
-                RubDaySpinEdit->setValue(rubDay);  // clamped to the field's range
+                rubDaySpinEdit_->setValue(rubDay);  // clamped to the field's range
                 filling_ = false;
             }
+            rubDay_.Read();
         }
     }
-    if (!busy && !mirrorKnown_) {
+    if (!busy && !mirror_.Known()) {
         std::optional<bool> mirror;
         busy = ReadMirrorNotifications(mirror, kBriefWait) == StoreStatus::Busy;
         if (!busy) {
-            mirrorKnown_ = true;
+            const bool fill = mirror_.FillsOnRead();
+            mirror_.Read();
             if (mirror) {
-                if (!mirrorGiven_) MirrorCheckBox->setChecked(*mirror);
+                if (fill) mirrorCheckBox_->setChecked(*mirror);
             } else {
                 // Nothing stored: the service mirrors while a screen reader runs, and so the
                 // box shows it, so that a save keeps that.
                 AskScreenReader(application_.DesktopBus(), this, [this](bool screenReaderRuns) {
-                    if (!mirrorGiven_) {
-                        MirrorCheckBox->setChecked(MirrorWanted(std::nullopt, screenReaderRuns));
+                    if (!mirror_.Given()) {
+                        mirrorCheckBox_->setChecked(MirrorWanted(std::nullopt, screenReaderRuns));
                     }
                 });
             }
@@ -135,53 +129,38 @@ void SettingsWindow::TryReading() {
     }
     job_ = Job::None;
     ShowStatus(nullptr);
-    SaveButton->setEnabled(true);
+    saveButton_->setEnabled(true);
 }
 
 void SettingsWindow::SaveButtonClick() {
     if (job_ != Job::None) return;
-    const bool polling = IntervalMinutes() > 0;
-    const QString code = CodeEdit->text().trimmed();
-    if (polling && code.isEmpty()) {
-        UssdFailureDetail detail;
-        const ModemList::Modem modem =
-            modems_->modems().value(ModemCombo->currentData().toString());
-        detail.operatorName = modem.operatorName.toStdString();
-        detail.operatorCode = modem.operatorCode.toStdString();
-        ShowStatus(("Настройки не сохранены. " + UssdFailureWindowText(UssdFailure::NoCode, detail))
-                       .c_str());
+    SaveForm form;
+    form.logChosen = !logPathEdit_->text().isEmpty();
+    form.code = codeEdit_->text().trimmed().toStdString();
+    form.intervalMinutes = IntervalMinutes();
+    const ModemList::Modem modem = modems_->modems().value(modemCombo_->currentData().toString());
+    form.operatorName = modem.operatorName.toStdString();
+    form.operatorCode = modem.operatorCode.toStdString();
+    form.rubDay = rubDay_;
+    form.mirror = mirror_;
+    form.ussd = ussd_;
+    const SaveDecision decision = DecideSave(form);
+    if (decision.refusal) {
+        ShowStatus(decision.refusal->c_str());
         return;
     }
-    if (!code.isEmpty() && !IsUssdAsciiCode(code.toStdU16String())) {
-        ShowStatus(kBadCode);
-        return;
-    }
-    // Nothing is stored without a source for the balance: a log, or the modem, whose lines
-    // go to a log of our own when none was chosen.
-    if (LogPathEdit->text().isEmpty()) {
-        if (!polling) {
-            ShowStatus(kNoSource);
-            return;
-        }
+    if (decision.makeDefaultLog) {
         const std::string made = MakeDefaultDialerLog();
         if (made.empty()) {
             ShowStatus(kNoDefaultLog);
             return;
         }
-        LogPathEdit->setText(QFile::decodeName(QByteArray::fromStdString(made)));
-        logPathGiven_ = true;
+        logPathEdit_->setText(QFile::decodeName(QByteArray::fromStdString(made)));
+        logPath_.Give();
     }
     // Take in a number still being typed into the field.
-    RubDaySpinEdit->interpretText();
-    // The path shown was read or chosen; a budget neither read nor set stays as stored.
-    saveLogPath_ = true;
-    saveRubDay_ = rubDayKnown_ || rubDayGiven_;
-    // The box is stored only once the user has chosen: until then the service follows the
-    // screen reader, and a save of the other settings must not pin it.
-    saveMirror_ = mirrorGiven_;
-    saveAutoStart_ = true;
-    // The modem's settings, when read or changed; they then decide the poller too.
-    saveUssd_ = ussdKnown_ || ussdGiven_;
+    rubDaySpinEdit_->interpretText();
+    pending_ = decision.plan;
     job_ = Job::Saving;
     triesLeft_ = storeTries_;
     TrySaving();
@@ -193,26 +172,27 @@ void SettingsWindow::SaveButtonClick() {
 // refreshed where there is one: its absence is no failure.
 void SettingsWindow::TrySaving() {
     StoreStatus status = StoreStatus::Done;
-    if (saveLogPath_) {
+    if (pending_.logPath) {
         status = WriteLogPath(LogPathEditText(), *application_.services().codePage, kBriefWait);
-        saveLogPath_ = status != StoreStatus::Done;
+        pending_.logPath = status != StoreStatus::Done;
     }
-    if (status == StoreStatus::Done && saveRubDay_) {
+    if (status == StoreStatus::Done && pending_.rubDay) {
         status = WriteRubDay(RubDaySpinValue(), kBriefWait);
-        saveRubDay_ = status != StoreStatus::Done;
+        pending_.rubDay = status != StoreStatus::Done;
     }
-    if (status == StoreStatus::Done && saveMirror_) {
-        status = WriteMirrorNotifications(MirrorCheckBox->isChecked(), kBriefWait);
-        saveMirror_ = status != StoreStatus::Done;
+    if (status == StoreStatus::Done && pending_.mirror) {
+        status = WriteMirrorNotifications(mirrorCheckBox_->isChecked(), kBriefWait);
+        pending_.mirror = status != StoreStatus::Done;
     }
-    if (status == StoreStatus::Done && saveUssd_) {
+    if (status == StoreStatus::Done && pending_.ussd) {
         status = WriteUssdSettings(ModemSettings(), kBriefWait);
-        saveUssd_ = status != StoreStatus::Done;
+        pending_.ussd = status != StoreStatus::Done;
         applyUssd_ = applyUssd_ || status == StoreStatus::Done;
     }
-    if (status == StoreStatus::Done && saveAutoStart_) {
-        saveAutoStart_ = WriteAutoStart(application_.services(), kBriefWait) == StoreStatus::Busy;
-        if (saveAutoStart_) status = StoreStatus::Busy;
+    if (status == StoreStatus::Done && pending_.autoStart) {
+        pending_.autoStart =
+            WriteAutoStart(application_.services(), kBriefWait) == StoreStatus::Busy;
+        if (pending_.autoStart) status = StoreStatus::Busy;
     }
     if (status == StoreStatus::Busy) {
         RetryOrGiveUp(kSaving, kSaveFailed);
@@ -221,15 +201,17 @@ void SettingsWindow::TrySaving() {
     if (status != StoreStatus::Done) {
         job_ = Job::None;
         ShowStatus(kSaveRefused);
-        SaveButton->setEnabled(true);
+        saveButton_->setEnabled(true);
         return;
     }
     job_ = Job::None;
     // The poller follows what was stored: started with an interval, ended without one (when
     // one may run: stored before, or chosen now).
-    if (applyUssd_ && (IntervalMinutes() > 0 || ussdStored_.intervalMinutes > 0 || ussdGiven_)) {
+    const PollerAfterSave poller =
+        DecidePoller(IntervalMinutes(), ussdStored_.intervalMinutes, ussd_);
+    if (applyUssd_ && poller != PollerAfterSave::Leave) {
         applyUssd_ = false;
-        ApplyModemChoice();
+        ApplyModemChoice(poller);
         return;
     }
     application_.EndProcess(0);
@@ -240,18 +222,18 @@ void SettingsWindow::TrySaving() {
 void SettingsWindow::RetryOrGiveUp(const char* trying, const char* failed) {
     if (--triesLeft_ > 0) {
         ShowStatus(trying);
-        SaveButton->setEnabled(false);
+        saveButton_->setEnabled(false);
         retryTimer_->start();
         return;
     }
     job_ = Job::None;
     ShowStatus(failed);
-    SaveButton->setEnabled(true);
+    saveButton_->setEnabled(true);
 }
 
 void SettingsWindow::ShowStatus(const char* text) {
-    StatusLabel->setText(text != nullptr ? QString::fromUtf8(text) : QString());
-    StatusLabel->setVisible(text != nullptr);
+    statusLabel_->setText(text != nullptr ? QString::fromUtf8(text) : QString());
+    statusLabel_->setVisible(text != nullptr);
 }
 
 }  // namespace ledgerix

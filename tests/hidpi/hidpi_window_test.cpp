@@ -32,6 +32,7 @@
 #include "core/version.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/services.h"
+#include "settings_controls.h"
 #include "ui/application.h"
 #include "ui/notification_window.h"
 #include "ui/settings_window.h"
@@ -200,12 +201,12 @@ TEST_F(HiDpiWindowTest, TheSettingsWindowIsScaledAndShowsEveryTextWhole) {
         QRect at96;
     };
     const Control sized[] = {
-        {"path", form.LogPathEdit, QRect(32, 48, 280, 23)},
-        {"browse", form.BrowseButton, QRect(328, 48, 120, 32)},
-        {"history", form.HistoryButton, QRect(328, 328, 120, 32)},
-        {"budget", form.RubDaySpinEdit, QRect(32, 200, 122, 72)},
-        {"modem", form.ModemCombo, QRect(136, 452, 312, 26)},
-        {"check", form.CheckButton, QRect(288, 517, 160, 32)},
+        {"path", controls::LogPathEdit(form), QRect(32, 48, 280, 23)},
+        {"browse", controls::BrowseButton(form), QRect(328, 48, 120, 32)},
+        {"history", controls::HistoryButton(form), QRect(328, 328, 120, 32)},
+        {"budget", controls::RubDaySpinEdit(form), QRect(32, 200, 122, 72)},
+        {"modem", controls::ModemCombo(form), QRect(136, 452, 312, 26)},
+        {"check", controls::CheckButton(form), QRect(288, 517, 160, 32)},
     };
     for (const Control& c : sized) {
         SCOPED_TRACE(c.name);
@@ -213,24 +214,24 @@ TEST_F(HiDpiWindowTest, TheSettingsWindowIsScaledAndShowsEveryTextWhole) {
         EXPECT_EQ(c.widget->geometry(), Rect(d.x(), d.y(), d.width(), d.height()));
     }
     const Control placed[] = {
-        {"log file", form.KAMLogFileLabel, QRect(8, 8, 0, 0)},
-        {"warning", form.WarningLabel, QRect(32, 112, 0, 0)},
-        {"be warned", form.BeWarnedLabel, QRect(176, 144, 0, 0)},
-        {"per day", form.RubPerDayLabel, QRect(176, 207, 0, 0)},
-        {"zero", form.ZeroIgnoreLabel, QRect(178, 231, 0, 0)},
-        {"mirror", form.MirrorCheckBox, QRect(32, 288, 0, 0)},
-        {"info 1", form.InfoLabel1, QRect(32, 328, 0, 0)},
-        {"version", form.VersionLabel, QRect(32, 360, 0, 0)},
-        {"info 2", form.InfoLabel2, QRect(32, 392, 0, 0)},
-        {"modem section", form.ModemSectionLabel, QRect(8, 424, 0, 0)},
+        {"log file", controls::KAMLogFileLabel(form), QRect(8, 8, 0, 0)},
+        {"warning", controls::WarningLabel(form), QRect(32, 112, 0, 0)},
+        {"be warned", controls::BeWarnedLabel(form), QRect(176, 144, 0, 0)},
+        {"per day", controls::RubPerDayLabel(form), QRect(176, 207, 0, 0)},
+        {"zero", controls::ZeroIgnoreLabel(form), QRect(178, 231, 0, 0)},
+        {"mirror", controls::MirrorCheckBox(form), QRect(32, 288, 0, 0)},
+        {"info 1", controls::InfoLabel1(form), QRect(32, 328, 0, 0)},
+        {"version", controls::VersionLabel(form), QRect(32, 360, 0, 0)},
+        {"info 2", controls::InfoLabel2(form), QRect(32, 392, 0, 0)},
+        {"modem section", controls::ModemSectionLabel(form), QRect(8, 424, 0, 0)},
     };
     for (const Control& c : placed) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.widget->pos(), QPoint(Px(c.at96.x()), Px(c.at96.y())));
     }
     // Save along the bottom edge, the whole width.
-    EXPECT_EQ(form.SaveButton->geometry().bottom(), form.height() - 1);
-    EXPECT_EQ(form.SaveButton->width(), form.width());
+    EXPECT_EQ(controls::SaveButton(form)->geometry().bottom(), form.height() - 1);
+    EXPECT_EQ(controls::SaveButton(form)->width(), form.width());
 
     ExpectEveryTextWhole(form);
 }

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -78,9 +81,39 @@ class HistoryProgramTest : public ::testing::Test {
         return false;
     }
 
+    // Where a window is on the screen: x, y, width, height.
+    std::array<int, 4> Geometry(const std::string& window) {
+        const std::string shell = display_->Xdotool({"getwindowgeometry", "--shell", window});
+        std::array<int, 4> found{-1, -1, -1, -1};
+        const char* names[] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
+        std::istringstream lines(shell);
+        for (std::string line; std::getline(lines, line);) {
+            for (std::size_t i = 0; i < 4; ++i) {
+                if (line.rfind(names[i], 0) == 0)
+                    found[i] = std::stoi(line.substr(std::strlen(names[i])));
+            }
+        }
+        return found;
+    }
+
     Scratch scratch_;
     VirtualDisplay* display_ = nullptr;
 };
+
+TEST_F(HistoryProgramTest, AFrameGivenOpensTheWindowBesideIt) {
+    // As the settings window hands over its own, at the left of the 1024 × 768 screen.
+    const auto program = Start({"/history", "--beside=0,0,300,700"}, "beside.err");
+    const std::string window = WaitForTitled("Ledgerix: История");
+    ASSERT_FALSE(window.empty()) << "no history window";
+    const auto [x, y, width, height] = Geometry(window);
+    EXPECT_GE(x, 300) << "the history window covers the frame it was given";
+    EXPECT_LT(x, 300 + 20) << "not beside it";
+    EXPECT_EQ(y, 0);
+    EXPECT_LE(x + width, 1024);
+    EXPECT_LE(y + height, 768);
+    ASSERT_TRUE(display_->AskToClose(window));
+    EXPECT_TRUE(program->WaitForExit(Clock::now() + kPatience).has_value());
+}
 
 TEST_F(HistoryProgramTest, SlashHistoryOpensTheWindowAndEndsWhenItIsClosed) {
     const auto program = Start({"/history"}, "history.err");
@@ -103,6 +136,13 @@ TEST_F(HistoryProgramTest, TheSettingsWindowsButtonOpensTheHistoryAsAProgramOfIt
     ASSERT_FALSE(history.empty()) << "no history window after the click";
     const std::string pid = display_->Xdotool({"getwindowpid", history});
     EXPECT_NE(pid, std::to_string(settings->pid()));
+    // It was told where the settings window is, to open beside it where the screen allows.
+    const auto [x, y, width, height] = Geometry(window);
+    const std::string beside = "--beside=" + std::to_string(x) + "," + std::to_string(y) + "," +
+                               std::to_string(width) + "," + std::to_string(height);
+    std::string arguments = testing::ReadFile("/proc/" + pid + "/cmdline").value_or("");
+    std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+    EXPECT_NE(arguments.find(" /history " + beside), std::string::npos) << arguments;
     // The settings window is still there, as it was.
     EXPECT_EQ(display_->VisibleWindows(settings->pid()).size(), 1u);
     ASSERT_TRUE(display_->AskToClose(history));

@@ -36,6 +36,73 @@ TEST(HistoryDaysTest, DayKeysReadBackAndOnlyDatesRead) {
     }
 }
 
+TEST(HistoryDaysTest, AMomentsDayKeyIsTheDayItDecodesTo) {
+    struct Case {
+        DateTime moment;
+        const char* key;
+    } const cases[] = {
+        {EncodeDateTime({2026, 3, 20, 0, 0, 0, 0}), "2026-03-20"},
+        {EncodeDateTime({2026, 3, 20, 23, 59, 59, 999}), "2026-03-20"},
+        // Within half a millisecond of midnight it is the next day, as the clock shows it.
+        {static_cast<double>(kToday) + 1.0 - 1e-9, "2026-03-21"},
+        {-1.25, "1899-12-29"},  // before the epoch the fraction is still the time of day
+        {EncodeDateTime({1, 1, 1, 12, 0, 0, 0}), "0001-01-01"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DayKeyOf(c.moment), c.key) << c.moment;
+    EXPECT_EQ(DayKey(DaysFromEpoch(9999, 12, 31) + 5), "9999-12-31");
+}
+
+TEST(HistoryDaysTest, TheDaysShownRunToTodayOrToALaterDayWithReadings) {
+    struct Case {
+        const char* name;
+        std::vector<HistoryDay> days;
+        ShownDays expected;
+    } const cases[] = {
+        {"no readings", {}, {kToday - 29, 30}},
+        {"readings up to yesterday", {Day(-20, 5), Day(-1, 5)}, {kToday - 29, 30}},
+        {"a day ahead of today (a clock set back since)",
+         {Day(-3, 5), Day(2, 5)},
+         {kToday - 29, 32}},
+        {"a last day that is no date",
+         {Day(-3, 5), {"2026-02-30", 5, 0, 0, 0, 0, 1}},
+         {kToday - 29, 30}},
+    };
+    for (const Case& c : cases) {
+        const ShownDays got = ShownDayRange(kToday - 29, kToday, c.days);
+        EXPECT_EQ(got.first, c.expected.first) << c.name;
+        EXPECT_EQ(got.count, c.expected.count) << c.name;
+    }
+}
+
+TEST(HistoryDaysTest, EachHistoryTheWindowCannotShowHasItsLine) {
+    const std::pair<HistorySource, const char*> cases[] = {
+        {HistorySource::Unknown, nullptr},
+        {HistorySource::Ours, nullptr},
+        {HistorySource::NoHive, "Истории пока нет: служба ещё не записала ни одного показания."},
+        {HistorySource::Missing, "Истории пока нет: служба ещё не записала ни одного показания."},
+        {HistorySource::Busy,
+         "История занята другой программой; окно покажет её, как только она освободится."},
+        {HistorySource::Unusable, "История не читается: файл хранилища недоступен или повреждён."},
+        {HistorySource::Newer,
+         "История записана более новой версией Ledgerix: эта версия её не показывает."},
+        {HistorySource::Damaged, "История повреждена: показать её нельзя."},
+    };
+    for (const auto& [source, line] : cases) {
+        const char* got = HistoryStatusText(source);
+        if (line == nullptr) {
+            EXPECT_EQ(got, nullptr) << static_cast<int>(source);
+        } else {
+            ASSERT_NE(got, nullptr) << static_cast<int>(source);
+            EXPECT_STREQ(got, line);
+        }
+    }
+    EXPECT_STREQ(CsvRefusalText(HistorySource::Busy), "история занята другой программой.");
+    for (const HistorySource source : {HistorySource::NoHive, HistorySource::Newer,
+                                       HistorySource::Damaged, HistorySource::Unusable}) {
+        EXPECT_STREQ(CsvRefusalText(source), "историю нельзя прочитать.");
+    }
+}
+
 TEST(HistoryDaysTest, APeriodEndsTodayAndAllBeginsAtTheFirstRecordedDay) {
     struct Case {
         HistoryPeriod period;
@@ -265,6 +332,54 @@ TEST(HistoryPlotTest, AmountsRiseFromTheBottomWithinTheArea) {
     const BalanceScale flat = BalanceScaleOf({Day(0, 0, 0, 50)});
     EXPECT_DOUBLE_EQ(flat.low, 49);
     EXPECT_DOUBLE_EQ(flat.high, 51);
+}
+
+TEST(HistoryPlotTest, TitlesFramesAndDatesEachHaveTheirOwnRoom) {
+    struct Case {
+        double height;
+        double line;
+        double gap;
+    } const cases[] = {{500, 16, 6}, {300, 24, 9}, {40, 16, 6}};  // the last: too short
+    for (const Case& c : cases) {
+        const PlotLayout layout = LayOutPlot(700, c.height, c.line, c.gap, 60, 14);
+        EXPECT_DOUBLE_EQ(layout.balance.left, 60);
+        EXPECT_DOUBLE_EQ(layout.balance.width, 626);
+        EXPECT_DOUBLE_EQ(layout.bars.width, layout.balance.width);
+        EXPECT_DOUBLE_EQ(layout.bars.height, layout.balance.height);
+        // A title's line, then the gap, then its frame; the parts twice the gap apart.
+        EXPECT_DOUBLE_EQ(layout.balance.top, layout.balanceTitle + c.line + c.gap);
+        EXPECT_DOUBLE_EQ(layout.barsTitle, layout.balance.Bottom() + 2 * c.gap);
+        EXPECT_DOUBLE_EQ(layout.bars.top, layout.barsTitle + c.line + c.gap);
+        EXPECT_DOUBLE_EQ(layout.dates, layout.bars.Bottom() + c.gap);
+        if (c.height > 3 * c.line + 5 * c.gap) {
+            EXPECT_DOUBLE_EQ(layout.dates + c.line, c.height) << c.height;
+        } else {
+            EXPECT_DOUBLE_EQ(layout.balance.height, 0) << c.height;
+        }
+    }
+}
+
+TEST(HistoryPlotTest, ADaysTipGivesItsFigures) {
+    HistoryDay over = Day(-5, 150.5, 0, 1250);
+    HistoryDay topped = Day(-10, 30, 500, 1400);
+    struct Case {
+        const HistoryDay* day;
+        std::int32_t rubDay;
+        char decimal;
+        const char* tip;
+    } const cases[] = {
+        {&over, 100, ',',
+         "15.03.2026\nПотрачено: 150,5 руб (больше бюджета 100 руб)\nПополнено: 0 руб\n"
+         "Баланс на конец дня: 1250 руб"},
+        {&over, 0, '.',  // no budget: no day goes over it
+         "15.03.2026\nПотрачено: 150.5 руб\nПополнено: 0 руб\nБаланс на конец дня: 1250 руб"},
+        {&topped, 100, ',',
+         "10.03.2026\nПотрачено: 30 руб\nПополнено: 500 руб\nБаланс на конец дня: 1400 руб"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DayTipText(*DayNumber(c.day->day), c.day, c.rubDay, c.decimal), c.tip);
+    }
+    EXPECT_EQ(DayTipText(kToday - 3, nullptr, 100, ','), "17.03.2026\nпоказаний нет");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <set>
 
+#include "core/axis_ticks.h"
 #include "core/history_plot.h"
 #include "core/history_view.h"
 #include "history_test_env.h"
@@ -205,6 +207,44 @@ TEST_F(HistoryWindowTest, BarsReachTheirFiguresInTheirColours) {
     EXPECT_NE(window->SummaryLabel->text().toStdString().find("Потрачено за период: 320 руб"),
               std::string::npos)
         << window->SummaryLabel->text().toStdString();
+}
+
+TEST_F(HistoryWindowTest, EachButtonsTextHasTheStylesMarginEitherSide) {
+    SeedAll();
+    const auto window = Open();
+    const QStyle& style = *window->style();
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (!button->isVisible()) continue;
+        // Within the frame, the style's margin clear on each side of the text.
+        const int side = style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) +
+                         style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        EXPECT_GE(button->width(), text + 2 * side) << button->text().toStdString();
+    }
+}
+
+TEST_F(HistoryWindowTest, LightGridlinesCrossTheBarsAtTheirScalesSteps) {
+    SeedAll();
+    const auto window = Open();
+    const HistoryPlot& plot = *window->Plot;
+    const Picture picture = Paint(*window);
+    const PlotRect bars = plot.BarArea();
+    const double line = QFontMetricsF(plot.font()).height();
+    const double top = BarScaleTop(plot.Data().days, kBudget);
+    const std::vector<double> ticks = AmountTicks(0.0, top, MostAmountTicks(bars.height, line));
+    ASSERT_GE(ticks.size(), 3u);
+    const QColor base = plot.palette().color(QPalette::Base);
+    // A Saturday without readings: no bar and no date's line down its column.
+    const double x = DayColumn(bars, 30, 9).Middle();
+    ASSERT_FALSE(BarTop(*window, picture, kToday - 20).has_value());
+    for (const double tick : ticks) {
+        if (tick <= 0.0 || tick == kBudget) continue;  // the frame, the budget's dashes
+        const double y = std::round(AmountY(bars, tick, 0.0, top));
+        const QColor grid = picture.At(x, y);
+        EXPECT_NE(grid, base) << "no line at " << tick;
+        EXPECT_GT(grid.lightness(), 160) << "the line at " << tick << " is not light";
+        EXPECT_EQ(picture.At(x, y + 3), base) << "more than a line at " << tick;
+    }
 }
 
 TEST_F(HistoryWindowTest, APeriodButtonChangesTheDaysShown) {

@@ -1,10 +1,11 @@
 # Checks that no source file includes from a layer above its own:
 #   platform < registry < core < ui < app, and the tools use platform, registry and core only.
-# Qt headers are for ui, app and platform/qt alone, but for a tool's use of Qt's non-window
-# modules (QtCore, QtDBus: a header found in one of QT_TOOL_DIRS); platform/qt is for ui and
-# app, the test doubles of platform/fakes for nothing but themselves, and no include climbs
-# out with "../". The Wayland client (platform/wayland) is for the display's code alone (ui,
-# app, platform/qt), and the Wayland protocols' headers are for platform/wayland alone.
+# Qt headers are for ui, app and platform/qt alone, but for the use of Qt's non-window
+# modules (QtCore, QtDBus: a header found in one of QT_TOOL_DIRS) by a tool and by
+# platform/dbus; platform/qt is for ui and app, platform/dbus for them and the tools, the test
+# doubles of platform/fakes for nothing but themselves, and no include climbs out with "../".
+# The Wayland client (platform/wayland) is for the display's code alone (ui, app,
+# platform/qt), and the Wayland protocols' headers are for platform/wayland alone.
 #   cmake -DROOT=<tree holding src/ and tools/> [-DQT_TOOL_DIRS=<dir;dir>] -P check_layers.cmake
 # Prints one line for each include that breaks the rule and fails when there is any.
 if(NOT ROOT)
@@ -45,6 +46,10 @@ foreach(file ${files})
   if(layer MATCHES "^(ui|app)$" OR file MATCHES "^src/platform/qt/")
     set(may_use_qt TRUE)
   endif()
+  set(may_use_qt_modules FALSE)
+  if(layer STREQUAL "tools" OR file MATCHES "^src/platform/dbus/")
+    set(may_use_qt_modules TRUE)
+  endif()
   set(speaks_wayland FALSE)
   if(file MATCHES "^src/platform/wayland/")
     set(speaks_wayland TRUE)
@@ -66,7 +71,7 @@ foreach(file ${files})
     elseif(quote STREQUAL "<")
       if(NOT may_use_qt AND header MATCHES "^Q")
         set(tool_module FALSE)
-        if(layer STREQUAL "tools")
+        if(may_use_qt_modules)
           foreach(dir ${QT_TOOL_DIRS})
             get_filename_component(module ${dir} NAME)
             if(EXISTS ${dir}/${header} OR header MATCHES "^${module}/")
@@ -84,6 +89,8 @@ foreach(file ${files})
       set(problem "the test doubles are for the tests")
     elseif(header MATCHES "^platform/qt/" AND NOT may_use_qt)
       set(problem "the Qt platform is for the window layer")
+    elseif(header MATCHES "^platform/dbus/" AND NOT may_use_qt AND NOT may_use_qt_modules)
+      set(problem "the D-Bus platform is for the window layer and the tools")
     elseif(header MATCHES "^platform/wayland/" AND NOT may_use_qt AND NOT speaks_wayland)
       set(problem "the Wayland client is for the window layer")
     elseif(target AND DEFINED rank_${target})

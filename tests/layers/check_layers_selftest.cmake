@@ -14,6 +14,8 @@ set(expected
     "tools/some-tool/uses_window.cpp: includes platform/fakes/fake_platform.h: the test doubles"
     "tools/some-tool/uses_window.cpp: includes ../../src/ui/notification_window.h: climbs out"
     "tools/some-tool/uses_window.cpp: includes QWidget: a Qt header outside the window layer"
+    "src/platform/dbus/with_widgets.cpp: includes QWidget: a Qt header outside the window layer"
+    "src/core/uses_dbus.cpp: includes platform/dbus/modem_manager_objects.h: the D-Bus platform"
     "src/core/shows_band.cpp: includes platform/wayland/layer_band.h: the Wayland client is for"
     "src/ui/speaks_wayland.cpp: includes wayland-client.h: the Wayland protocol is platform/wa"
     "src/ui/speaks_wayland.cpp: includes xdg-shell-client-protocol.h: the Wayland protocol is")
@@ -26,7 +28,7 @@ endforeach()
 if(all MATCHES "fine\\.cpp|local\\.h|service_state\\.h|QTimer|QDBusMessage|glue\\.cpp")
   message(FATAL_ERROR "the layer check blamed an include within the rule:\n${all}")
 endif()
-if(NOT all MATCHES "check_layers: 9 include\\(s\\) run back up a layer")
+if(NOT all MATCHES "check_layers: 11 include\\(s\\) run back up a layer")
   message(FATAL_ERROR "the layer check counted otherwise:\n${all}")
 endif()
 message("the layer check caught every planted include")

@@ -21,6 +21,7 @@
 #include "registry/hive.h"
 #include "scratch.h"
 #include "session_bus.h"
+#include "settings_controls.h"
 #include "ui/application.h"
 #include "ui/settings_window.h"
 
@@ -120,8 +121,8 @@ TEST_F(SettingsMirrorTest, TheBoxShowsWhatTheServiceDoesAndSaveStoresTheUsersCho
             ASSERT_TRUE(bus_.ServeScreenReader(c.reader == Reader::On)) << c.what;
         }
         std::unique_ptr<SettingsWindow> form = Open();
-        EXPECT_EQ(form->MirrorCheckBox->isChecked(), c.shown) << c.what;
-        if (c.clicked) form->MirrorCheckBox->click();
+        EXPECT_EQ(controls::MirrorCheckBox(*form)->isChecked(), c.shown) << c.what;
+        if (c.clicked) controls::MirrorCheckBox(*form)->click();
         EXPECT_EQ(SaveAndRead(*form), c.saved) << c.what;
     }
 }
@@ -131,11 +132,11 @@ TEST_F(SettingsMirrorTest, AClickBeforeTheAnswerIsKept) {
     ASSERT_TRUE(bus_.ServeScreenReader(true));
     auto form = std::make_unique<SettingsWindow>(application_);
     form->FormCreate();
-    form->MirrorCheckBox->click();
-    form->MirrorCheckBox->click();  // unchecked again, by the user
+    controls::MirrorCheckBox(*form)->click();
+    controls::MirrorCheckBox(*form)->click();  // unchecked again, by the user
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return form->findChildren<QDBusPendingCallWatcher*>().isEmpty(); }, 30000));
-    EXPECT_FALSE(form->MirrorCheckBox->isChecked());
+    EXPECT_FALSE(controls::MirrorCheckBox(*form)->isChecked());
     EXPECT_EQ(SaveAndRead(*form), 0u);
 }
 
@@ -147,14 +148,16 @@ TEST_F(SettingsMirrorTest, EveryControlHasAnAccessibleNameAndDescription) {
         QString name;
     } named[] = {
         {form.get(), QString::fromUtf8("Ledgerix: Настройки")},
-        {form->LogPathEdit, QString::fromUtf8("Путь к KAM лог файлу")},
-        {form->BrowseButton, QString::fromUtf8("Найти лог файл")},
-        {form->RubDaySpinEdit, QString::fromUtf8("Дневной бюджет, рублей в день")},
-        {form->MirrorCheckBox, QString::fromUtf8("Дублировать в уведомления рабочего стола")},
-        {form->HistoryButton, QString::fromUtf8("История")},
-        {form->SaveButton, QString::fromUtf8("Сохранить настройки")},
-        {form->VersionLabel, QString::fromUtf8("Версия: ") + QString::fromUtf8(kVersion)},
-        {form->WarningLabel, QString::fromUtf8("ВНИМАНИЕ! Файл будет перезаписан!")},
+        {controls::LogPathEdit(*form), QString::fromUtf8("Путь к KAM лог файлу")},
+        {controls::BrowseButton(*form), QString::fromUtf8("Найти лог файл")},
+        {controls::RubDaySpinEdit(*form), QString::fromUtf8("Дневной бюджет, рублей в день")},
+        {controls::MirrorCheckBox(*form),
+         QString::fromUtf8("Дублировать в уведомления рабочего стола")},
+        {controls::HistoryButton(*form), QString::fromUtf8("История")},
+        {controls::SaveButton(*form), QString::fromUtf8("Сохранить настройки")},
+        {controls::VersionLabel(*form),
+         QString::fromUtf8("Версия: ") + QString::fromUtf8(kVersion)},
+        {controls::WarningLabel(*form), QString::fromUtf8("ВНИМАНИЕ! Файл будет перезаписан!")},
     };
     for (const auto& c : named) {
         EXPECT_EQ(c.control->accessibleName(), c.name) << c.control->objectName().toStdString();
@@ -169,7 +172,8 @@ TEST_F(SettingsMirrorTest, EveryControlHasAnAccessibleNameAndDescription) {
     }
     // A label's name is what it shows, but for the two that show what is going on.
     for (QLabel* label : form->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        if (label == form->StatusLabel || label == form->CheckResultLabel) continue;
+        if (label == controls::StatusLabel(*form) || label == controls::CheckResultLabel(*form))
+            continue;
         EXPECT_EQ(label->accessibleName(), label->text()) << label->objectName().toStdString();
     }
 }

@@ -12,11 +12,18 @@
 
 namespace ledgerix::testing {
 
+// The hive's file opened as another tool would, waiting as long as the program does for a
+// service that is storing at that moment (without it a read may come back empty).
+inline bool OpenRaw(const std::string& path, int flags, sqlite3** db) {
+    if (sqlite3_open_v2(path.c_str(), db, flags, nullptr) != SQLITE_OK) return false;
+    sqlite3_busy_timeout(*db, 5000);
+    return true;
+}
+
 // Runs SQL on the file; true when it all ran.
 inline bool RawExec(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                              nullptr) == SQLITE_OK &&
+    bool ok = OpenRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db) &&
               sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
@@ -26,7 +33,7 @@ inline bool RawExec(const std::string& path, const std::string& sql) {
 inline std::optional<std::int64_t> RawInt(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
     std::optional<std::int64_t> result;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (OpenRaw(path, SQLITE_OPEN_READONLY, &db)) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW) {
@@ -41,7 +48,7 @@ inline std::optional<std::int64_t> RawInt(const std::string& path, const std::st
 inline std::optional<std::string> RawText(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
     std::optional<std::string> result;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (OpenRaw(path, SQLITE_OPEN_READONLY, &db)) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW) {

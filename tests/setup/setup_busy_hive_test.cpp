@@ -26,6 +26,7 @@
 #include "platform/fakes/fake_platform.h"
 #include "registry/hive.h"
 #include "scratch.h"
+#include "settings_controls.h"
 #include "ui/application.h"
 #include "ui/settings_window.h"
 
@@ -82,14 +83,14 @@ class SetupBusyHiveTest : public ::testing::Test {
     // "Найти ..." answered with `file` in the real dialog.
     static void Choose(SettingsWindow& form, const std::string& file) {
         QTimer::singleShot(0, &form, [&] {
-            auto* name =
-                form.LogFileOpenDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* name = controls::LogFileOpenDialog(form)->findChild<QLineEdit*>(
+                QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
             name->setText(QString::fromStdString(file));
-            static_cast<QDialog*>(form.LogFileOpenDialog)->accept();
+            static_cast<QDialog*>(controls::LogFileOpenDialog(form))->accept();
         });
         form.BrowseButtonClick();
-        ASSERT_EQ(form.LogPathEdit->text(), QString::fromStdString(file));
+        ASSERT_EQ(controls::LogPathEdit(form)->text(), QString::fromStdString(file));
     }
 
     // Runs a handler; the exit status when it ended the process, none when it returned.
@@ -144,21 +145,21 @@ TEST_P(SetupUnreadBudgetTest, AFailedReadIsShownAndOnlyWhatTheUserGaveIsSaved) {
     std::unique_ptr<SettingsWindow> form = Open();
     // The window is up while the hive is still busy, and says why its fields are empty.
     EXPECT_EQ(Status(*form), kReading);
-    EXPECT_FALSE(form->SaveButton->isEnabled());
+    EXPECT_FALSE(controls::SaveButton(*form)->isEnabled());
     ASSERT_TRUE(WaitForStatus(*form, kReadFailed)) << Status(*form).toStdString();
-    EXPECT_TRUE(form->SaveButton->isEnabled());
+    EXPECT_TRUE(controls::SaveButton(*form)->isEnabled());
 
     // The message is whole and in the free space above the Save button.
     const auto* status = form->findChild<QLabel*>(QStringLiteral("StatusLabel"));
     EXPECT_GE(status->height(), status->heightForWidth(status->width()));
-    for (QWidget* control :
-         {static_cast<QWidget*>(form->InfoLabel2), static_cast<QWidget*>(form->SaveButton)}) {
+    for (QWidget* control : {static_cast<QWidget*>(controls::InfoLabel2(*form)),
+                             static_cast<QWidget*>(controls::SaveButton(*form))}) {
         EXPECT_FALSE(status->geometry().intersects(control->geometry()))
             << control->objectName().toStdString();
     }
 
     Choose(*form, log);
-    GetParam().touch(form->RubDaySpinEdit);
+    GetParam().touch(controls::RubDaySpinEdit(*form));
     holder.reset();
     EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
 
@@ -198,9 +199,9 @@ TEST_F(SetupBusyHiveTest, ALateReadFillsOnlyWhatTheUserLeftAlone) {
     holder.reset();
     ASSERT_TRUE(WaitForStatus(*form, QString())) << Status(*form).toStdString();
 
-    EXPECT_EQ(form->LogPathEdit->text(), QString::fromStdString(log));
-    EXPECT_EQ(form->RubDaySpinEdit->value(), 150);
-    EXPECT_TRUE(form->SaveButton->isEnabled());
+    EXPECT_EQ(controls::LogPathEdit(*form)->text(), QString::fromStdString(log));
+    EXPECT_EQ(controls::RubDaySpinEdit(*form)->value(), 150);
+    EXPECT_TRUE(controls::SaveButton(*form)->isEnabled());
 }
 
 TEST_F(SetupBusyHiveTest, ASaveOverABusyHiveSaysSoKeepsTheWindowAndALaterSaveStores) {
@@ -213,17 +214,17 @@ TEST_F(SetupBusyHiveTest, ASaveOverABusyHiveSaysSoKeepsTheWindowAndALaterSaveSto
     std::unique_ptr<SettingsWindow> form = Open();
     ASSERT_EQ(Status(*form), QString());
     Choose(*form, log);
-    form->RubDaySpinEdit->setValue(75);
+    controls::RubDaySpinEdit(*form)->setValue(75);
     const auto before = scratch_.Picture();
 
     auto holder = std::make_unique<LockHolder>(scratch_.HiveFile());
     ASSERT_TRUE(holder->held());
     EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), std::nullopt);
     EXPECT_EQ(Status(*form), kSaving);
-    EXPECT_FALSE(form->SaveButton->isEnabled());
+    EXPECT_FALSE(controls::SaveButton(*form)->isEnabled());
     ASSERT_TRUE(WaitForStatus(*form, kSaveFailed)) << Status(*form).toStdString();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->SaveButton->isEnabled());
+    EXPECT_TRUE(controls::SaveButton(*form)->isEnabled());
     holder.reset();
     EXPECT_EQ(scratch_.Picture(), before);
 

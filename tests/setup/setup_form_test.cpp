@@ -33,6 +33,7 @@
 #include "platform/fakes/fake_platform.h"
 #include "registry/hive.h"
 #include "scratch.h"
+#include "settings_controls.h"
 #include "ui/application.h"
 #include "ui/settings_window.h"
 
@@ -93,7 +94,7 @@ class SetupFormTest : public ::testing::Test {
                        Answer answer) {
         bool answered = false;
         QTimer::singleShot(0, &form, [&] {
-            QFileDialog* dialog = form.LogFileOpenDialog;
+            QFileDialog* dialog = controls::LogFileOpenDialog(form);
             answered = dialog->isVisible() && dialog->isModal();
             if (file) {
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -144,10 +145,10 @@ TEST_F(SetupFormTest, WithNothingStoredSaveDoesNothingAndTheWindowStays) {
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
 
-    EXPECT_EQ(form->LogPathEdit->text(), QString());
-    EXPECT_EQ(form->RubDaySpinEdit->value(), 0);
-    EXPECT_EQ(Ending([&] { form->SaveButton->click(); }), std::nullopt);
-    EXPECT_EQ(Ending([&] { form->SaveButton->click(); }), std::nullopt);
+    EXPECT_EQ(controls::LogPathEdit(*form)->text(), QString());
+    EXPECT_EQ(controls::RubDaySpinEdit(*form)->value(), 0);
+    EXPECT_EQ(Ending([&] { controls::SaveButton(*form)->click(); }), std::nullopt);
+    EXPECT_EQ(Ending([&] { controls::SaveButton(*form)->click(); }), std::nullopt);
 
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(fs::exists(scratch_.HiveFile()));
@@ -155,23 +156,24 @@ TEST_F(SetupFormTest, WithNothingStoredSaveDoesNothingAndTheWindowStays) {
 
 TEST_F(SetupFormTest, VersionLabelIsTheWordAColonABlankAndTheVersion) {
     std::unique_ptr<SettingsWindow> form = Open();
-    EXPECT_EQ(form->VersionLabel->text(),
+    EXPECT_EQ(controls::VersionLabel(*form)->text(),
               QString::fromUtf8("Версия: ") + QString::fromUtf8(kVersion));
 }
 
 TEST_F(SetupFormTest, StoredPathIsShownAsStoredEvenWhenTheFileIsGone) {
     StoreSettings(u"/media/card/KAM/журнал звонков.log", 10);
     std::unique_ptr<SettingsWindow> form = Open();
-    EXPECT_EQ(form->LogPathEdit->text(), QString::fromUtf8("/media/card/KAM/журнал звонков.log"));
+    EXPECT_EQ(controls::LogPathEdit(*form)->text(),
+              QString::fromUtf8("/media/card/KAM/журнал звонков.log"));
 }
 
 TEST_F(SetupFormTest, ThePathBoxTakesNoTyping) {
     StoreSettings(u"/var/log/kam.log", 10);
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
-    QTest::keyClicks(form->LogPathEdit, QStringLiteral("xyz"));
-    QTest::keyClick(form->LogPathEdit, Qt::Key_Backspace);
-    EXPECT_EQ(form->LogPathEdit->text(), QStringLiteral("/var/log/kam.log"));
+    QTest::keyClicks(controls::LogPathEdit(*form), QStringLiteral("xyz"));
+    QTest::keyClick(controls::LogPathEdit(*form), Qt::Key_Backspace);
+    EXPECT_EQ(controls::LogPathEdit(*form)->text(), QStringLiteral("/var/log/kam.log"));
 }
 
 // --- Save ---------------------------------------------------------------------------------
@@ -192,7 +194,7 @@ TEST_P(SetupFormBudgetTest, StoredBudgetIsShownWithinRangeAndSavedAsShown) {
     const BudgetCase& c = GetParam();
     StoreSettings(u"/var/log/kam.log", c.stored);
     std::unique_ptr<SettingsWindow> form = Open();
-    EXPECT_EQ(form->RubDaySpinEdit->value(), c.shown);
+    EXPECT_EQ(controls::RubDaySpinEdit(*form)->value(), c.shown);
 
     EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
 
@@ -213,8 +215,8 @@ TEST_F(SetupFormTest, ABudgetTypedAsZeroIsStoredAsZero) {
     StoreSettings(u"/var/log/kam.log", 120);
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
-    QTest::keyClick(form->RubDaySpinEdit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(form->RubDaySpinEdit, QStringLiteral("0"));
+    QTest::keyClick(controls::RubDaySpinEdit(*form), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(controls::RubDaySpinEdit(*form), QStringLiteral("0"));
 
     EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
 
@@ -229,8 +231,8 @@ TEST_F(SetupFormTest, SaveStoresTheChosenFileTheBudgetAndRewritesTheShortcut) {
     std::unique_ptr<SettingsWindow> form = Open();
 
     Choose(*form, log);
-    ASSERT_EQ(form->LogPathEdit->text(), QString::fromStdString(log));
-    form->RubDaySpinEdit->setValue(75);
+    ASSERT_EQ(controls::LogPathEdit(*form)->text(), QString::fromStdString(log));
+    controls::RubDaySpinEdit(*form)->setValue(75);
     EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
 
     EXPECT_EQ(Stored("logpath"), Text(std::u16string(log.begin(), log.end())));
@@ -276,10 +278,10 @@ TEST_P(SetupFormFailingSaveTest, SaysSoAndKeepsTheWindowUnlessOnlyTheShortcutIsM
         EXPECT_EQ(Stored("rubday"), Dword(0));
     } else {
         EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), std::nullopt);
-        EXPECT_TRUE(form->StatusLabel->isVisibleTo(form.get()));
-        EXPECT_EQ(form->StatusLabel->text(),
+        EXPECT_TRUE(controls::StatusLabel(*form)->isVisibleTo(form.get()));
+        EXPECT_EQ(controls::StatusLabel(*form)->text(),
                   QString::fromUtf8("Настройки не сохранены: хранилище недоступно для записи."));
-        EXPECT_TRUE(form->SaveButton->isEnabled());
+        EXPECT_TRUE(controls::SaveButton(*form)->isEnabled());
         EXPECT_EQ(scratch_.Picture(), before);  // the foreign file untouched, nothing made
     }
 }
@@ -312,18 +314,18 @@ TEST_F(SetupFormTest, CancellingTheDialogChangesNothing) {
     for (const std::u16string& stored : {std::u16string(), std::u16string(u"/var/log/kam.log")}) {
         if (!stored.empty()) StoreSettings(stored, 10);
         std::unique_ptr<SettingsWindow> form = Open();
-        const QString before = form->LogPathEdit->text();
+        const QString before = controls::LogPathEdit(*form)->text();
         Browse(*form, std::nullopt, Answer::Cancel);
-        EXPECT_EQ(form->LogPathEdit->text(), before);
+        EXPECT_EQ(controls::LogPathEdit(*form)->text(), before);
         // A file picked in the dialog and then cancelled all the same.
         Browse(*form, picked, Answer::Cancel);
-        EXPECT_EQ(form->LogPathEdit->text(), before);
+        EXPECT_EQ(controls::LogPathEdit(*form)->text(), before);
     }
 }
 
 TEST_F(SetupFormTest, TheDialogAsksForAnExistingFileAndListsHiddenOnes) {
     std::unique_ptr<SettingsWindow> form = Open();
-    const QFileDialog& dialog = *form->LogFileOpenDialog;
+    const QFileDialog& dialog = *controls::LogFileOpenDialog(*form);
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_TRUE(dialog.filter().testFlag(QDir::Hidden));
@@ -344,7 +346,7 @@ TEST_F(SetupFormTest, TheDialogsOwnTextsAreRussianWhateverTheLocale) {
         GTEST_SKIP() << "Qt's Russian translation is not installed (qt6-translations-l10n)";
     }
     std::unique_ptr<SettingsWindow> form = Open();
-    const QFileDialog& dialog = *form->LogFileOpenDialog;
+    const QFileDialog& dialog = *controls::LogFileOpenDialog(*form);
     const auto* buttons = dialog.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
     QPushButton* accept = nullptr;
@@ -366,7 +368,7 @@ TEST_F(SetupFormTest, CloseEndsWithStatusZeroAndStoresNothing) {
     std::unique_ptr<ClosableForm> form = Open();
     form->show();
     Choose(*form, log);
-    form->RubDaySpinEdit->setValue(99);
+    controls::RubDaySpinEdit(*form)->setValue(99);
     const auto before = scratch_.Picture();
 
     // The close event straight to the window's handler: an exception must not cross Qt's
@@ -394,11 +396,11 @@ TEST_F(SetupFormTest, SaveButtonRunsAlongTheBottomEdgeAcrossTheWidth) {
     for (const QSize size : {QSize(470, 759), QSize(600, 800)}) {
         form->resize(size);
         QApplication::processEvents();
-        const QRect button = form->SaveButton->geometry();
+        const QRect button = controls::SaveButton(*form)->geometry();
         EXPECT_EQ(button.left(), 0);
         EXPECT_EQ(button.width(), size.width());
         EXPECT_EQ(button.bottom(), size.height() - 1);
-        EXPECT_EQ(button.height(), form->SaveButton->sizeHint().height());
+        EXPECT_EQ(button.height(), controls::SaveButton(*form)->sizeHint().height());
     }
 }
 
@@ -406,13 +408,19 @@ TEST_F(SetupFormTest, EveryTextFitsItsControlAndNoControlsOverlap) {
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
     const std::vector<QWidget*> controls = {
-        form->KAMLogFileLabel, form->LogPathEdit,    form->BrowseButton,      form->WarningLabel,
-        form->BeWarnedLabel,   form->RubDaySpinEdit, form->RubPerDayLabel,    form->ZeroIgnoreLabel,
-        form->InfoLabel1,      form->VersionLabel,   form->InfoLabel2,        form->SaveButton,
-        form->MirrorCheckBox,  form->HistoryButton,  form->ModemSectionLabel, form->ModemLabel,
-        form->ModemCombo,      form->CodeLabel,      form->CodeEdit,          form->IntervalLabel,
-        form->IntervalCombo,   form->CheckButton,    form->CheckResultLabel,  form->PatternLabel,
-        form->PatternEdit};
+        controls::KAMLogFileLabel(*form),   controls::LogPathEdit(*form),
+        controls::BrowseButton(*form),      controls::WarningLabel(*form),
+        controls::BeWarnedLabel(*form),     controls::RubDaySpinEdit(*form),
+        controls::RubPerDayLabel(*form),    controls::ZeroIgnoreLabel(*form),
+        controls::InfoLabel1(*form),        controls::VersionLabel(*form),
+        controls::InfoLabel2(*form),        controls::SaveButton(*form),
+        controls::MirrorCheckBox(*form),    controls::HistoryButton(*form),
+        controls::ModemSectionLabel(*form), controls::ModemLabel(*form),
+        controls::ModemCombo(*form),        controls::CodeLabel(*form),
+        controls::CodeEdit(*form),          controls::IntervalLabel(*form),
+        controls::IntervalCombo(*form),     controls::CheckButton(*form),
+        controls::CheckResultLabel(*form),  controls::PatternLabel(*form),
+        controls::PatternEdit(*form)};
     for (QWidget* control : controls) {
         EXPECT_TRUE(form->rect().contains(control->geometry()))
             << control->objectName().toStdString();
@@ -433,17 +441,18 @@ TEST_F(SetupFormTest, EveryTextFitsItsControlAndNoControlsOverlap) {
 
 TEST_F(SetupFormTest, TabGoesFromThePathToBrowseToSaveToTheBudget) {
     std::unique_ptr<SettingsWindow> form = Open();
-    const std::vector<QWidget*> expected = {form->LogPathEdit, form->BrowseButton, form->SaveButton,
-                                            form->RubDaySpinEdit};
+    const std::vector<QWidget*> expected = {
+        controls::LogPathEdit(*form), controls::BrowseButton(*form), controls::SaveButton(*form),
+        controls::RubDaySpinEdit(*form)};
     std::vector<QWidget*> order;
-    QWidget* widget = form->LogPathEdit;
+    QWidget* widget = controls::LogPathEdit(*form);
     do {
         if (std::find(expected.begin(), expected.end(), widget) != expected.end() &&
             (widget->focusPolicy() & Qt::TabFocus)) {
             order.push_back(widget);
         }
         widget = widget->nextInFocusChain();
-    } while (widget != form->LogPathEdit);
+    } while (widget != controls::LogPathEdit(*form));
     EXPECT_EQ(order, expected);
 }
 

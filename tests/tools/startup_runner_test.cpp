@@ -247,6 +247,27 @@ TEST_F(StartupRunner, FirstRunWithoutTheProgramBesideItSetsNothingUp) {
     EXPECT_FALSE(Exists(config_));
 }
 
+// Where the build made it, the runner's first run points at the build's own src/ledgerix;
+// in a build tree without one, the message names that place and not the runner's folder.
+TEST_F(StartupRunner, FromABuildTreeTheFirstRunTakesTheBuildsLedgerix) {
+    const auto built = Run({"--dry-run"});
+    EXPECT_EQ(built.status, 0) << built.err;
+    EXPECT_NE(built.out.find("0#\"" + std::string(LEDGERIX_EXE) + "\" /service"), std::string::npos)
+        << built.out;
+    EXPECT_EQ(built.err, "");
+
+    const std::string tree = dir_ / "build";
+    const std::string runner = tree + "/tools/ledgerix-startup/ledgerix-startup";
+    CopyProgram(LEDGERIX_STARTUP_EXE, runner);
+    const auto missing = Run({"--dry-run"}, runner);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no ledgerix at " + tree + "/src/ledgerix to start"),
+              std::string::npos)
+        << missing.err;
+    EXPECT_FALSE(Exists(hive_));
+    EXPECT_FALSE(Exists(config_));
+}
+
 TEST_F(StartupRunner, AStartUpValueThatIsNoFolderStartsNothingAndStaysAsItIs) {
     Shortcut("a.lnk", "0#\"" + marker_ + "\" never\r\n");
     const Value cases[] = {

@@ -1,7 +1,8 @@
 // The real settings window on a virtual X server (Xvfb), in this process, against a
-// ModemManager stand-in on a private bus and the real ledgerix-ussd beside the real ledgerix:
-// the modems listed as they come and go, the code looked up, "Проверить баланс", the failures'
-// lines, Save with an interval (the hive, the shortcut, the poller) and Save with nothing.
+// ModemManager stand-in on a private bus and the real ledgerix-ussd beside the real ledgerix,
+// end to end: the modems listed as they come and go, the code looked up, "Проверить баланс"
+// and Save with an interval (the hive, the shortcut, the poller). What the window makes of
+// each answer is core/settings_form's, tested in tests/setup/settings_form_test.cpp.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include "registry/hive.h"
 #include "registry/service_lock.h"
 #include "scratch.h"
+#include "settings_controls.h"
 #include "ui/application.h"
 #include "ui/settings_window.h"
 
@@ -49,6 +51,8 @@ class ModemWindow : public ::testing::Test {
   protected:
     ModemWindow() {
         platform_.files.executablePath = LEDGERIX_BINARY;
+        platform_.locale.decimal = ',';  // a Russian locale
+        platform_.locale.thousand = ' ';
         application_.SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
         setenv("XDG_STATE_HOME", (scratch_.Root() + "/state").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (scratch_.Root() + "/config").c_str(), 1);
@@ -86,15 +90,16 @@ class ModemWindow : public ::testing::Test {
     }
     static QStringList Modems(const SettingsWindow& form) {
         QStringList names;
-        for (int i = 0; i < form.ModemCombo->count(); ++i) names << form.ModemCombo->itemText(i);
+        for (int i = 0; i < controls::ModemCombo(form)->count(); ++i)
+            names << controls::ModemCombo(form)->itemText(i);
         return names;
     }
     // Presses "Проверить баланс" and waits for what it shows.
     static QString Check(SettingsWindow& form) {
-        QTest::mouseClick(form.CheckButton, Qt::LeftButton);
-        EXPECT_FALSE(form.CheckButton->isEnabled());  // one request at a time
-        EXPECT_TRUE(WaitFor([&] { return form.CheckButton->isEnabled(); }));
-        return form.CheckResultLabel->text();
+        QTest::mouseClick(controls::CheckButton(form), Qt::LeftButton);
+        EXPECT_FALSE(controls::CheckButton(form)->isEnabled());  // one request at a time
+        EXPECT_TRUE(WaitFor([&] { return controls::CheckButton(form)->isEnabled(); }));
+        return controls::CheckResultLabel(form)->text();
     }
 
     testing::ModemStandIn& standIn_ = ModemStandInForTheWindow();
@@ -106,123 +111,13 @@ class ModemWindow : public ::testing::Test {
     Application application_{argc_, argv_, platform_.services};
 };
 
-TEST_F(ModemWindow, TheModemsAreListedWithTheirOperatorAndCodeAndFollowPlugging) {
+// From the first modem to the poller and back: the list follows the modems plugged in and
+// out, each one's code is looked up for its operator, the check shows the reply and asks for
+// a pattern when it found no amount, Save stores, writes the shortcut and starts a poller, and
+// the window opened again with the interval off removes the shortcut and ends the poller.
+TEST_F(ModemWindow, TheListFollowsTheModemsTheCheckShowsTheReplyAndSaveStartsAPoller) {
     ASSERT_TRUE(standIn_.Serve(R"({"manufacturer": "Huawei", "model": "E3372",
                                     "operator": "25001", "operator_name": "MTS"})"));
-    const auto form = Open();
-    ASSERT_TRUE(WaitFor([&] { return form->CodeEdit->text() == QStringLiteral("*100#"); }))
-        << Modems(*form).join(u'|').toStdString();
-    EXPECT_EQ(Modems(*form), QStringList{QString::fromUtf8("Huawei E3372 — MTS")});
-
-    ASSERT_TRUE(standIn_.Plug(R"({"index": 1, "manufacturer": "ZTE", "model": "MF833",
-                                  "operator": "25020", "operator_name": "Tele2"})"));
-    ASSERT_TRUE(WaitFor([&] { return form->ModemCombo->count() == 2; }));
-    EXPECT_EQ(Modems(*form), (QStringList{QString::fromUtf8("Huawei E3372 — MTS"),
-                                          QString::fromUtf8("ZTE MF833 — Tele2")}));
-
-    ASSERT_TRUE(standIn_.Unplug(0));
-    ASSERT_TRUE(WaitFor([&] { return form->ModemCombo->count() == 1; }));
-    EXPECT_EQ(Modems(*form), QStringList{QString::fromUtf8("ZTE MF833 — Tele2")});
-
-    ASSERT_TRUE(standIn_.Unplug(1));
-    ASSERT_TRUE(WaitFor([&] { return !form->ModemCombo->isEnabled(); }));
-    EXPECT_EQ(Modems(*form), QStringList{QString::fromUtf8("нет модема")});
-}
-
-TEST_F(ModemWindow, AnOperatorWithNoKnownCodeLeavesTheFieldEmptyAndSaysWhereTheCodeGoes) {
-    ASSERT_TRUE(standIn_.Serve(R"({"operator": "25020", "operator_name": "Tele2"})"));
-    const auto form = Open();
-    ASSERT_TRUE(WaitFor([&] { return !form->CheckResultLabel->text().isEmpty(); }));
-    EXPECT_EQ(form->CodeEdit->text(), QString());
-    EXPECT_EQ(form->CheckResultLabel->text(),
-              QString::fromUtf8("Код запроса баланса для оператора «Tele2» (25020) неизвестен: "
-                                "введите его в поле «Код USSD»."));
-}
-
-TEST_F(ModemWindow, CheckShowsTheReplyAndTheBalanceOrAsksForAPatternReadAgainAtOnce) {
-    ASSERT_TRUE(standIn_.Serve(R"({"replies": ["Баланс: 87,50 руб, оплачено до 20.12.2026",
-                                               "Баланс,50 руб"]})"));
-    const auto form = Open();
-    ASSERT_TRUE(WaitFor([&] { return form->CodeEdit->text() == QStringLiteral("*100#"); }));
-    EXPECT_EQ(Check(*form), QString::fromUtf8("Ответ оператора: Баланс: 87,50 руб, оплачено до "
-                                              "20.12.2026\nБаланс: 87,50 руб, оплачено до "
-                                              "20.12.2026"));
-    EXPECT_FALSE(form->PatternEdit->isVisible());
-
-    // ",50" could be 0.50 as well as 50: no amount, and the field for the pattern.
-    EXPECT_EQ(Check(*form),
-              QString::fromUtf8("Ответ оператора: Баланс,50 руб\nСумма в ответе не найдена: "
-                                "укажите шаблон, в котором сумма стоит в скобках."));
-    EXPECT_TRUE(form->PatternEdit->isVisible());
-    const std::string asked = standIn_.Calls();
-    QTest::keyClicks(form->PatternEdit, QStringLiteral(",(\\d+) "));
-    ASSERT_TRUE(WaitFor([&] {
-        return form->CheckResultLabel->text().endsWith(QString::fromUtf8("Баланс: 50 руб"));
-    })) << form->CheckResultLabel->text().toStdString();
-    EXPECT_EQ(standIn_.Calls(), asked);  // read again, not asked again
-}
-
-struct WindowFailure {
-    const char* name;
-    std::string parameters;  // empty: no ModemManager on the bus
-    const char* line;
-};
-
-TEST_F(ModemWindow, EachFailureShowsItsLine) {
-    const std::string refused = R"({"replies": [{"error": "org.freedesktop.ModemManager1.Error.)";
-    const WindowFailure cases[] = {
-        {"no ModemManager", "", "ModemManager не запущен: без него модем недоступен."},
-        {"no modem", R"({"no_modem": true})",
-         "Модем не найден. Модем, который работает только как сетевая карта (HiLink), "
-         "ModemManager не видит, и USSD-запросы он не принимает."},
-        {"outside the active session", refused + R"(Core.Unauthorized"}]})",
-         "ModemManager не разрешает USSD-запросы вне активного сеанса: запрос возможен только "
-         "из сеанса, открытого на экране этого компьютера."},
-        {"no USSD, or LTE only", refused + R"(Core.Unsupported"}]})",
-         "Модем не поддерживает USSD-запросы, или они недоступны при подключении только к LTE."},
-        {"the network's error", refused + R"(MobileEquipment.Unknown", "message": "x"}]})",
-         "Сеть отклонила запрос *100#. Проверьте код и попробуйте позже."},
-        {"no code for the operator", R"({"operator": "25020", "operator_name": "Tele2"})",
-         "Код запроса баланса для оператора «Tele2» (25020) неизвестен: введите его в поле «Код "
-         "USSD»."},
-        // The window waits as the tool does, 30 s; the stand-in answers later.
-        {"no reply in time", R"({"replies": [{"sleep": 40}]})",
-         "Нет ответа на запрос *100# за 30 с."},
-    };
-    for (const WindowFailure& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.parameters.empty()) {
-            standIn_.StopServing();
-        } else {
-            ASSERT_TRUE(standIn_.Serve(c.parameters));
-        }
-        const auto form = Open();
-        ASSERT_TRUE(WaitFor([&] { return !form->ModemCombo->itemText(0).isEmpty(); }));
-        if (c.parameters.find("25020") == std::string::npos) {
-            form->CodeEdit->setText(QStringLiteral("*100#"));
-        }
-        EXPECT_EQ(Check(*form).toStdString(), c.line);
-    }
-}
-
-TEST_F(ModemWindow, SaveWithNoLogAndNoModemSaysWhyAndStoresNothing) {
-    standIn_.StopServing();
-    const auto form = Open();
-    try {
-        QTest::mouseClick(form->SaveButton, Qt::LeftButton);
-    } catch (const ProcessEnded&) {
-        ADD_FAILURE() << "the process ended";
-    }
-    EXPECT_TRUE(form->StatusLabel->isVisible());
-    EXPECT_EQ(form->StatusLabel->text(),
-              QString::fromUtf8("Настройки не сохранены: выберите файл журнала кнопкой «Найти "
-                                "...» или включите опрос модема в разделе «Баланс из модема»."));
-    EXPECT_FALSE(fs::exists(scratch_.HiveFile()));
-}
-
-TEST_F(ModemWindow, SaveWithAnIntervalStoresWritesTheShortcutAndStartsAPoller) {
-    ASSERT_TRUE(standIn_.Serve(R"({"operator": "25001", "operator_name": "MTS",
-                                    "replies": ["Баланс: 87,50 руб"]})"));
     const std::string startUp = scratch_.MakeFolder("StartUp");
     scratch_.SetText(kShellFoldersKey, "StartUp", std::u16string(startUp.begin(), startUp.end()));
     // A service runs already (this process holds its lock): the one Save starts ends at once
@@ -231,11 +126,61 @@ TEST_F(ModemWindow, SaveWithAnIntervalStoresWritesTheShortcutAndStartsAPoller) {
               registry::ServiceLock::Outcome::Held);
 
     const auto form = Open();
-    ASSERT_TRUE(WaitFor([&] { return form->CodeEdit->text() == QStringLiteral("*100#"); }));
-    form->IntervalCombo->setCurrentIndex(form->IntervalCombo->findData(10));
+    ASSERT_TRUE(WaitFor([&] {
+        return controls::CodeEdit(*form)->text() == QStringLiteral("*100#");
+    })) << Modems(*form).join(u'|').toStdString();
+    EXPECT_EQ(Modems(*form), QStringList{QString::fromUtf8("Huawei E3372 — MTS")});
+
+    ASSERT_TRUE(standIn_.Plug(R"({"index": 1, "manufacturer": "ZTE", "model": "MF833",
+                                  "operator": "25020", "operator_name": "Tele2"})"));
+    ASSERT_TRUE(WaitFor([&] { return controls::ModemCombo(*form)->count() == 2; }));
+    EXPECT_EQ(Modems(*form), (QStringList{QString::fromUtf8("Huawei E3372 — MTS"),
+                                          QString::fromUtf8("ZTE MF833 — Tele2")}));
+
+    // The one left is Tele2's, whose code is not known: the field empties and says so.
+    ASSERT_TRUE(standIn_.Unplug(0));
+    ASSERT_TRUE(WaitFor([&] { return controls::ModemCombo(*form)->count() == 1; }));
+    EXPECT_EQ(Modems(*form), QStringList{QString::fromUtf8("ZTE MF833 — Tele2")});
+    ASSERT_TRUE(WaitFor([&] { return controls::CodeEdit(*form)->text().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !controls::CheckResultLabel(*form)->text().isEmpty(); }));
+    EXPECT_EQ(controls::CheckResultLabel(*form)->text(),
+              QString::fromUtf8("Код запроса баланса для оператора «Tele2» (25020) неизвестен: "
+                                "введите его в поле «Код USSD»."));
+
+    ASSERT_TRUE(standIn_.Unplug(1));
+    ASSERT_TRUE(WaitFor([&] { return !controls::ModemCombo(*form)->isEnabled(); }));
+    EXPECT_EQ(Modems(*form), QStringList{QString::fromUtf8("нет модема")});
+
+    ASSERT_TRUE(standIn_.Plug(R"({"manufacturer": "Huawei", "model": "E3372",
+                                  "operator": "25001", "operator_name": "MTS",
+                                  "replies": ["Баланс: 87,50 руб, оплачено до 20.12.2026",
+                                              "Баланс,50 руб", "Баланс: 87,50 руб"]})"));
+    ASSERT_TRUE(
+        WaitFor([&] { return controls::CodeEdit(*form)->text() == QStringLiteral("*100#"); }));
+    EXPECT_EQ(Check(*form), QString::fromUtf8("Ответ оператора: Баланс: 87,50 руб, оплачено до "
+                                              "20.12.2026\nБаланс: 87,50 руб, оплачено до "
+                                              "20.12.2026"));
+    EXPECT_FALSE(controls::PatternEdit(*form)->isVisible());
+
+    // ",50" could be 0.50 as well as 50: no amount, and the field for the pattern.
+    EXPECT_EQ(Check(*form),
+              QString::fromUtf8("Ответ оператора: Баланс,50 руб\nСумма в ответе не найдена: "
+                                "укажите шаблон, в котором сумма стоит в скобках."));
+    EXPECT_TRUE(controls::PatternEdit(*form)->isVisible());
+    const std::string asked = standIn_.Calls();
+    QTest::keyClicks(controls::PatternEdit(*form), QStringLiteral(",(\\d+) "));
+    ASSERT_TRUE(WaitFor([&] {
+        return controls::CheckResultLabel(*form)->text().endsWith(
+            QString::fromUtf8("Баланс: 50 руб"));
+    })) << controls::CheckResultLabel(*form)->text().toStdString();
+    EXPECT_EQ(standIn_.Calls(), asked);  // read again, not asked again
+    // The pattern was for that reply alone.
+    controls::PatternEdit(*form)->clear();
+
+    controls::IntervalCombo(*form)->setCurrentIndex(controls::IntervalCombo(*form)->findData(10));
     // The hive is stored at once; the shortcut and the poller follow on the event loop.
-    QTest::mouseClick(form->SaveButton, Qt::LeftButton);
-    EXPECT_EQ(WaitForTheEnd(), 0) << form->StatusLabel->text().toStdString();
+    QTest::mouseClick(controls::SaveButton(*form), Qt::LeftButton);
+    EXPECT_EQ(WaitForTheEnd(), 0) << controls::StatusLabel(*form)->text().toStdString();
 
     const std::string log = scratch_.Root() + "/state/ledgerix/dialer.log";
     EXPECT_EQ(scratch_.Value(kSettingsKey, "logpath"),
@@ -259,37 +204,25 @@ TEST_F(ModemWindow, SaveWithAnIntervalStoresWritesTheShortcutAndStartsAPoller) {
     ASSERT_TRUE(WaitFor([&] {
         return testing::ReadFile(fs::path(log)).find(" ussd 87.50") != std::string::npos;
     })) << testing::ReadFile(fs::path(log));
-}
-
-TEST_F(ModemWindow, SaveWithTheIntervalOffRemovesTheShortcutAndEndsThePoller) {
-    ASSERT_TRUE(standIn_.Serve(R"({"replies": ["Баланс 10 р."]})"));
-    const std::string startUp = scratch_.MakeFolder("StartUp");
-    scratch_.SetText(kShellFoldersKey, "StartUp", std::u16string(startUp.begin(), startUp.end()));
-    const std::string shortcut = scratch_.WriteFile("StartUp/ledgerixussd.lnk",
-                                                    "0#\"/usr/bin/ledgerix-ussd\" --every 10m\r\n");
-    const std::string log = scratch_.WriteFile("kam.log", "");
-    scratch_.SetText(kSettingsKey, "logpath", std::u16string(log.begin(), log.end()));
-    scratch_.SetText(kSettingsKey, "ussdcode", u"*100#");
-    scratch_.SetDword(kSettingsKey, "ussdinterval", 10);
-    testing::ChildProcess poller({USSD_BINARY, "--code", "*100#", "--log", log, "--every", "1h"},
-                                 {}, scratch_.Root() + "/poller.out");
     const std::string pidFile = scratch_.HiveFile() + "-ussd-every.pid";
-    ASSERT_TRUE(WaitFor([&] {
-        return testing::ReadFile(fs::path(pidFile)) == std::to_string(poller.pid()) + "\n";
-    })) << testing::ReadFile(fs::path(scratch_.Root() + "/poller.out"));
+    const std::string pidText = testing::ReadFile(fs::path(pidFile));
+    int poller = 0;
+    std::from_chars(pidText.data(), pidText.data() + pidText.size(), poller);
+    ASSERT_GT(poller, 0) << pidText;
 
-    const auto form = Open();
-    ASSERT_TRUE(WaitFor([&] { return form->IntervalCombo->currentData().toInt() == 10; }));
-    EXPECT_EQ(form->CodeEdit->text(), QStringLiteral("*100#"));
-    form->IntervalCombo->setCurrentIndex(form->IntervalCombo->findData(0));
-    QTest::mouseClick(form->SaveButton, Qt::LeftButton);
-    EXPECT_EQ(WaitForTheEnd(), 0) << form->StatusLabel->text().toStdString();
-
+    // Opened again, the window shows what was stored; the interval turned off, Save removes
+    // the shortcut and ends the poller that runs.
+    const auto again = Open();
+    ASSERT_TRUE(
+        WaitFor([&] { return controls::IntervalCombo(*again)->currentData().toInt() == 10; }));
+    EXPECT_EQ(controls::CodeEdit(*again)->text(), QStringLiteral("*100#"));
+    controls::IntervalCombo(*again)->setCurrentIndex(controls::IntervalCombo(*again)->findData(0));
+    QTest::mouseClick(controls::SaveButton(*again), Qt::LeftButton);
+    EXPECT_EQ(WaitForTheEnd(), 0) << controls::StatusLabel(*again)->text().toStdString();
     EXPECT_EQ(scratch_.Value(kSettingsKey, "ussdinterval"),
               (registry::Value{ValueType::Dword, registry::EncodeDword(0)}));
-    EXPECT_FALSE(fs::exists(shortcut));
-    EXPECT_FALSE(poller.Running());
-    EXPECT_EQ(poller.ExitStatus(), 0);
+    EXPECT_FALSE(fs::exists(startUp + "/ledgerixussd.lnk"));
+    EXPECT_TRUE(WaitFor([&] { return ::kill(poller, 0) != 0; })) << "the poller runs on";
 }
 
 }  // namespace

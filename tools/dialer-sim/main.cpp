@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/version_line.h"
 #include "platform/file_write.h"
 
 namespace {
@@ -50,6 +51,9 @@ Log handling:
   --no-lock                append without taking the exclusive flock
   --truncate               empty the log before the first line
 
+  -h, --help               this help
+  --version                the version
+
 Exit status: 0 when every line was written, 2 on a usage error, 1 on an I/O error.
 Example:
   dialer-sim --log /tmp/kam.log --seq 500,-12.5,4 --raw "garbage" --interval 200
@@ -57,7 +61,6 @@ Example:
 
 struct Options {
     std::string log;
-    std::vector<std::string> lines;  // balances already formatted, raw lines marked
     std::string eol = "\n";
     int decimals = 2;
     char mark = '.';
@@ -155,11 +158,29 @@ bool LockExclusive(int fd) {
     return true;
 }
 
-}  // namespace
+std::string ParseEol(std::string_view eol) {
+    if (eol == "lf") return "\n";
+    if (eol == "crlf") return "\r\n";
+    if (eol == "cr") return "\r";
+    Usage("--eol takes lf, crlf or cr");
+}
 
-int main(int argc, char** argv) {
+// --seq START,STEP,COUNT: COUNT balances from START on, STEP apart.
+void AddSequence(std::string_view text, std::vector<Item>& items) {
+    std::vector<std::string_view> parts = SplitCommas(text);
+    if (parts.size() != 3) Usage("--seq needs START,STEP,COUNT");
+    double start = ParseNumber(parts[0], "--seq START");
+    double step = ParseNumber(parts[1], "--seq STEP");
+    long count = ParseCount(parts[2], "--seq COUNT", 0);
+    for (long k = 0; k < count; ++k) {
+        items.push_back({false, start + step * static_cast<double>(k), {}});
+    }
+}
+
+// The command line: the options, and the lines in the order given. --help and --version
+// answer and end the program here.
+Options ParseArguments(int argc, char** argv, std::vector<Item>& items) {
     Options options;
-    std::vector<Item> items;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&](const char* name) -> std::string_view {
@@ -168,7 +189,10 @@ int main(int argc, char** argv) {
         };
         if (arg == "--help" || arg == "-h") {
             std::fputs(kHelp, stdout);
-            return 0;
+            std::exit(0);
+        } else if (arg == "--version") {
+            std::fputs(ledgerix::tools::VersionLine("dialer-sim").c_str(), stdout);
+            std::exit(0);
         } else if (arg == "--log") {
             options.log = value("--log");
         } else if (arg == "--balances") {
@@ -176,27 +200,11 @@ int main(int argc, char** argv) {
                 items.push_back({false, ParseNumber(part, "--balances"), {}});
             }
         } else if (arg == "--seq") {
-            std::vector<std::string_view> parts = SplitCommas(value("--seq"));
-            if (parts.size() != 3) Usage("--seq needs START,STEP,COUNT");
-            double start = ParseNumber(parts[0], "--seq START");
-            double step = ParseNumber(parts[1], "--seq STEP");
-            long count = ParseCount(parts[2], "--seq COUNT", 0);
-            for (long k = 0; k < count; ++k) {
-                items.push_back({false, start + step * static_cast<double>(k), {}});
-            }
+            AddSequence(value("--seq"), items);
         } else if (arg == "--raw") {
             items.push_back({true, 0.0, std::string(value("--raw"))});
         } else if (arg == "--eol") {
-            std::string_view eol = value("--eol");
-            if (eol == "lf") {
-                options.eol = "\n";
-            } else if (eol == "crlf") {
-                options.eol = "\r\n";
-            } else if (eol == "cr") {
-                options.eol = "\r";
-            } else {
-                Usage("--eol takes lf, crlf or cr");
-            }
+            options.eol = ParseEol(value("--eol"));
         } else if (arg == "--decimals") {
             options.decimals = static_cast<int>(ParseCount(value("--decimals"), "--decimals", 0));
             if (options.decimals > 9) Usage("--decimals takes 0..9");
@@ -223,47 +231,59 @@ int main(int argc, char** argv) {
     if (options.log.empty()) Usage("--log PATH is required");
     if (options.date.empty()) options.date = DefaultDate();
     if (options.session.empty()) options.session = "s" + std::to_string(::getpid());
+    return options;
+}
 
+std::string FormatLine(const Item& item, const Options& options) {
+    std::string line = item.raw ? item.text
+                                : TimeOfDay() + ' ' + options.session + ' ' +
+                                      FormatBalance(item.balance, options.decimals, options.mark) +
+                                      ' ' + options.date;
+    return line + options.eol;
+}
+
+// Says what could not be done to the log, and why; false, for the caller to give back.
+bool Failed(const char* what, const Options& options) {
+    std::fprintf(stderr, "dialer-sim: cannot %s %s: %s\n", what, options.log.c_str(),
+                 std::strerror(errno));
+    return false;
+}
+
+// One line in one write, under the exclusive lock unless --no-lock.
+bool AppendLine(int fd, const std::string& line, const Options& options) {
+    if (options.lock && !LockExclusive(fd)) return Failed("lock", options);
+    bool written = ledgerix::WriteAll(fd, line);
+    if (options.lock) ::flock(fd, LOCK_UN);
+    if (!written) return Failed("write", options);
+    return true;
+}
+
+// Every line, with the pause after each burst but the last.
+bool AppendAll(int fd, const std::vector<Item>& items, const Options& options) {
+    long inBurst = 0;
+    for (std::size_t n = 0; n < items.size(); ++n) {
+        if (!AppendLine(fd, FormatLine(items[n], options), options)) return false;
+        if (++inBurst < options.burst) continue;
+        inBurst = 0;
+        if (options.intervalMs > 0 && n + 1 < items.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.intervalMs));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<Item> items;
+    const Options options = ParseArguments(argc, argv, items);
     int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (options.truncate ? O_TRUNC : 0);
     int fd = ::open(options.log.c_str(), flags, 0644);
     if (fd < 0) {
-        std::fprintf(stderr, "dialer-sim: cannot open %s: %s\n", options.log.c_str(),
-                     std::strerror(errno));
+        Failed("open", options);
         return 1;
     }
-
-    long inBurst = 0;
-    for (std::size_t n = 0; n < items.size(); ++n) {
-        const Item& item = items[n];
-        std::string line;
-        if (item.raw) {
-            line = item.text;
-        } else {
-            line = TimeOfDay() + ' ' + options.session + ' ' +
-                   FormatBalance(item.balance, options.decimals, options.mark) + ' ' + options.date;
-        }
-        line += options.eol;
-
-        if (options.lock && !LockExclusive(fd)) {
-            std::fprintf(stderr, "dialer-sim: cannot lock %s: %s\n", options.log.c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
-        bool written = ledgerix::WriteAll(fd, line);
-        if (options.lock) ::flock(fd, LOCK_UN);
-        if (!written) {
-            std::fprintf(stderr, "dialer-sim: cannot write %s: %s\n", options.log.c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
-
-        if (++inBurst == options.burst) {
-            inBurst = 0;
-            if (options.intervalMs > 0 && n + 1 < items.size()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(options.intervalMs));
-            }
-        }
-    }
+    const bool written = AppendAll(fd, items, options);
     ::close(fd);
-    return 0;
+    return written ? 0 : 1;
 }

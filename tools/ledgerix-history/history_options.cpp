@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/datetime.h"
+#include "core/day_key.h"
 
 namespace ledgerix::historytool {
 
@@ -29,12 +29,6 @@ Exit status: 0 on success, 1 on any error.
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int Digits(std::string_view text) {
-    int value = 0;
-    for (const char c : text) value = value * 10 + (c - '0');
-    return value;
 }
 
 // The option's value: the text after "=" in "--name=value", else the next argument.
@@ -66,14 +60,7 @@ Operation OperationOf(const std::string& word) {
 }  // namespace
 
 std::optional<std::string> ParseDay(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (!IsDigit(text[i])) return std::nullopt;
-    }
-    if (!IsValidDate(Digits(text.substr(0, 4)), Digits(text.substr(5, 2)),
-                     Digits(text.substr(8, 2)))) {
-        return std::nullopt;
-    }
+    if (!DayNumber(text)) return std::nullopt;
     return std::string(text);
 }
 

@@ -7,9 +7,11 @@
 #include <memory>
 #include <ostream>
 
+#include "common/hive_open_text.h"
+#include "common/version_line.h"
+#include "core/day_key.h"
 #include "core/history_csv.h"
 #include "core/settings_store.h"
-#include "core/version.h"
 #include "day_table.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
@@ -26,28 +28,18 @@ using registry::Hive;
 namespace {
 
 HistoryError BusyHive(const std::string& hivePath) {
-    return HistoryError(
-        "the hive " + hivePath + " is busy: another program has held it locked for " +
-        std::to_string(Hive::kDefaultBusyTimeoutMs / 1000) + " s; try again when it is done");
+    return HistoryError(tools::BusyHiveText(hivePath));
 }
 
 // The hive, which must exist: the tool never makes one.
 std::unique_ptr<Hive> OpenHive(const std::string& hivePath, Hive::Mode mode,
                                const Services& services) {
-    if (!services.files->IsRegularFile(hivePath)) throw HistoryError("no hive at " + hivePath);
+    if (!services.files->IsRegularFile(hivePath)) throw HistoryError(tools::NoHiveText(hivePath));
     Hive::OpenStatus status = Hive::OpenStatus::Ok;
     std::string reason;
     auto hive = Hive::Open(hivePath, mode, &status, Hive::kDefaultBusyTimeoutMs, &reason);
-    if (hive) return hive;
-    switch (status) {
-        case Hive::OpenStatus::Busy:
-            throw BusyHive(hivePath);
-        case Hive::OpenStatus::Missing:
-            throw HistoryError("no hive at " + hivePath);
-        default:
-            throw HistoryError(hivePath + " cannot be opened as a Ledgerix hive" +
-                               (reason.empty() ? "" : ": " + reason));
-    }
+    if (!hive) throw HistoryError(tools::HiveOpenText(hivePath, status, reason));
+    return hive;
 }
 
 // A history that SQLite could not read whole (a corrupt page): what was read is not the
@@ -101,13 +93,7 @@ class Output {
 
 // "YYYY-MM-DD" of the day `back` days before the date given.
 std::string DayBefore(const CalendarTime& today, int back) {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    DateFromDays(DaysFromEpoch(today.year, today.month, today.day) - back, year, month, day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-    return text;
+    return DayKey(DaysFromEpoch(today.year, today.month, today.day) - back);
 }
 
 void Show(const HistoryCommand& command, const std::string& hivePath, Output& out,
@@ -196,7 +182,7 @@ void ExecuteHistory(const HistoryCommand& command, const std::string& hivePath,
             out.Write(HistoryUsage());
             return;
         case Operation::Version:
-            out.Write(std::string("ledgerix-history ") + kVersion + "\n");
+            out.Write(tools::VersionLine("ledgerix-history"));
             return;
         case Operation::Show:
             Show(command, hivePath, out, services);

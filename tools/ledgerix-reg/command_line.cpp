@@ -52,13 +52,41 @@ bool Takes(const OperationEntry& entry, std::string_view name) {
     return false;
 }
 
+// The operations answered without a hive: the usage ("/?" and its kin) and the version.
+std::optional<Operation> Answering(const std::string& first) {
+    if (first == "/?" || first == "-?" || first == "-h" || first == "--help" || first == "help") {
+        return Operation::Help;
+    }
+    if (first == "--version") return Operation::Version;
+    return std::nullopt;
+}
+
+// The key and the file, as many as the operation takes.
+void TakePositionals(const OperationEntry& entry, const std::vector<std::string>& positionals,
+                     Command& command) {
+    if (positionals.size() != entry.positionals) {
+        throw ToolError(std::string(entry.name) +
+                        (entry.operation == Operation::Export   ? " takes a key and a file"
+                         : entry.operation == Operation::Import ? " takes one file"
+                                                                : " takes one key") +
+                        "; see ledgerix-reg /?");
+    }
+    if (entry.operation == Operation::Import) {
+        command.file = positionals[0];
+    } else {
+        command.key = ParseKeyArgument(positionals[0]);
+        if (entry.operation == Operation::Export) command.file = positionals[1];
+    }
+}
+
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
     Command command;
     if (args.empty()) throw ToolError("no operation given; see ledgerix-reg /?");
     const std::string first = Lower(args[0]);
-    if (first == "/?" || first == "-?" || first == "-h" || first == "--help" || first == "help") {
+    if (const auto answer = Answering(first)) {
+        command.operation = *answer;
         return command;
     }
     const OperationEntry* entry = nullptr;
@@ -109,19 +137,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
             command.overwriteFile = true;
         }
     }
-    if (positionals.size() != entry->positionals) {
-        throw ToolError(std::string(entry->name) +
-                        (entry->operation == Operation::Export   ? " takes a key and a file"
-                         : entry->operation == Operation::Import ? " takes one file"
-                                                                 : " takes one key") +
-                        "; see ledgerix-reg /?");
-    }
-    if (entry->operation == Operation::Import) {
-        command.file = positionals[0];
-    } else {
-        command.key = ParseKeyArgument(positionals[0]);
-        if (entry->operation == Operation::Export) command.file = positionals[1];
-    }
+    TakePositionals(*entry, positionals, command);
     if (command.operation == Operation::Add && !command.valueName &&
         (command.typeName || command.data)) {
         throw ToolError("/t and /d need a value: give /v NAME or /ve");
@@ -166,6 +182,8 @@ $XDG_CONFIG_HOME/ledgerix/registry.db (~/.config/ledgerix/registry.db).
   ledgerix-reg delete KEY [/v NAME | /ve] [/f]
   ledgerix-reg export KEY FILE [/y]
   ledgerix-reg import FILE
+  ledgerix-reg /? | --help     this text
+  ledgerix-reg --version      the version
 
 KEY     HKLM\path or HKEY_LOCAL_MACHINE\path, e.g. HKLM\software\tornvale\ledgerix
 /v      the value NAME; /ve the key's default (unnamed) value

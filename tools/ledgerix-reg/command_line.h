@@ -12,7 +12,7 @@ class CodePage;
 
 namespace ledgerix::regtool {
 
-enum class Operation { Help, Query, Add, Delete, Export, Import };
+enum class Operation { Help, Version, Query, Add, Delete, Export, Import };
 
 // One invocation, checked for its shape but not yet for its data.
 struct Command {
@@ -35,7 +35,7 @@ Command ParseCommandLine(const std::vector<std::string>& args);
 // opened. Throws ToolError.
 registry::Value ValueToAdd(const Command& command, const CodePage& codePage);
 
-// The usage text printed by "ledgerix-reg /?".
+// The usage text printed by "ledgerix-reg /?" (or --help).
 const char* UsageText();
 
 }  // namespace ledgerix::regtool

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "common/hive_open_text.h"
+#include "common/version_line.h"
 #include "key_path.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
@@ -48,27 +50,18 @@ bool HiveExists(const std::string& hivePath, const Services& services) {
 }
 
 ToolError BusyHive(const std::string& hivePath) {
-    return ToolError("the hive " + hivePath + " is busy: another program has held it locked for " +
-                     std::to_string(Hive::kDefaultBusyTimeoutMs / 1000) +
-                     " s; try again when it is done");
+    return ToolError(tools::BusyHiveText(hivePath));
 }
 
 std::unique_ptr<Hive> OpenHive(const std::string& hivePath, Hive::Mode mode,
                                const Services& services) {
     if (mode == Hive::Mode::Read && !HiveExists(hivePath, services)) {
-        throw ToolError("no hive at " + hivePath);
+        throw ToolError(tools::NoHiveText(hivePath));
     }
     Hive::OpenStatus status = Hive::OpenStatus::Ok;
     auto hive = Hive::Open(hivePath, mode, &status);
-    if (hive) return hive;
-    switch (status) {
-        case Hive::OpenStatus::Busy:
-            throw BusyHive(hivePath);
-        case Hive::OpenStatus::Missing:
-            throw ToolError("no hive at " + hivePath);
-        default:
-            throw ToolError(hivePath + " cannot be opened as a Ledgerix hive");
-    }
+    if (!hive) throw ToolError(tools::HiveOpenText(hivePath, status));
+    return hive;
 }
 
 // Runs work on the hive. When a step of it gave up waiting for another program's lock, its
@@ -247,7 +240,7 @@ void Delete(const Command& command, const std::string& hivePath, const Services&
     if (!command.valueName && command.key.empty()) {
         throw ToolError("the root key HKEY_LOCAL_MACHINE cannot be deleted");
     }
-    if (!HiveExists(hivePath, services)) throw ToolError("no hive at " + hivePath);
+    if (!HiveExists(hivePath, services)) throw ToolError(tools::NoHiveText(hivePath));
     const auto hive = OpenHive(hivePath, Hive::Mode::Write, services);
     WithHive(*hive, hivePath, false, [&] { DeleteIn(*hive, command); });
 }
@@ -398,6 +391,9 @@ void Execute(const Command& command, const std::string& hivePath, std::istream& 
         case Operation::Help:
             out << UsageText();
             return;
+        case Operation::Version:
+            out << tools::VersionLine("ledgerix-reg");
+            return;
         case Operation::Query:
             Query(command, hivePath, out, services);
             return;
@@ -421,7 +417,9 @@ int RunTool(const std::vector<std::string>& args, std::istream& in, std::ostream
     try {
         const Command command = ParseCommandLine(args);
         const std::string hivePath = registry::HivePath();
-        if (hivePath.empty() && command.operation != Operation::Help) {
+        const bool needsHive =
+            command.operation != Operation::Help && command.operation != Operation::Version;
+        if (hivePath.empty() && needsHive) {
             throw ToolError("no place for the hive: set LEDGERIX_REGISTRY or HOME");
         }
         Execute(command, hivePath, in, out, services);

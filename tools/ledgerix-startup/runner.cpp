@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/version_line.h"
 #include "core/one_line.h"
+#include "core/sibling_program.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/services.h"
@@ -110,6 +112,7 @@ const char* kUsage =
     "(~/.local/state/ledgerix/startup.log), with a line for each start.\n"
     "  -n, --dry-run  print what would be started (and set up); change and start nothing\n"
     "  -h, --help     this text\n"
+    "  --version      the version\n"
     "Exit status: 0 when every shortcut was started, 1 when any was skipped.\n";
 
 }  // namespace
@@ -194,6 +197,9 @@ int RunRunner(int argc, char** argv, std::ostream& out, std::ostream& err,
         } else if (arg == "-h" || arg == "--help") {
             out << kUsage;
             return 0;
+        } else if (arg == "--version") {
+            out << tools::VersionLine("ledgerix-startup");
+            return 0;
         } else {
             err << "ledgerix-startup: unknown argument \"" << OneLine(arg) << "\"\n" << kUsage;
             return 1;
@@ -203,8 +209,9 @@ int RunRunner(int argc, char** argv, std::ostream& out, std::ostream& err,
     setup.services = services;
     setup.hivePath = registry::HivePath();
     setup.defaultFolder = DefaultStartupFolder();
-    std::string self = services.files->ExecutablePath();
-    setup.program = self.substr(0, self.rfind('/') + 1) + "ledgerix";
+    // The service the first run's shortcut starts: beside this program, or in the build tree.
+    setup.program =
+        SiblingProgramPath(services.files->ExecutablePath(), "ledgerix", *services.files);
     setup.dryRun = options.dryRun;
     const auto folder = ResolveStartupFolder(setup, out, err);
     if (!folder) return 1;

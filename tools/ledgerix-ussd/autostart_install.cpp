@@ -111,9 +111,7 @@ int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, s
     setup.defaultFolder = startup::DefaultStartupFolder();
     // The service the first run's shortcut starts: beside this program, or in the build
     // tree; where none is found, the message names the place it belongs.
-    const std::string& self = words.front();
-    setup.program = FindSiblingProgram(self, "ledgerix", *services.files);
-    if (setup.program.empty()) setup.program = SiblingPlaces(self, "ledgerix").front();
+    setup.program = SiblingProgramPath(words.front(), "ledgerix", *services.files);
     const std::optional<std::string> folder = startup::ResolveStartupFolder(setup, out, err);
     if (!folder) {
         err << "ledgerix-ussd: no StartUp folder; autostart is not set up\n";

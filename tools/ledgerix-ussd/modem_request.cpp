@@ -2,7 +2,6 @@
 
 #include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QRegularExpression>
 #include <algorithm>
@@ -11,9 +10,6 @@
 #include "providers.h"
 #include "reply_text.h"
 
-Q_DECLARE_METATYPE(ledgerix::ussd::InterfaceProperties)
-Q_DECLARE_METATYPE(ledgerix::ussd::ManagedObjects)
-
 namespace ledgerix::ussd {
 
 namespace {
@@ -21,16 +17,8 @@ namespace {
 // The longest wait for the bus itself, or for a ModemManager that has just answered.
 constexpr int kCancelWaitMs = 2000;
 
-bool IsTimeout(const QString& errorName) {
-    return errorName == u"org.freedesktop.DBus.Error.NoReply" ||
-           errorName == u"org.freedesktop.DBus.Error.Timeout" ||
-           errorName == u"org.freedesktop.DBus.Error.TimedOut";
-}
-
-bool IsNoService(const QString& errorName) {
-    return errorName == u"org.freedesktop.DBus.Error.ServiceUnknown" ||
-           errorName == u"org.freedesktop.DBus.Error.NameHasNoOwner";
-}
+using modem_manager::IsNoService;
+using modem_manager::IsTimeout;
 
 // The index of .../Modem/N, for ordering; large for anything else.
 qulonglong ModemIndex(const QString& path) {
@@ -44,11 +32,6 @@ std::string Text(const QString& text) {
 }
 
 }  // namespace
-
-void RegisterDBusTypes() {
-    qDBusRegisterMetaType<InterfaceProperties>();
-    qDBusRegisterMetaType<ManagedObjects>();
-}
 
 std::optional<QDBusObjectPath> ChooseModem(const ManagedObjects& objects, const QString& wanted,
                                            QString& problem) {
@@ -148,108 +131,110 @@ void ModemRequest::Start() {
 }
 
 void ModemRequest::OnObjects(const QDBusMessage& reply) {
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        const QString name = reply.errorName();
-        UssdFailureDetail detail;
-        if (IsNoService(name)) {
-            Fail(UssdFailure::NoModemManager);
-        } else if (IsTimeout(name)) {
-            detail.detail = "ModemManager did not answer within " +
-                            std::to_string(settings_.timeoutMs / 1000) + " s";
-            Fail(UssdFailure::Other, detail);
-        } else {
-            detail.detail = "ModemManager: " + Text(reply.errorMessage());
-            Fail(UssdFailure::Other, detail);
-        }
+    const modem_manager::ObjectsReply read = modem_manager::ReadManagedObjects(reply);
+    if (read.kind != modem_manager::ObjectsReply::Kind::Objects) {
+        FailObjects(read);
         return;
     }
-    if (reply.signature() != u"a{oa{sa{sv}}}") {
-        UssdFailureDetail detail;
-        detail.detail =
-            "ModemManager answered in an unexpected form (" + Text(reply.signature()) + ")";
-        Fail(UssdFailure::Other, detail);
-        return;
-    }
-    const ManagedObjects objects = qdbus_cast<ManagedObjects>(reply.arguments().front());
-    QString problem;
-    const std::optional<QDBusObjectPath> modem = ChooseModem(objects, settings_.modem, problem);
-    if (!modem) {
-        UssdFailureDetail detail;
-        // A modem asked for by name that is not there is named; none at all is the
-        // common case, whose line says what a modem ModemManager never sees is.
-        if (!settings_.modem.isEmpty()) detail.detail = Text(problem.mid(problem.indexOf(u'/')));
-        Fail(UssdFailure::NoModem, detail);
-        return;
-    }
-    modem_ = modem->path();
-    owner_ = reply.service();
-    const InterfaceProperties interfaces = objects.value(*modem);
-    const QVariantMap modemProperties = interfaces.value(QString::fromLatin1(kModemInterface));
-    operatorName_ = interfaces.value(QString::fromLatin1(kModem3gppInterface))
-                        .value(QStringLiteral("OperatorName"))
-                        .toString();
-    problem = StateProblem(modemProperties.value(QStringLiteral("State"), 0).toInt());
-    if (!problem.isEmpty()) {
-        UssdFailureDetail detail;
-        detail.detail = Text(problem + QStringLiteral(" (") + modem_ + u')');
-        Fail(UssdFailure::ModemNotReady, detail);
-        return;
-    }
-    if (!interfaces.contains(QString::fromLatin1(kUssdInterface))) {
-        UssdFailureDetail detail;
-        detail.detail = Text(modem_);
-        Fail(UssdFailure::Unsupported, detail);
-        return;
-    }
-
-    code_ = settings_.code;
-    if (code_.isEmpty()) {
-        const QString operatorCode = interfaces.value(QString::fromLatin1(kModem3gppInterface))
-                                         .value(QStringLiteral("OperatorCode"))
-                                         .toString();
-        const BalanceCode found = FindBalanceCode(settings_.providers, operatorCode);
-        switch (found.kind) {
-            case BalanceCode::Kind::Found:
-                code_ = found.code;
-                break;
-            case BalanceCode::Kind::Unknown: {
-                UssdFailureDetail detail;
-                detail.operatorCode = Text(operatorCode);
-                detail.operatorName = Text(operatorName_);
-                Fail(UssdFailure::NoCode, detail);
-                return;
-            }
-            case BalanceCode::Kind::Ambiguous:
-                FailOther(QStringLiteral("the operator ") + OneLine(operatorCode) +
-                          QStringLiteral(" has several balance requests (") +
-                          OneLine(found.problem) + QStringLiteral("); pass --code"));
-                return;
-            case BalanceCode::Kind::Unreadable:
-                FailOther(QStringLiteral("cannot read the provider database ") +
-                          OneLine(settings_.providers) + QStringLiteral(" (") +
-                          OneLine(found.problem) +
-                          QStringLiteral("); install mobile-broadband-provider-info or pass "
-                                         "--code"));
-                return;
-            case BalanceCode::Kind::NotACode:
-                FailOther(QStringLiteral("the provider database gives the operator ") +
-                          OneLine(operatorCode) + QStringLiteral(" the balance request \"") +
-                          OneLine(found.code) +
-                          QStringLiteral("\", which is no USSD request; pass --code"));
-                return;
-        }
-    }
-
+    if (!TakeModem(read.objects, read.sender)) return;
+    const modem_manager::ModemProperties modem =
+        modem_manager::ReadModemProperties(read.objects.value(QDBusObjectPath(modem_)));
+    if (!TakeCode(modem)) return;
     // A session left open (by us or by anyone) keeps the modem from taking a new request.
-    const uint session = interfaces.value(QString::fromLatin1(kUssdInterface))
-                             .value(QStringLiteral("State"), 1u)
-                             .toUInt();
+    const uint session = modem.ussdState.value_or(1u);
     if (session == 2 || session == 3) {
         Call(modem_, QString::fromLatin1(kUssdInterface), QStringLiteral("Cancel"), {},
              [this](const QDBusMessage&) { Initiate(); });
     } else {
         Initiate();
     }
+}
+
+void ModemRequest::FailObjects(const modem_manager::ObjectsReply& read) {
+    UssdFailureDetail detail;
+    if (read.kind == modem_manager::ObjectsReply::Kind::UnexpectedForm) {
+        detail.detail =
+            "ModemManager answered in an unexpected form (" + Text(read.signature) + ")";
+        Fail(UssdFailure::Other, detail);
+    } else if (IsNoService(read.errorName)) {
+        Fail(UssdFailure::NoModemManager);
+    } else if (IsTimeout(read.errorName)) {
+        detail.detail = "ModemManager did not answer within " +
+                        std::to_string(settings_.timeoutMs / 1000) + " s";
+        Fail(UssdFailure::Other, detail);
+    } else {
+        detail.detail = "ModemManager: " + Text(read.errorMessage);
+        Fail(UssdFailure::Other, detail);
+    }
+}
+
+bool ModemRequest::TakeModem(const ManagedObjects& objects, const QString& sender) {
+    QString problem;
+    const std::optional<QDBusObjectPath> chosen = ChooseModem(objects, settings_.modem, problem);
+    if (!chosen) {
+        UssdFailureDetail detail;
+        // A modem asked for by name that is not there is named; none at all is the
+        // common case, whose line says what a modem ModemManager never sees is.
+        if (!settings_.modem.isEmpty()) detail.detail = Text(problem.mid(problem.indexOf(u'/')));
+        Fail(UssdFailure::NoModem, detail);
+        return false;
+    }
+    modem_ = chosen->path();
+    owner_ = sender;
+    const modem_manager::ModemProperties modem =
+        modem_manager::ReadModemProperties(objects.value(*chosen));
+    operatorName_ = modem.operatorName.value_or(QString());
+    problem = StateProblem(modem.state.value_or(0));
+    if (!problem.isEmpty()) {
+        UssdFailureDetail detail;
+        detail.detail = Text(problem + QStringLiteral(" (") + modem_ + u')');
+        Fail(UssdFailure::ModemNotReady, detail);
+        return false;
+    }
+    if (!modem.hasUssd) {
+        UssdFailureDetail detail;
+        detail.detail = Text(modem_);
+        Fail(UssdFailure::Unsupported, detail);
+        return false;
+    }
+    return true;
+}
+
+bool ModemRequest::TakeCode(const modem_manager::ModemProperties& modem) {
+    code_ = settings_.code;
+    if (!code_.isEmpty()) return true;
+    const QString operatorCode = modem.operatorCode.value_or(QString());
+    const BalanceCode found = FindBalanceCode(settings_.providers, operatorCode);
+    switch (found.kind) {
+        case BalanceCode::Kind::Found:
+            code_ = found.code;
+            return true;
+        case BalanceCode::Kind::Unknown: {
+            UssdFailureDetail detail;
+            detail.operatorCode = Text(operatorCode);
+            detail.operatorName = Text(operatorName_);
+            Fail(UssdFailure::NoCode, detail);
+            return false;
+        }
+        case BalanceCode::Kind::Ambiguous:
+            FailOther(QStringLiteral("the operator ") + OneLine(operatorCode) +
+                      QStringLiteral(" has several balance requests (") + OneLine(found.problem) +
+                      QStringLiteral("); pass --code"));
+            return false;
+        case BalanceCode::Kind::Unreadable:
+            FailOther(QStringLiteral("cannot read the provider database ") +
+                      OneLine(settings_.providers) + QStringLiteral(" (") + OneLine(found.problem) +
+                      QStringLiteral("); install mobile-broadband-provider-info or pass "
+                                     "--code"));
+            return false;
+        case BalanceCode::Kind::NotACode:
+            FailOther(QStringLiteral("the provider database gives the operator ") +
+                      OneLine(operatorCode) + QStringLiteral(" the balance request \"") +
+                      OneLine(found.code) +
+                      QStringLiteral("\", which is no USSD request; pass --code"));
+            return false;
+    }
+    return false;
 }
 
 void ModemRequest::Initiate() {

@@ -12,20 +12,22 @@
 #include <optional>
 
 #include "core/ussd_failure.h"
+#include "platform/dbus/modem_manager_objects.h"
 
 namespace ledgerix::ussd {
 
-// What org.freedesktop.DBus.ObjectManager.GetManagedObjects gives: for each object, its
-// interfaces with their properties.
-using InterfaceProperties = QMap<QString, QVariantMap>;
-using ManagedObjects = QMap<QDBusObjectPath, InterfaceProperties>;
-void RegisterDBusTypes();
+// ModemManager's objects, read as every client of it reads them.
+using modem_manager::InterfaceProperties;
+using modem_manager::ManagedObjects;
+inline void RegisterDBusTypes() {
+    modem_manager::RegisterTypes();
+}
 
-inline constexpr const char* kModemManagerService = "org.freedesktop.ModemManager1";
-inline constexpr const char* kModemManagerPath = "/org/freedesktop/ModemManager1";
-inline constexpr const char* kModemInterface = "org.freedesktop.ModemManager1.Modem";
-inline constexpr const char* kModem3gppInterface = "org.freedesktop.ModemManager1.Modem.Modem3gpp";
-inline constexpr const char* kUssdInterface = "org.freedesktop.ModemManager1.Modem.Modem3gpp.Ussd";
+inline constexpr const char* kModemManagerService = modem_manager::kService;
+inline constexpr const char* kModemManagerPath = modem_manager::kRootPath;
+inline constexpr const char* kModemInterface = modem_manager::kModemInterface;
+inline constexpr const char* kModem3gppInterface = modem_manager::kModem3gppInterface;
+inline constexpr const char* kUssdInterface = modem_manager::kUssdInterface;
 
 // The modem to ask: the one `wanted` names (an index, N for .../Modem/N, or an object
 // path), or else the one with the lowest index. None, with the reason, when there is none.
@@ -76,6 +78,11 @@ class ModemRequest {
     void Call(const QString& path, const QString& interface, const QString& method,
               const QVariantList& arguments, std::function<void(const class QDBusMessage&)> next);
     void OnObjects(const QDBusMessage& reply);
+    // The steps of OnObjects: why ModemManager gave no objects; the modem chosen, ready and
+    // with USSD; the code to send. Each fails the request and says false when it cannot go on.
+    void FailObjects(const modem_manager::ObjectsReply& read);
+    bool TakeModem(const ManagedObjects& objects, const QString& sender);
+    bool TakeCode(const modem_manager::ModemProperties& modem);
     void Initiate();
     void OnReply(const QDBusMessage& reply);
     void CancelSession();

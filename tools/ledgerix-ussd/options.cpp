@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "core/ussd_settings.h"
+
 #include <charconv>
 #include <limits>
 
@@ -30,6 +32,7 @@ Asks the modem for the balance with a USSD request through ModemManager and appe
   --reply TEXT         with --check: read TEXT as the reply instead of asking the modem
   --lookup MCCMNC      print the balance request the provider database gives the operator
   -h, --help           this help
+  --version            the version
 
 DURATION is a number with a unit: 500ms, 45s, 30m, 2h, 1d, or several (1h30m).
 Exit status: 0 when a line was written, 1 on any error.
@@ -78,111 +81,142 @@ std::optional<std::int64_t> ParseDuration(std::string_view text) {
     return total;
 }
 
+std::string ProvidersFile(const Options& options) {
+    return options.providers.empty() ? std::string(kDefaultProviders) : options.providers;
+}
+
 namespace {
 
-bool HasControl(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+// The options that stand alone.
+constexpr struct {
+    std::string_view name;
+    bool Options::*flag;
+} kSwitches[] = {
+    {"-h", &Options::help},
+    {"--help", &Options::help},
+    {"--version", &Options::version},
+    {"--install-autostart", &Options::installAutostart},
+    {"--remove-autostart", &Options::removeAutostart},
+    {"--check", &Options::check},
+};
+
+// A duration of at least `least` ms for the option `name`, kept with its text as given.
+bool SetDuration(std::string_view name, const std::string& text, std::int64_t least,
+                 std::int64_t& ms, std::string& shown, std::string& error) {
+    const auto parsed = ParseDuration(text);
+    if (!parsed || *parsed < least) {
+        error =
+            std::string(name) + " takes a duration of at least " +
+            (least >= 1000 ? std::to_string(least / 1000) + "s" : std::to_string(least) + "ms") +
+            " and at most 24d, such as 30s or 30m, not \"" + text + "\"";
+        return false;
     }
+    ms = *parsed;
+    shown = text;
+    return true;
+}
+
+bool SetCode(const std::string& text, Options& options, std::string& error) {
+    if (!IsUssdCode(text)) {
+        error = "--code takes a USSD request such as *100#";
+        return false;
+    }
+    options.code = text;
+    return true;
+}
+
+bool SetModem(const std::string& text, Options& options, std::string& error) {
+    const bool index = !text.empty() && text.size() <= 9 &&
+                       text.find_first_not_of("0123456789") == std::string::npos;
+    if (!index && !text.starts_with('/')) {
+        error = "--modem takes an index or an object path, not \"" + text + "\"";
+        return false;
+    }
+    options.modem = text;
+    return true;
+}
+
+bool SetLog(const std::string& text, Options& options, std::string& error) {
+    if (text.empty()) {
+        error = "--log takes a path";
+        return false;
+    }
+    options.log = text;
+    return true;
+}
+
+bool SetPayday(const std::string& text, Options& options, std::string& error) {
+    int day = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), day);
+    if (ec != std::errc() || end != text.data() + text.size() || day < 1 || day > 31) {
+        error = "--payday takes a day of the month, 1 to 31, not \"" + text + "\"";
+        return false;
+    }
+    options.payday = day;
+    return true;
+}
+
+// Any text is taken as it is.
+template <auto field>
+bool Keep(const std::string& text, Options& options, std::string&) {
+    options.*field = text;
+    return true;
+}
+
+bool SetTimeout(const std::string& text, Options& options, std::string& error) {
+    return SetDuration("--timeout", text, 100, options.timeoutMs, options.timeoutText, error);
+}
+
+bool SetEvery(const std::string& text, Options& options, std::string& error) {
+    return SetDuration("--every", text, 1000, options.everyMs, options.everyText, error);
+}
+
+// The options that take the next argument as their value.
+using Setter = bool (*)(const std::string& text, Options& options, std::string& error);
+constexpr struct {
+    std::string_view name;
+    Setter set;
+} kValueOptions[] = {
+    {"--reply", Keep<&Options::reply>},
+    {"--lookup", Keep<&Options::lookup>},
+    {"--code", SetCode},
+    {"--modem", SetModem},
+    {"--log", SetLog},
+    {"--providers", Keep<&Options::providers>},
+    {"--pattern", Keep<&Options::pattern>},
+    {"--payday", SetPayday},
+    {"--timeout", SetTimeout},
+    {"--every", SetEvery},
+};
+
+// Takes args[i] (and its value, moving i past it) into the options; false with the error.
+bool TakeOption(const std::vector<std::string>& args, std::size_t& i, Options& options,
+                std::string& error) {
+    const std::string& arg = args[i];
+    for (const auto& option : kSwitches) {
+        if (arg == option.name) {
+            options.*option.flag = true;
+            return true;
+        }
+    }
+    for (const auto& option : kValueOptions) {
+        if (arg != option.name) continue;
+        if (i + 1 >= args.size()) {
+            error = arg + " needs a value";
+            return false;
+        }
+        return option.set(args[++i], options, error);
+    }
+    error = "unknown argument \"" + arg + "\"";
     return false;
 }
 
 }  // namespace
 
-bool IsUssdCode(std::string_view code) {
-    return !code.empty() && code.size() <= 160 && !HasControl(code);
-}
-
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options options;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const auto value = [&]() -> const std::string* {
-            if (i + 1 >= args.size()) {
-                error = arg + " needs a value";
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        const auto duration = [&](std::int64_t& ms, std::string& shown, std::int64_t least) {
-            const std::string* text = value();
-            if (!text) return false;
-            const auto parsed = ParseDuration(*text);
-            if (!parsed || *parsed < least) {
-                error = arg + " takes a duration of at least " +
-                        (least >= 1000 ? std::to_string(least / 1000) + "s"
-                                       : std::to_string(least) + "ms") +
-                        " and at most 24d, such as 30s or 30m, not \"" + *text + "\"";
-                return false;
-            }
-            ms = *parsed;
-            shown = *text;
-            return true;
-        };
-        if (arg == "-h" || arg == "--help") {
-            options.help = true;
-        } else if (arg == "--install-autostart") {
-            options.installAutostart = true;
-        } else if (arg == "--remove-autostart") {
-            options.removeAutostart = true;
-        } else if (arg == "--check") {
-            options.check = true;
-        } else if (arg == "--reply" || arg == "--lookup") {
-            const std::string* text = value();
-            if (!text) return std::nullopt;
-            (arg == "--reply" ? options.reply : options.lookup) = *text;
-        } else if (arg == "--code") {
-            const std::string* text = value();
-            if (!text) return std::nullopt;
-            if (!IsUssdCode(*text)) {
-                error = "--code takes a USSD request such as *100#";
-                return std::nullopt;
-            }
-            options.code = *text;
-        } else if (arg == "--modem") {
-            const std::string* text = value();
-            if (!text) return std::nullopt;
-            const bool index = !text->empty() && text->size() <= 9 &&
-                               text->find_first_not_of("0123456789") == std::string::npos;
-            if (!index && !text->starts_with('/')) {
-                error = "--modem takes an index or an object path, not \"" + *text + "\"";
-                return std::nullopt;
-            }
-            options.modem = *text;
-        } else if (arg == "--log") {
-            const std::string* text = value();
-            if (!text) return std::nullopt;
-            if (text->empty()) {
-                error = "--log takes a path";
-                return std::nullopt;
-            }
-            options.log = *text;
-        } else if (arg == "--providers") {
-            const std::string* text = value();
-            if (!text) return std::nullopt;
-            options.providers = *text;
-        } else if (arg == "--pattern") {
-            const std::string* text = value();
-            if (!text) return std::nullopt;
-            options.pattern = *text;
-        } else if (arg == "--payday") {
-            const std::string* text = value();
-            if (!text) return std::nullopt;
-            int day = 0;
-            const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), day);
-            if (ec != std::errc() || end != text->data() + text->size() || day < 1 || day > 31) {
-                error = "--payday takes a day of the month, 1 to 31, not \"" + *text + "\"";
-                return std::nullopt;
-            }
-            options.payday = day;
-        } else if (arg == "--timeout") {
-            if (!duration(options.timeoutMs, options.timeoutText, 100)) return std::nullopt;
-        } else if (arg == "--every") {
-            if (!duration(options.everyMs, options.everyText, 1000)) return std::nullopt;
-        } else {
-            error = "unknown argument \"" + arg + "\"";
-            return std::nullopt;
-        }
+        if (!TakeOption(args, i, options, error)) return std::nullopt;
     }
     if (options.reply && !options.check) {
         error = "--reply goes with --check";

@@ -33,14 +33,14 @@ struct Options {
     std::optional<std::string> reply;
     std::optional<std::string> lookup;  // --lookup MCCMNC: print the operator's code only
     bool help = false;
+    bool version = false;
 };
 
 inline constexpr const char* kDefaultProviders =
     "/usr/share/mobile-broadband-provider-info/serviceproviders.xml";
 
-// Whether the text can be sent as a USSD request: not empty, at most 160 bytes, no control
-// character. --code and a code from the provider database are checked alike.
-bool IsUssdCode(std::string_view code);
+// The provider database the options name: --providers, else kDefaultProviders.
+std::string ProvidersFile(const Options& options);
 
 // The command line without the program name. On an error, none with the reason in error.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/ussd_settings.h"
 #include "options.h"
 
 namespace ledgerix::ussd {

@@ -159,124 +159,132 @@ qsizetype ClauseStart(const QString& text, qsizetype from, qsizetype at) {
     return from;
 }
 
+// A pattern for the words of a reply: in any case, and knowing Cyrillic letters as \w.
+QRegularExpression WordPattern(const QString& pattern) {
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::UseUnicodePropertiesOption);
+}
+
 // Bonuses, in the clause before a number or right after it: "Бонусы: 30", "Бонусный
 // баланс 30", "30 бонусов", "bonus 30".
 const QRegularExpression& BonusWord() {
-    static const QRegularExpression word(
-        QStringLiteral("(?<!\\w)(?:бонус\\w*|bonus\\w*)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression word =
+        WordPattern(QStringLiteral("(?<!\\w)(?:бонус\\w*|bonus\\w*)"));
     return word;
 }
 
 // A debt names a balance below zero with no sign written: "Задолженность 150 р.".
 const QRegularExpression& DebtWord() {
-    static const QRegularExpression word(
+    static const QRegularExpression word = WordPattern(
         QStringLiteral("(?<!\\w)(?:задолженност\\w*|долг(?:а|у|ом)?|заборгован\\w*|борг(?:у|ом)?|"
-                       "debt)(?!\\w)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+                       "debt)(?!\\w)"));
     return word;
 }
 
-// The numbers of the text, each with what makes it uncertain. Roubles (or hryvnias)
-// followed by kopecks in words ("15 руб. 40 коп.") are one number; digits of USSD codes
-// ("*102#") are none.
-std::vector<Candidate> Candidates(const QString& text) {
+// The whole digits, split into their groups at the blanks.
+QStringList DigitGroups(const QString& digits) {
+    QStringList groups;
+    QString group;
+    for (const QChar c : digits) {
+        if (IsGroupBlank(c)) {
+            groups.append(group);
+            group.clear();
+        } else {
+            group.append(c);
+        }
+    }
+    groups.append(group);
+    return groups;
+}
+
+// The number that `match` found in the masked text, with what makes it uncertain; none for
+// the digits of a USSD code ("*102#").
+std::optional<Candidate> ReadNumber(const QRegularExpressionMatch& match, const QString& masked) {
+    // What is left of a package is counted in its own units, never in money.
+    static const QRegularExpression unit =
+        WordPattern(QStringLiteral("\\G\\s*(?:[гмкт]б|[gmkt]b|мин(?:ут[аы]?)?|min(?:utes?)?|sms|"
+                                   "смс|шт|%)(?!\\w)"));
+    Candidate candidate;
+    candidate.start = match.capturedStart(0);
+    candidate.end = match.capturedEnd(0);
+    candidate.minus = match.capturedLength(1) > 0;
+    const QStringList groups = DigitGroups(match.captured(2));
+    candidate.whole = groups.join(QString());
+    candidate.fraction = match.captured(3);
+    candidate.problem = GroupProblem(groups);
+    candidate.quantity = unit.match(masked, candidate.end).hasMatch();
+    const qsizetype digits = match.capturedStart(2);
+    if (digits > 0 && (masked[digits - 1] == u'*' || masked[digits - 1] == u'#')) return {};
+    if (candidate.end < masked.size() && masked[candidate.end] == u'#') return {};
+    // ".50" may be 0.50 as well as 50 after a stop: no amount rather than a wrong one.
+    if (candidate.start > 0 &&
+        (masked[candidate.start - 1] == u'.' || masked[candidate.start - 1] == u',')) {
+        candidate.problem =
+            QStringLiteral(
+                "a mark stands right before %1: it may be 0.%1 as well as %1 after a stop")
+                .arg(match.captured(0));
+    }
+    // "1,234.56" or "1.234.567": thousands marked with a stop or a comma, or two numbers.
+    if (candidate.end + 1 < masked.size() &&
+        (masked[candidate.end] == u'.' || masked[candidate.end] == u',') &&
+        masked[candidate.end + 1].isDigit()) {
+        candidate.problem =
+            QStringLiteral("\"%1\" can be read more than one way")
+                .arg(masked.mid(candidate.start, candidate.end - candidate.start + 2));
+    }
+    const QString sign = ReadSign(masked, candidate.start, digits, candidate.end, candidate.minus);
+    if (candidate.problem.isEmpty()) candidate.problem = sign;
+    return candidate;
+}
+
+// Every number of the masked text, in order.
+std::vector<Candidate> Numbers(const QString& masked) {
     static const QRegularExpression number(
         QStringLiteral("(?<![0-9])([-\\x{2212}]?)([0-9]+(?:[ "
                        "\\x{00a0}\\x{2009}\\x{202f}][0-9]+)*)(?:[.,]([0-9]+))?"));
-    static const QRegularExpression roubles(
-        QStringLiteral("\\G\\s*(?:руб(?:лей|ля|ль)?|р|грн|гривень|гривні|гривня|hrn|grn)(?!\\w)"
-                       "\\.?\\s*"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression kopecks(
-        QStringLiteral("\\G\\s*(?:коп(?:еек|ейки|ейка|ейку|ійок|ійки|ійка|ійку)?|kop)(?!\\w)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    // What is left of a package is counted in its own units, never in money.
-    static const QRegularExpression unit(
-        QStringLiteral("\\G\\s*(?:[гмкт]б|[gmkt]b|мин(?:ут[аы]?)?|min(?:utes?)?|sms|смс|шт|%)"
-                       "(?!\\w)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression bonusAfter(
-        QStringLiteral("\\G\\s*(?:бонус\\w*|bonus\\w*|балл(?:ов|а)?)(?!\\w)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    const QString masked = WithoutDatesAndTimes(text);
     std::vector<Candidate> found;
     auto matches = number.globalMatch(masked);
     while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        Candidate candidate;
-        candidate.start = match.capturedStart(0);
-        candidate.end = match.capturedEnd(0);
-        candidate.minus = match.capturedLength(1) > 0;
-        // The whole digits, split into their groups at the blanks.
-        QStringList groups;
-        QString group;
-        for (const QChar c : match.captured(2)) {
-            if (IsGroupBlank(c)) {
-                groups.append(group);
-                group.clear();
-            } else {
-                group.append(c);
-            }
-        }
-        groups.append(group);
-        candidate.whole = groups.join(QString());
-        candidate.fraction = match.captured(3);
-        candidate.problem = GroupProblem(groups);
-        candidate.quantity = unit.match(masked, candidate.end).hasMatch();
-        const qsizetype digits = match.capturedStart(2);
-        if (digits > 0 && (masked[digits - 1] == u'*' || masked[digits - 1] == u'#')) continue;
-        if (candidate.end < masked.size() && masked[candidate.end] == u'#') continue;
-        // ".50" may be 0.50 as well as 50 after a stop: no amount rather than a wrong one.
-        if (candidate.start > 0 &&
-            (masked[candidate.start - 1] == u'.' || masked[candidate.start - 1] == u',')) {
-            candidate.problem =
-                QStringLiteral(
-                    "a mark stands right before %1: it may be 0.%1 as well as %1 after a stop")
-                    .arg(match.captured(0));
-        }
-        // "1,234.56" or "1.234.567": thousands marked with a stop or a comma, or two numbers.
-        if (candidate.end + 1 < masked.size() &&
-            (masked[candidate.end] == u'.' || masked[candidate.end] == u',') &&
-            masked[candidate.end + 1].isDigit()) {
-            candidate.problem =
-                QStringLiteral("\"%1\" can be read more than one way")
-                    .arg(masked.mid(candidate.start, candidate.end - candidate.start + 2));
-        }
-        const QString sign =
-            ReadSign(masked, candidate.start, digits, candidate.end, candidate.minus);
-        if (candidate.problem.isEmpty()) candidate.problem = sign;
-        found.push_back(candidate);
+        if (auto candidate = ReadNumber(matches.next(), masked)) found.push_back(*candidate);
     }
+    return found;
+}
 
-    // Kopecks: after roubles in words they are the roubles' fraction, alone they are 0.NN.
+// `kopecks` taken as the fraction of `roubleSide`, which then ends where they do; or why they
+// cannot be.
+void TakeKopecks(Candidate& roubleSide, const Candidate& kopecks, const QString& masked) {
+    if (!kopecks.problem.isEmpty()) {
+        roubleSide.problem = kopecks.problem;
+    } else if (kopecks.minus || !kopecks.fraction.isEmpty() || kopecks.whole.size() > 2) {
+        roubleSide.problem = QStringLiteral("\"%1\" are no kopecks (0 to 99)")
+                                 .arg(masked.mid(kopecks.start, kopecks.end - kopecks.start));
+    } else if (!roubleSide.fraction.isEmpty()) {
+        roubleSide.problem =
+            QStringLiteral("kopecks in words follow an amount with a fraction already (%1)")
+                .arg(masked.mid(roubleSide.start, kopecks.end - roubleSide.start));
+    } else {
+        roubleSide.fraction = kopecks.whole.rightJustified(2, u'0');
+    }
+    roubleSide.end = kopecks.end;
+}
+
+// Kopecks: after roubles in words they are the roubles' fraction, alone they are 0.NN.
+std::vector<Candidate> WithKopecks(const std::vector<Candidate>& found, const QString& masked) {
+    static const QRegularExpression roubles = WordPattern(
+        QStringLiteral("\\G\\s*(?:руб(?:лей|ля|ль)?|р|грн|гривень|гривні|гривня|hrn|grn)(?!\\w)"
+                       "\\.?\\s*"));
+    static const QRegularExpression kopecks = WordPattern(
+        QStringLiteral("\\G\\s*(?:коп(?:еек|ейки|ейка|ейку|ійок|ійки|ійка|ійку)?|kop)(?!\\w)"));
+    const auto kopecksAfter = [&](const Candidate& c) {
+        return kopecks.match(masked, c.end).hasMatch();
+    };
     std::vector<Candidate> merged;
     for (std::size_t i = 0; i < found.size(); ++i) {
         Candidate candidate = found[i];
-        const auto kopecksAfter = [&](const Candidate& c) {
-            return kopecks.match(masked, c.end).hasMatch();
-        };
-        const auto asKopecks = [&](Candidate& roubleSide, const Candidate& c) {
-            if (!c.problem.isEmpty()) {
-                roubleSide.problem = c.problem;
-            } else if (c.minus || !c.fraction.isEmpty() || c.whole.size() > 2) {
-                roubleSide.problem = QStringLiteral("\"%1\" are no kopecks (0 to 99)")
-                                         .arg(masked.mid(c.start, c.end - c.start));
-            } else if (!roubleSide.fraction.isEmpty()) {
-                roubleSide.problem =
-                    QStringLiteral(
-                        "kopecks in words follow an amount with a fraction "
-                        "already (%1)")
-                        .arg(masked.mid(roubleSide.start, c.end - roubleSide.start));
-            } else {
-                roubleSide.fraction = c.whole.rightJustified(2, u'0');
-            }
-            roubleSide.end = c.end;
-        };
         const QRegularExpressionMatch rouble = roubles.match(masked, candidate.end);
         if (i + 1 < found.size() && rouble.hasMatch() &&
             rouble.capturedEnd() == found[i + 1].start && kopecksAfter(found[i + 1])) {
-            asKopecks(candidate, found[i + 1]);
+            TakeKopecks(candidate, found[i + 1], masked);
             ++i;
         } else if (kopecksAfter(candidate)) {
             // Kopecks alone keep their sign: "минус 40 коп." is -0.40.
@@ -286,16 +294,21 @@ std::vector<Candidate> Candidates(const QString& text) {
             roubleSide.problem.clear();
             Candidate kopecksAlone = candidate;
             kopecksAlone.minus = false;
-            asKopecks(roubleSide, kopecksAlone);
+            TakeKopecks(roubleSide, kopecksAlone, masked);
             candidate = roubleSide;
         }
         merged.push_back(candidate);
     }
+    return merged;
+}
 
-    // What names each number: a bonus in the clause before it (since the number before) or
-    // right after it; a debt in that clause.
+// What names each number: a bonus in the clause before it (since the number before) or
+// right after it; a debt in that clause.
+void MarkNames(std::vector<Candidate>& candidates, const QString& masked) {
+    static const QRegularExpression bonusAfter =
+        WordPattern(QStringLiteral("\\G\\s*(?:бонус\\w*|bonus\\w*|балл(?:ов|а)?)(?!\\w)"));
     qsizetype previousEnd = 0;
-    for (Candidate& candidate : merged) {
+    for (Candidate& candidate : candidates) {
         const qsizetype clause = ClauseStart(masked, previousEnd, candidate.start);
         const QString label = masked.mid(clause, candidate.start - clause);
         previousEnd = candidate.end;
@@ -312,7 +325,16 @@ std::vector<Candidate> Candidates(const QString& text) {
                          masked.mid(candidate.start, candidate.end - candidate.start));
         }
     }
-    return merged;
+}
+
+// The numbers of the text, each with what makes it uncertain. Roubles (or hryvnias)
+// followed by kopecks in words ("15 руб. 40 коп.") are one number; digits of USSD codes
+// ("*102#") are none.
+std::vector<Candidate> Candidates(const QString& text) {
+    const QString masked = WithoutDatesAndTimes(text);
+    std::vector<Candidate> candidates = WithKopecks(Numbers(masked), masked);
+    MarkNames(candidates, masked);
+    return candidates;
 }
 
 }  // namespace
@@ -372,13 +394,11 @@ AmountReading ReadAmount(const QString& text) {
     // which some replies use for what is left of a package as well. A word whose number is
     // counted in a package's units ("Остаток: 5 ГБ") or named as a bonus ("Бонусный баланс:
     // 30") names no balance: a later one may.
-    static const QRegularExpression balance(
+    static const QRegularExpression balance = WordPattern(
         QStringLiteral("(?<!\\w)(?:баланс\\w*|balans\\w*|balances?|рахун(?:ок|ку|ком|ак)|"
-                       "rahun(?:ok|ku)|hisob\\w*|ҳисоб\\w*)(?!\\w)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression rest(
-        QStringLiteral("(?<!\\w)(?:остат(?:ок|ка|ку|ке|ком)|залиш(?:ок|ку|ком)|zalyshok)(?!\\w)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+                       "rahun(?:ok|ku)|hisob\\w*|ҳисоб\\w*)(?!\\w)"));
+    static const QRegularExpression rest = WordPattern(
+        QStringLiteral("(?<!\\w)(?:остат(?:ок|ка|ку|ке|ком)|залиш(?:ок|ку|ком)|zalyshok)(?!\\w)"));
     QString unnamed;  // why the first word that names the balance named none
     const auto quote = [&](const Candidate& c) { return text.mid(c.start, c.end - c.start); };
     for (const QRegularExpression* naming : {&balance, &rest}) {

@@ -4,3 +4,4 @@
 #include "platform/qt/qt_screen.h"
 #include "registry/hive.h"
 #include "ui/notification_window.h"
+#include "platform/dbus/modem_manager_objects.h"

@@ -47,6 +47,7 @@ class ModemList : public QObject {
 
   private:
     void OnObjects(const QDBusMessage& reply);
+    // What the interfaces say of a modem known or new; other objects are passed over.
     void Take(const QString& path, const QMap<QString, QVariantMap>& interfaces);
 
     QDBusConnection bus_;
