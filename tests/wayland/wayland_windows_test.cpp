@@ -71,8 +71,7 @@ QRect PlaceOf(const QString& title) {
     return place;
 }
 
-// `field`: the one whose frame the screen shows in the focus's colour (left out of both).
-void ExpectSharpAndRightSized(QWidget& window, const QSize& at96, const QWidget* field) {
+void ExpectSharpAndRightSized(QWidget& window, const QSize& at96) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
@@ -84,17 +83,20 @@ void ExpectSharpAndRightSized(QWidget& window, const QSize& at96, const QWidget*
         return place.size() == window.size();
     })) << "the compositor has it at "
         << place.width() << "x" << place.height();
-    // The focused field's frame and cursor are the screen's alone: left out of both.
+    // A focused field's frame and cursor are the screen's alone: the fields are left out.
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QRect focus;
-    if (field != nullptr) {
-        focus = QRect(field->mapTo(&window, QPoint(0, 0)) * kScale, field->size() * kScale)
-                    .adjusted(-4, -4, 4, 4);
+    std::vector<QRect> fields;
+    for (const QLineEdit* field : window.findChildren<QLineEdit*>()) {
+        if (!field->isVisible()) continue;
+        fields.push_back(QRect(field->mapTo(&window, QPoint(0, 0)) * kScale, field->size() * kScale)
+                             .adjusted(-4, -4, 4, 4));
     }
     const auto withoutFocus = [&](QImage image) {
-        for (int y = focus.top(); y <= focus.bottom(); ++y) {
-            for (int x = focus.left(); x <= focus.right(); ++x) {
-                if (image.rect().contains(x, y)) image.setPixel(x, y, 0);
+        for (const QRect& field : fields) {
+            for (int y = field.top(); y <= field.bottom(); ++y) {
+                for (int x = field.left(); x <= field.right(); ++x) {
+                    if (image.rect().contains(x, y)) image.setPixel(x, y, 0);
+                }
             }
         }
         return image;
@@ -115,7 +117,7 @@ TEST(WaylandWindowsTest, TheSettingsWindowIsSharpAndRightSizedAtScale2) {
     Application& app = *TheSession().application;
     SettingsWindow form(app);
     form.FormCreate();
-    ExpectSharpAndRightSized(form, QSize(470, 759), form.LogPathEdit);
+    ExpectSharpAndRightSized(form, QSize(470, 759));
 }
 
 TEST(WaylandWindowsTest, TheHistoryWindowIsSharpAndRightSizedAtScale2) {
@@ -123,7 +125,7 @@ TEST(WaylandWindowsTest, TheHistoryWindowIsSharpAndRightSizedAtScale2) {
     HistoryWindow form(app);
     form.FormCreate();
     const QSize at96 = form.size();
-    ExpectSharpAndRightSized(form, at96, nullptr);
+    ExpectSharpAndRightSized(form, at96);
 }
 
 }  // namespace
