@@ -77,7 +77,7 @@ void BM_IdlePoll(benchmark::State& state) {
     service.services = platform.services();
     service.settings.logPath = scratch.File("kam.log");
     WriteLog(service.settings.logPath, 4096);
-    const ledgerix::CalendarTime now = service.services.clock->LocalTime();
+    const ledgerix::Moment now = service.services.clock->Read();
     // The first poll reads and empties the log, the second reads the empty log; the rest
     // find nothing.
     ledgerix::CheckLogChanges(service, now);

@@ -38,8 +38,8 @@ bool PlainNumberBytes(std::string_view text) {
 void CheckColumns(std::string_view line, char separator) {
     for (std::int32_t column : {-1, 0, 1, 2, 3, 4, 1 << 30}) {
         const std::string_view view = ledgerix::ColumnView(line, separator, column);
-        Check(ledgerix::FindColumnInString(line, separator, column) == view,
-              "FindColumnInString and ColumnView differ");
+        Check(ledgerix::ColumnText(line, separator, column) == view,
+              "ColumnText and ColumnView differ");
         Check(view.find(separator) == std::string_view::npos, "a column holds its separator");
         if (column <= 0) Check(view.empty(), "column 0 or less is not empty");
         if (!view.empty()) {

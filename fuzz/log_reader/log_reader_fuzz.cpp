@@ -119,14 +119,14 @@ Expected LineByLine(const std::vector<std::string>& lines, double start, std::st
     state.current = start;
     state.date = std::move(date);
     for (const std::string& line : lines) {
-        const auto amount = ledgerix::ParseBalanceText(ledgerix::FindColumnInString(line, ' ', 2),
-                                                       decimal, separators);
+        const auto amount =
+            ledgerix::ParseBalanceText(ledgerix::ColumnText(line, ' ', 2), decimal, separators);
         if (!amount) continue;
         state.anyGood = true;
         if (*amount < state.current) state.debits += state.current - *amount;
         if (*amount != state.current) state.moved = true;
         state.current = *amount;
-        state.date = ledgerix::FindColumnInString(line, ' ', 3).substr(0, ledgerix::kMaxDateText);
+        state.date = ledgerix::ColumnText(line, ' ', 3).substr(0, ledgerix::kMaxDateText);
     }
     return state;
 }

@@ -3,21 +3,20 @@
 #include "core/counting_day.h"
 #include "core/day_key.h"
 #include "core/service_store.h"
-#include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace ledgerix {
 
-bool CountReading(ServiceState& state, const LogReading& reading, const CalendarTime& now,
+bool CountReading(ServiceState& state, const LogReading& reading, const Moment& now,
                   store::StoreWait wait) {
     // A reading of a 0x1A alone took nothing to count or to record.
     if (!reading.tookGoodLine) return true;
     ReadingRecord record;
-    double counted = state.counter.countMinus;
-    DateTime began = state.counter.countDate;
-    if (NewCountingDay(began, now)) {
+    double counted = state.counter.spentOnCountingDay;
+    DateTime began = state.counter.countingDay;
+    if (NewCountingDay(began, now.local)) {
         counted = 0.0;
-        began = EncodeDateTime(now);
+        began = now.Date();
         record.counterChanged = true;
     }
     // Every fall of the balance is money spent, whatever came after it.
@@ -27,7 +26,7 @@ bool CountReading(ServiceState& state, const LogReading& reading, const Calendar
     }
     // The row counts for the day the counter counts, so that a day's rows add up to it even
     // when the clock was set back into a day already counted.
-    record.row.timeMs = state.services.clock->UtcMs();
+    record.row.timeMs = now.utcMs;
     record.row.day = DayKeyOf(began);
     record.row.balance = reading.balance;
     record.row.change = reading.balance - state.balance.current;
@@ -38,12 +37,12 @@ bool CountReading(ServiceState& state, const LogReading& reading, const Calendar
     return StoreServiceReading(state, counted, began, record, wait);
 }
 
-bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreWait wait,
+bool CheckLogChanges(ServiceState& state, const Moment& now, store::StoreWait wait,
                      const LogLineObserver& observer) {
     state.lookFailed = false;
     // Until the settings and the counter are read, the log keeps its lines (and so its
     // debits).
-    if (!SettleServiceStore(state, EncodeDateTime(now), wait)) {
+    if (!SettleServiceStore(state, now.Date(), wait)) {
         state.lookFailed = true;
         return false;
     }
@@ -65,8 +64,8 @@ bool CheckLogChanges(ServiceState& state, const CalendarTime& now, store::StoreW
     // The counter is stored after the log's lock is let go and before the lines read leave
     // the log; a counter that cannot be stored leaves them there.
     const LogReading reading = ReadBalanceLog(
-        {state.settings.logPath, state.logCutRecordPath}, state.balance,
-        state.services.clock->MonotonicMs(), state.separators, *state.services.locale,
+        {state.settings.logPath, state.logCutRecordPath}, state.balance, now.monotonicMs,
+        state.separators, *state.services.locale,
         [&](const LogReading& read) { return CountReading(state, read, now, wait); }, observer);
     // Not read (gone, locked by the dialer, a read error) or not kept (the counter not
     // stored): state.logStampSeen stays, so the next poll reads again.

@@ -18,7 +18,7 @@ std::string_view ColumnView(std::string_view line, char separator, std::int32_t 
     return {p, static_cast<std::size_t>(stop - p)};
 }
 
-std::string FindColumnInString(std::string_view line, char separator, std::int32_t column) {
+std::string ColumnText(std::string_view line, char separator, std::int32_t column) {
     return std::string(ColumnView(line, separator, column));
 }
 

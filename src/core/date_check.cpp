@@ -7,7 +7,7 @@
 
 namespace ledgerix {
 
-bool verify_date(std::string_view text, DateTime now, const LocaleInfo& locale) {
+bool IsPaymentDate(std::string_view text, DateTime now, const LocaleInfo& locale) {
     try {
         return ReadDateTimeText(text, DateTextSettingsAt(locale, DecodeDateTime(now))).has_value();
     } catch (...) {
@@ -15,7 +15,7 @@ bool verify_date(std::string_view text, DateTime now, const LocaleInfo& locale) 
     }
 }
 
-DateTime get_date_stamp(std::string_view text, DateTime now, const LocaleInfo& locale) {
+DateTime ReadPaymentDate(std::string_view text, DateTime now, const LocaleInfo& locale) {
     const std::optional<DateTime> stamp =
         ReadDateTimeText(text, DateTextSettingsAt(locale, DecodeDateTime(now)));
     if (!stamp) {
@@ -24,8 +24,9 @@ DateTime get_date_stamp(std::string_view text, DateTime now, const LocaleInfo& l
     return *stamp;
 }
 
-DateTime get_current_date_stamp(const Clock& clock) {
-    return clock.Now();
+bool PaymentWarningDue(std::string_view paymentText, DateTime now, const LocaleInfo& locale) {
+    if (!IsPaymentDate(paymentText, now, locale)) return false;
+    return ReadPaymentDate(paymentText, now, locale) - now < 1.0;
 }
 
 }  // namespace ledgerix

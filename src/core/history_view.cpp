@@ -148,8 +148,8 @@ HistorySummary SummarizeHistory(const HistoryFacts& facts, const LocaleInfo& loc
         }
     }
 
-    if (facts.last && verify_date(facts.last->paymentDate, facts.now, locale)) {
-        const DateTime due = get_date_stamp(facts.last->paymentDate, facts.now, locale);
+    if (facts.last && IsPaymentDate(facts.last->paymentDate, facts.now, locale)) {
+        const DateTime due = ReadPaymentDate(facts.last->paymentDate, facts.now, locale);
         if (due > facts.now) {
             const auto dueDay = static_cast<std::int64_t>(std::floor(due));
             const std::int64_t days = std::max<std::int64_t>(1, dueDay - facts.today);

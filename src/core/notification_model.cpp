@@ -3,7 +3,6 @@
 #include "core/date_check.h"
 #include "core/notification_math.h"
 #include "core/notification_texts.h"
-#include "core/payment_warning.h"
 
 namespace ledgerix {
 
@@ -12,12 +11,13 @@ NotificationModel MakeNotification(const ServiceState& state, DateTime now) {
     const char decimal = state.separators.decimal;
     const LocaleInfo& locale = *state.services.locale;
     NotificationModel model;
-    model.paymentText = verify_date(balance.paymentDateText, now, locale) ? balance.paymentDateText
-                                                                          : std::string(kNoData);
+    model.paymentText = IsPaymentDate(balance.paymentDateText, now, locale)
+                            ? balance.paymentDateText
+                            : std::string(kNoData);
     model.balanceCaption = BalanceLine(balance.current, kCurrencySuffix, decimal);
     model.changeCaption = BalanceChangeLine(balance.change, kCurrencySuffix, decimal);
     model.dateCaption = PaymentDateLine(model.paymentText);
-    model.barPosition = BudgetBarPosition(state.counter.countMinus, state.settings.rubDay);
+    model.barPosition = BudgetBarPosition(state.counter.spentOnCountingDay, state.settings.rubDay);
     model.paymentWarningDue = PaymentWarningDue(model.paymentText, now, locale);
     return model;
 }

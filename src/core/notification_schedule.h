@@ -13,8 +13,9 @@ namespace ledgerix {
 // milliseconds, performs the actions it returns in their order, and arms one timer at the
 // deadline it returns (none: nothing to wait for but the next event; idle has no timer).
 //
-// The times, as the service has always shown them:
-// - the splash: closed 3000 ms after the start, or at once by a tap on "Закрыть";
+// The times:
+// - the splash: closed at its deadline, kSplashMs after the start, or at once by a tap on
+//   "Закрыть";
 // - a notification: a fresh window, 3000 ms on screen; then, if the payment warning is due
 //   at that moment, the warning panel for 3000 ms more and the panel put back; then the
 //   slide: the top starts at the window's top, each step moves the window there and waits
@@ -23,8 +24,8 @@ namespace ledgerix {
 //
 // A deadline is counted from the moment the step that sets it is handled, so a deadline
 // met late delays what follows and never shortens it: every slide step still moves to its
-// top and waits its full 100 ms after it, as when each step slept after painting. A
-// deadline event before the deadline changes nothing.
+// top and waits its full 100 ms after it. A deadline event before the deadline changes
+// nothing (a timer that fires a millisecond early is armed again for the rest).
 //
 // A change worth showing that comes at any time but idle (before the start, under the
 // splash, while a window is up) leaves what is in front alone (it keeps its full time); the

@@ -22,10 +22,10 @@ struct Settings {
     std::optional<bool> mirrorNotifications;
 };
 
-// The daily counter, as stored.
+// The daily counter, as stored (the hive's lastcountminus and lastcountdate).
 struct DailyCounter {
-    double countMinus = 0.0;   // roubles spent on the counting day
-    DateTime countDate = 0.0;  // the moment the current counting day began
+    double spentOnCountingDay = 0.0;  // roubles spent on the counting day
+    DateTime countingDay = 0.0;       // the counting day: the moment it began
 };
 
 // How far the log's bytes that a kept reading took reach, while the log still holds them (it
@@ -97,16 +97,10 @@ struct ServiceStoreOwed {
     bool Any() const { return settings || counter || history; }
 };
 
-// Why the daily counter could not be stored at the last try (empty once it was), and
-// whether the service has said so yet.
-struct CounterStoreTrouble {
-    std::string reason;
-    bool told = false;
-};
-
-// Why the history of readings is not kept (a newer version's, a damaged one: the counter is
-// stored without it), and whether the service has said so yet.
-struct HistoryTrouble {
+// Why something could not be stored (empty once it was), and whether the service has said so
+// yet: the counter at the last try, or the history of readings (a newer version's, a damaged
+// one: the counter is stored without it).
+struct StoreTrouble {
     std::string reason;
     bool told = false;
 };
@@ -120,8 +114,20 @@ struct StoreDamageFound {
     std::string history;  // the log's mark or the last balance: left out
 };
 
-// All that the service remembers between two looks at the log. The program shell owns it
-// and hands it to the operations by reference; nothing of it is kept anywhere else.
+// All that the service knows of the balance, the counter, the store and the log between two
+// looks at the log. The program shell owns it and hands it to the operations by reference.
+// What is not here belongs to the screen and the desktop, each kept where it is used, and
+// none of it is ever written back here:
+// - NotificationCycle (ui/notification_cycle): the schedule's CycleState (phase, deadline,
+//   the slide's top, whether a notification is owed, the quiet), the model of the band in
+//   front (what the warning and the slide go on showing) and the watch's own (the path
+//   watched, its pause after failed looks, whether its stamp moved past the last look);
+// - ServiceTray (ui/service_tray): the tooltip it shows, so that it is set only when it
+//   differs;
+// - DesktopNotifications (ui/desktop_notifications): the id the notification server gave the
+//   last one mirrored, whether a screen reader runs, and what waits for a call on its way.
+// These are what the screen and the bus show now, not what the service counts: a restart
+// makes them afresh.
 struct ServiceState {
     Settings settings;
     DailyCounter counter;
@@ -133,8 +139,8 @@ struct ServiceState {
     // The log's file stamp at the last completed reading; none before the first.
     std::optional<FileStamp> logStampSeen;
     ServiceStoreOwed owed;
-    CounterStoreTrouble counterTrouble;
-    HistoryTrouble historyTrouble;
+    StoreTrouble counterTrouble;
+    StoreTrouble historyTrouble;
     // Whether the service has said that no log is chosen (once a run).
     bool noLogTold = false;
     // Whether the last look at the log failed for a reason that may pass (the dialer held the

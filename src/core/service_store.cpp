@@ -118,7 +118,7 @@ std::optional<std::string> TakeHistoryNotice(ServiceState& state) {
         return "ledgerix: the history of readings in " + registry::HivePath() +
                " is damaged: " + damage;
     }
-    HistoryTrouble& trouble = state.historyTrouble;
+    StoreTrouble& trouble = state.historyTrouble;
     if (trouble.reason.empty() || trouble.told) return std::nullopt;
     trouble.told = true;
     return "ledgerix: the history of readings in " + registry::HivePath() +
@@ -142,7 +142,7 @@ std::optional<std::string> TakeCounterStoreNotice(ServiceState& state) {
         damage.counter.clear();
         return notice;
     }
-    CounterStoreTrouble& trouble = state.counterTrouble;
+    StoreTrouble& trouble = state.counterTrouble;
     if (!trouble.reason.empty() && !trouble.told) {
         trouble.told = true;
         return "ledgerix: cannot store the day's counter in " + registry::HivePath() + ": " +

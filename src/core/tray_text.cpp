@@ -12,9 +12,9 @@ namespace {
 std::string SpentTodayLine(const ServiceState& state, DateTime now) {
     // What the counter counts for today: nothing once a new counting day has begun, and
     // still the count after the clock was set back into a day already counted.
-    const double spent = NewCountingDay(state.counter.countDate, DecodeDateTime(now))
+    const double spent = NewCountingDay(state.counter.countingDay, DecodeDateTime(now))
                              ? 0.0
-                             : state.counter.countMinus;
+                             : state.counter.spentOnCountingDay;
     const char decimal = state.separators.decimal;
     std::string line = "Потрачено сегодня: " + FormatAmount(spent, decimal);
     if (state.settings.rubDay > 0) {

@@ -6,6 +6,16 @@
 
 namespace ledgerix {
 
+// One reading of the clock, taken when an event comes and handed to every rule the event runs,
+// so that they all agree on when it happened.
+struct Moment {
+    CalendarTime local;            // the local calendar time
+    std::int64_t utcMs = 0;        // the same moment in milliseconds since 1970-01-01 UTC
+    std::int64_t monotonicMs = 0;  // the clock that only goes forward, for deadlines
+    // The local time as a date-time (days since 1899-12-30).
+    DateTime Date() const { return EncodeDateTime(local); }
+};
+
 // The device's local clock.
 class Clock {
   public:
@@ -19,6 +29,8 @@ class Clock {
     virtual std::int64_t MonotonicMs() const = 0;
     // The same moment as LocalTime, in milliseconds since 1970-01-01 00:00 UTC.
     virtual std::int64_t UtcMs() const = 0;
+    // All three at once.
+    virtual Moment Read() const { return {LocalTime(), UtcMs(), MonotonicMs()}; }
 };
 
 }  // namespace ledgerix

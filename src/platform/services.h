@@ -21,6 +21,8 @@ struct Services {
     CodePage* codePage = nullptr;
     FileSystem* files = nullptr;
     Screen* screen = nullptr;
+    // Only ledgerix-ussd sleeps (waiting for the poller it takes over from to end); the
+    // service's waits are timers on its event loop.
     Sleeper* sleeper = nullptr;
     // The desktop's full screen and do-not-disturb; none: never quiet.
     DesktopQuiet* quiet = nullptr;

@@ -1,7 +1,6 @@
 #include "ui/application.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -18,9 +17,6 @@
 namespace ledgerix {
 namespace {
 
-// How long "dispatch once" waits at most for a freshly shown window to be painted.
-constexpr int kFirstPaintWaitMs = 1000;
-
 // What Qt's application object is made with: only the program name. It lives as long as
 // that object, which lives as long as the process.
 struct QtArguments {
@@ -28,47 +24,6 @@ struct QtArguments {
     std::string name;
     char* argv[2] = {name.data(), nullptr};
     int argc = 1;
-};
-
-// Notes the first paint of a window after it was shown.
-class FirstPaintWatch : public QObject {
-  public:
-    explicit FirstPaintWatch(QWidget* window) : window_(window) {
-        window_->installEventFilter(this);
-    }
-    ~FirstPaintWatch() override {
-        if (window_) window_->removeEventFilter(this);
-    }
-    FirstPaintWatch(const FirstPaintWatch&) = delete;
-    FirstPaintWatch& operator=(const FirstPaintWatch&) = delete;
-
-    bool painted() const { return painted_; }
-
-    // Dispatches until the window has been painted (or is gone, or the wait ran out).
-    void Wait(int maxMs) {
-        if (painted_ || !window_ || !window_->isVisible()) return;
-        QEventLoop loop;
-        loop_ = &loop;
-        QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
-        loop.exec();
-        loop_ = nullptr;
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Paint && !painted_) {
-            painted_ = true;
-            // The loop ends after this event: the whole window, children included, is
-            // painted and flushed in the same pass.
-            if (loop_) loop_->quit();
-        }
-        return false;
-    }
-
-  private:
-    QPointer<QWidget> window_;
-    QEventLoop* loop_ = nullptr;
-    bool painted_ = false;
 };
 
 // Platforms without a window stack (offscreen, for tests) have nothing to raise.
@@ -104,33 +59,14 @@ QDBusConnection Application::DesktopBus() const {
     return desktopBus_.value_or(QDBusConnection(QStringLiteral("ledgerix-no-desktop-bus")));
 }
 
-void Application::Adopt(QWidget* window) {
-    if (mainWindow_.isNull()) mainWindow_ = window;
-}
-
-void Application::Run() {
-    QWidget* window = mainWindow_.data();
-    if (terminated_) {
-        // Show, let everything pending be dispatched once, and return without waiting. On
-        // a real display the window is mapped, exposed and painted in replies that come
-        // back later; wait (boundedly) for that first paint so that the caller, who goes on
-        // to sleep, leaves a drawn window on the screen and not an empty rectangle.
-        if (window != nullptr && !window->isVisible()) {
-            FirstPaintWatch watch(window);
-            ShowAtFront(window);
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            watch.Wait(kFirstPaintWaitMs);
-        } else if (window != nullptr && PlatformStacksWindows()) {
-            window->raise();
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        return;
-    }
-    if (window != nullptr) ShowAtFront(window);
+void Application::ShowUntilClosed(QWidget& window) {
+    awaited_ = &window;
+    ShowAtFront(&window);
     QEventLoop loop;
     loop_ = &loop;
     loop.exec();
     loop_ = nullptr;
+    awaited_ = nullptr;
 }
 
 void Application::Show(QWidget* window) {
@@ -146,29 +82,13 @@ void Application::Quit() {
     QCoreApplication::exit(0);
 }
 
-void Application::ProcessMessages() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void Application::Repaint(QWidget* window) {
-    if (window != nullptr) window->repaint();
-}
-
 void Application::Close(QWidget* window) {
     if (window == nullptr) return;
-    if (window != mainWindow_.data()) {
-        window->hide();
+    if (window == awaited_.data() && loop_ != nullptr) {
+        loop_->quit();
         return;
     }
-    if (terminated_) return;
-    terminated_ = true;
-    if (loop_ != nullptr) loop_->quit();
-}
-
-void Application::Destroy(QWidget* window) {
-    if (window == nullptr) return;
-    if (window == mainWindow_.data()) mainWindow_ = nullptr;
-    delete window;
+    window->hide();
 }
 
 void Application::EndProcess(int status) {

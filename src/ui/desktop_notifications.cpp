@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/one_line.h"
+#include "platform/notification_server.h"
 #include "platform/qt/bus_question.h"
 #include "ui/desktop_entry.h"
 
@@ -21,9 +22,6 @@ namespace ledgerix {
 
 namespace {
 
-constexpr const char* kNotificationsService = "org.freedesktop.Notifications";
-constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
-constexpr const char* kNotificationsInterface = "org.freedesktop.Notifications";
 constexpr const char* kAppName = "Ledgerix";
 constexpr const char* kIconName = "ledgerix";  // the icon the package installs
 constexpr int kServerDecidesTimeout = -1;
@@ -101,8 +99,9 @@ void DesktopNotifications::Send(const MirrorTexts& texts) {
         return;
     }
     QDBusMessage notify = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kNotificationsService), QString::fromLatin1(kNotificationsPath),
-        QString::fromLatin1(kNotificationsInterface), QStringLiteral("Notify"));
+        QString::fromLatin1(kNotificationServerService),
+        QString::fromLatin1(kNotificationServerPath),
+        QString::fromLatin1(kNotificationServerInterface), QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntryName));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(texts.urgency));

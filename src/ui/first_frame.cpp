@@ -1,8 +1,8 @@
 #include "ui/first_frame.h"
 
+#include <time.h>
 #include <QString>
 #include <QtGlobal>
-#include <time.h>
 
 #include <cstdio>
 

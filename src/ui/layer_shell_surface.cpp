@@ -8,47 +8,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "core/notification_texts.h"
-#include "core/version.h"
 #include "platform/screen.h"
 #include "platform/wayland/connection.h"
-#include "ui/application.h"
 #include "ui/notification_window.h"
 #include "ui/window_scale.h"
 
 namespace ledgerix {
 
-namespace {
-
-// The window as the face wants it: the splash's panel with "Закрыть", a change's lines and
-// bar, or those with the warning's panel over them.
-void Fill(NotificationWindow& window, const NotificationFace& face) {
-    if (face.kind == NotificationFace::Kind::Splash) {
-        window.InfoPanel->SetCaption(SplashText(kVersion));
-        window.InfoPanel->setVisible(true);
-        window.InfoPanel->FillParent();
-        return;
-    }
-    const NotificationModel& model = face.model;
-    window.RubDayProgressBar->SetPosition(model.barPosition);
-    window.RubDayProgressBar->setVisible(true);
-    window.BalanceLabel->SetCaption(model.balanceCaption);
-    window.BalanceChangeInfoLabel->SetCaption(model.changeCaption);
-    window.DateLabel->SetCaption(model.dateCaption);
-    if (face.kind == NotificationFace::Kind::Warning) {
-        window.InfoPanel->SetCaption(kPaymentWarningText);
-        window.RubDayProgressBar->setVisible(false);
-        window.InfoPanel->setVisible(true);
-        window.InfoPanel->FillParent();
-        window.CloseButton->setVisible(false);
-    }
-}
-
-}  // namespace
-
-std::unique_ptr<LayerShellSurface> LayerShellSurface::Open(Application& application,
+std::unique_ptr<LayerShellSurface> LayerShellSurface::Open(const Services& services,
                                                            const std::string& display) {
     // libwayland would try "wayland-0" without WAYLAND_DISPLAY: no session, no compositor.
     if (display.empty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return nullptr;
@@ -58,12 +28,12 @@ std::unique_ptr<LayerShellSurface> LayerShellSurface::Open(Application& applicat
         return nullptr;
     }
     return std::unique_ptr<LayerShellSurface>(
-        new LayerShellSurface(application, std::move(connection)));
+        new LayerShellSurface(services, std::move(connection)));
 }
 
-LayerShellSurface::LayerShellSurface(Application& application,
+LayerShellSurface::LayerShellSurface(const Services& services,
                                      std::unique_ptr<wayland::Connection> connection)
-    : application_(application), connection_(std::move(connection)) {
+    : services_(services), connection_(std::move(connection)) {
     band_ = std::make_unique<wayland::LayerBand>(
         *connection_,
         [this](const wayland::BandGeometry& geometry, wayland::Pixels& pixels) {
@@ -189,7 +159,7 @@ void LayerShellSurface::CheckConnection() {
         } else if (gone_) {
             gone_();
         } else {
-            application_.EndProcess(1);
+            std::exit(1);
         }
     });
 }
@@ -206,10 +176,9 @@ void LayerShellSurface::Render(const wayland::BandGeometry& geometry) {
     const wayland::BandGeometry full =
         wayland::BandGeometryFor(geometry.width, bandHeight_, geometry.scale);
     const int dpi = static_cast<int>(std::lround(kBaseDpi * geometry.scale));
-    window_ = std::make_unique<NotificationWindow>(application_, WindowScale(UiScale(dpi)));
-    window_->setWindowTitle(QString());
+    window_ = std::make_unique<NotificationWindow>(services_, WindowScale(UiScale(dpi)));
     window_->setGeometry(0, 0, full.pixelWidth, std::max(full.pixelHeight, geometry.pixelHeight));
-    Fill(*window_, face_);
+    FillNotificationWindow(*window_, face_);
     image_ = QImage(window_->size(), QImage::Format_RGB32);
     image_.fill(window_->palette().color(window_->backgroundRole()));
     window_->render(&image_, QPoint(), QRegion(),
@@ -243,7 +212,7 @@ void LayerShellSurface::Tapped(const wayland::Tap& tap) {
     if (drawn.width <= 0 || drawn.height <= 0) return;
     const QPoint at(static_cast<int>(tap.x * drawn.pixelWidth / drawn.width),
                     static_cast<int>(tap.y * drawn.pixelHeight / drawn.height));
-    const QPushButton* button = window_->CloseButton;
+    const QPushButton* button = window_->closeButton();
     const QRect place(button->mapTo(window_.get(), QPoint(0, 0)), button->size());
     if (!button->isVisibleTo(window_.get()) || !place.contains(at)) return;
     QTimer::singleShot(0, this, [this] {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/services.h"
 #include "platform/wayland/layer_band.h"
 #include "ui/first_frame.h"
 #include "ui/notification_surface.h"
@@ -15,7 +16,6 @@ class QSocketNotifier;
 
 namespace ledgerix {
 
-class Application;
 class NotificationWindow;
 
 namespace wayland {
@@ -40,7 +40,7 @@ class LayerShellSurface : public QObject, public NotificationSurface {
   public:
     // A connection to the compositor (`display`, a socket name or path; empty:
     // WAYLAND_DISPLAY). None where no compositor answers or it offers no layer shell.
-    static std::unique_ptr<LayerShellSurface> Open(Application& application,
+    static std::unique_ptr<LayerShellSurface> Open(const Services& services,
                                                    const std::string& display = {});
     ~LayerShellSurface() override;
     LayerShellSurface(const LayerShellSurface&) = delete;
@@ -57,9 +57,9 @@ class LayerShellSurface : public QObject, public NotificationSurface {
     void SetCloseTapped(std::function<void()> handler) override;
 
     // When the connection breaks, from the loop once the event that told it is over, after
-    // one line on stderr: `gone` when the compositor went away (unless set: the process ends
-    // with status 1, as when the X server goes), `refused` when it ended the connection for a
-    // protocol error (the band is not shown again).
+    // one line on stderr: `gone` when the compositor went away (the service then ends, as when
+    // the X server goes; unset: the process exits with status 1), `refused` when it ended the
+    // connection for a protocol error (the band is not shown again).
     void SetGone(std::function<void()> handler) { gone_ = std::move(handler); }
     void SetRefused(std::function<void()> handler) { refused_ = std::move(handler); }
     bool Broken() const { return broken_; }
@@ -73,7 +73,7 @@ class LayerShellSurface : public QObject, public NotificationSurface {
     wayland::Connection& WaylandConnection() const { return *connection_; }
 
   private:
-    LayerShellSurface(Application& application, std::unique_ptr<wayland::Connection> connection);
+    LayerShellSurface(const Services& services, std::unique_ptr<wayland::Connection> connection);
     const wayland::Output* NextOutput() const;
     void Readable();
     void CheckConnection();
@@ -82,7 +82,7 @@ class LayerShellSurface : public QObject, public NotificationSurface {
     void OutputsChanged(const wayland::Output* gone);
     void Tapped(const wayland::Tap& tap);
 
-    Application& application_;
+    const Services services_;
     std::unique_ptr<wayland::Connection> connection_;
     std::unique_ptr<wayland::LayerBand> band_;
     QSocketNotifier* notifier_ = nullptr;

@@ -4,25 +4,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "core/change_detection.h"
 #include "core/date_check.h"
 #include "core/notification_mirror.h"
 #include "core/notification_model.h"
-#include "core/notification_texts.h"
-#include "core/payment_warning.h"
 #include "core/service_store.h"
-#include "core/version.h"
 #include "platform/clock.h"
 #include "platform/desktop_quiet.h"
 #include "platform/file_system.h"
 #include "platform/log_watch.h"
 #include "platform/screen.h"
-#include "platform/services.h"
 #include "ui/application.h"
 #include "ui/desktop_notifications.h"
-#include "ui/notification_window.h"
+#include "ui/layer_shell_surface.h"
+#include "ui/notification_surface_choice.h"
 #include "ui/service_tray.h"
+#include "ui/window_scale.h"
 
 namespace ledgerix {
 
@@ -33,35 +32,48 @@ namespace {
 // pause of core/look_backoff decides instead.
 constexpr std::chrono::milliseconds kRecheck{100};
 
+// A timer's wait until `ms`, from `nowMs`: never negative, at most a day.
+int WaitUntil(std::int64_t ms, std::int64_t nowMs) {
+    const std::int64_t wait = std::max<std::int64_t>(0, ms - nowMs);
+    return static_cast<int>(std::min<std::int64_t>(wait, 24 * 3600 * 1000));
+}
+
 }  // namespace
 
-NotificationCycle::NotificationCycle(Application& application, ServiceState& state)
-    : application_(application), state_(state) {
-    cycle_.phase = CyclePhase::Idle;  // the splash is the shell's, before the cycle
+NotificationCycle::NotificationCycle(ServiceState& state,
+                                     std::unique_ptr<NotificationSurface> surface)
+    : state_(state), surface_(std::move(surface)) {
+    // Without its splash (Start alone) the cycle shows a change at once.
+    cycle_.phase = CyclePhase::Idle;
     deadlineTimer_.setSingleShot(true);
     deadlineTimer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % early
-    connect(&deadlineTimer_, &QTimer::timeout, this, &NotificationCycle::DeadlineReached);
+    connect(&deadlineTimer_, &QTimer::timeout, this, [this] { DeadlineReached(); });
     lookTimer_.setSingleShot(true);
     lookTimer_.setTimerType(Qt::PreciseTimer);
     connect(&lookTimer_, &QTimer::timeout, this, &NotificationCycle::LookDue);
-}
-
-const Services& NotificationCycle::Device() const {
-    return application_.services();
+    if (surface_) surface_->SetCloseTapped([this] { CloseTapped(); });
 }
 
 NotificationCycle::~NotificationCycle() {
     if (Device().quiet != nullptr) Device().quiet->SetListener({});
-    if (window_ != nullptr) application_.Destroy(window_);
-    if (splash_ != nullptr) application_.Destroy(splash_);
+    if (surface_) surface_->SetCloseTapped({});
+}
+
+Moment NotificationCycle::Now() const {
+    return Device().clock->Read();
 }
 
 void NotificationCycle::StartWithSplash() {
+    const Moment now = Now();
     cycle_ = {};
-    Perform(CycleStart(cycle_, Device().clock->MonotonicMs()));
+    Perform(CycleStart(cycle_, now.monotonicMs), now);
 }
 
 void NotificationCycle::Start() {
+    Start(Now());
+}
+
+void NotificationCycle::Start(const Moment& now) {
     // The desktop's word comes from within its own handlers: the cycle acts on it once they
     // are over.
     if (Device().quiet != nullptr) {
@@ -69,8 +81,8 @@ void NotificationCycle::Start() {
             [this] { QTimer::singleShot(0, this, [this] { QuietChanged(); }); });
     }
     FollowLogPath();
-    // The first look comes one poll after the splash is gone, as it always has.
-    ArmLookTimerAt(Device().clock->MonotonicMs() + LogWatch::kPollInterval.count());
+    // The first look comes one poll after the splash is gone.
+    ArmLookTimerAt(now.monotonicMs + LogWatch::kPollInterval.count(), now.monotonicMs);
 }
 
 std::chrono::milliseconds NotificationCycle::LookInterval() const {
@@ -87,22 +99,28 @@ std::chrono::milliseconds NotificationCycle::LookInterval() const {
 }
 
 void NotificationCycle::LookAtLog() {
+    LookAtLog(Now());
+}
+
+void NotificationCycle::LookAtLog(const Moment& now) {
     // Asked again at every look: a warning come due meanwhile does not wait for the quiet.
-    QuietChanged();
-    const CalendarTime now = Device().clock->LocalTime();
+    QuietChanged(now);
     const bool changed = CheckLogChanges(state_, now);
     for (const auto& notice :
          {TakeCounterStoreNotice(state_), TakeHistoryNotice(state_), TakeNoLogNotice(state_)}) {
         if (notice) std::fprintf(stderr, "%s\n", notice->c_str());
     }
     // The tooltip follows every reading, and a new day (today's spending starts at 0).
-    if (tray_ != nullptr) tray_->Follow(state_, EncodeDateTime(now));
+    if (tray_ != nullptr) tray_->Follow(state_, now.Date());
     // The settings may have been read only now (a busy hive at the start).
     if (state_.settings.logPath != watchedPath_) FollowLogPath();
-    if (changed) ShowChange();
-    // A failed look (its own open and close of the log included) is tried again only once
-    // its pause is over: looked at again at once, a condition that lasts would cost a core.
-    AfterLook(backoff_, state_.lookFailed, Device().clock->MonotonicMs());
+    if (changed) ShowChange(now);
+    // The pause and the next look count from the look's end: a look may have waited for a
+    // busy hive. A failed look (its own open and close of the log included) is tried again
+    // only once its pause is over: looked at again at once, a condition that lasts would
+    // cost a core.
+    const std::int64_t endedMs = Device().clock->MonotonicMs();
+    AfterLook(backoff_, state_.lookFailed, endedMs);
     // A change this look did not take (the log moved while it was read) is looked at again
     // soon, for the kernel may say nothing more about it. Where the log is polled anyway, the
     // next poll does that.
@@ -111,19 +129,19 @@ void NotificationCycle::LookAtLog() {
         const std::optional<FileStamp> stamp = Device().files->Stamp(watchedPath_);
         unread_ = stamp.has_value() && stamp != state_.logStampSeen;
     }
-    ArmLookTimer();
+    ArmLookTimer(endedMs);
 }
 
 void NotificationCycle::LookDue() {
     // The clock decides, not the timer: a timer a millisecond early is set again for the rest.
-    const std::int64_t now = Device().clock->MonotonicMs();
-    if (now < nextLookMs_) {
-        ArmLookTimerAt(nextLookMs_);
+    const Moment now = Now();
+    if (now.monotonicMs < nextLookMs_) {
+        ArmLookTimerAt(nextLookMs_, now.monotonicMs);
         return;
     }
     if (watch_) watch_->Rearm();
     ListenToWatch();
-    LookAtLog();
+    LookAtLog(now);
 }
 
 void NotificationCycle::WatchWoke() {
@@ -131,148 +149,115 @@ void NotificationCycle::WatchWoke() {
     // at once.
     const bool news = watch_ && watch_->Drain();
     ListenToWatch();
+    if (!news) return;
     // During a pause the news is left to the look at its end: the failed look took nothing
     // from the log and left its stamp unseen, so that look reads all that came meanwhile.
-    if (news && !LookHeldBack(backoff_, Device().clock->MonotonicMs())) LookAtLog();
+    const Moment now = Now();
+    if (!LookHeldBack(backoff_, now.monotonicMs)) LookAtLog(now);
 }
 
 void NotificationCycle::ShowChange() {
-    Perform(CycleChange(cycle_, Device().clock->MonotonicMs(), WarningDueNow()));
+    ShowChange(Now());
+}
+
+void NotificationCycle::ShowChange(const Moment& now) {
+    Perform(CycleChange(cycle_, now.monotonicMs, WarningDue(now)), now);
 }
 
 void NotificationCycle::QuietChanged() {
+    QuietChanged(Now());
+}
+
+void NotificationCycle::QuietChanged(const Moment& now) {
     const bool quiet = Device().quiet != nullptr && Device().quiet->Quiet();
-    Perform(
-        CycleQuiet(cycle_, Device().clock->MonotonicMs(), quiet, cycle_.owed && WarningDueNow()));
+    Perform(CycleQuiet(cycle_, now.monotonicMs, quiet, cycle_.owed && WarningDue(now)), now);
+}
+
+void NotificationCycle::CloseTapped() {
+    const Moment now = Now();
+    Perform(CycleCloseTapped(cycle_, now.monotonicMs), now);
 }
 
 // Whether a notification made now would carry the payment warning.
-bool NotificationCycle::WarningDueNow() const {
-    return MakeNotification(state_, get_current_date_stamp(*Device().clock)).paymentWarningDue;
+bool NotificationCycle::WarningDue(const Moment& now) const {
+    return MakeNotification(state_, now.Date()).paymentWarningDue;
+}
+
+// The band as the schedule needs to see it at a deadline. Without a surface the band is where
+// it would be on the services' screen.
+CycleView NotificationCycle::View(const Moment& now) const {
+    CycleView view;
+    if (surface_) {
+        view.screenHeight = surface_->ScreenHeight();
+        view.windowTop = surface_->Top();
+    } else {
+        view.screenHeight = Device().screen != nullptr ? Device().screen->Height() : 0;
+        view.windowTop = view.screenHeight - view.screenHeight / 3;
+    }
+    view.warningDue = PaymentWarningDue(shown_.paymentText, now.Date(), *Device().locale);
+    view.owedWarningDue = cycle_.owed && WarningDue(now);
+    return view;
 }
 
 void NotificationCycle::DeadlineReached() {
-    const CycleView view{
-        Device().screen->Height(), window_ != nullptr ? window_->y() : 0,
-        PaymentWarningDue(shown_.paymentText, get_current_date_stamp(*Device().clock),
-                          *Device().locale),
-        cycle_.owed && WarningDueNow()};
-    const UiScale scale = window_ != nullptr ? window_->Scale().Rules() : UiScale{};
-    Perform(CycleDeadline(cycle_, Device().clock->MonotonicMs(), view, scale));
+    const Moment now = Now();
+    const UiScale scale = surface_ ? surface_->Scale() : WindowScale::OfScreen(Device()).Rules();
+    Perform(CycleDeadline(cycle_, now.monotonicMs, View(now), scale), now);
 }
 
-void NotificationCycle::Perform(const CycleStep& step) {
+void NotificationCycle::Perform(const CycleStep& step, const Moment& now) {
     for (const CycleAction& action : step.actions) {
         switch (action.kind) {
-            case CycleActionKind::CreateWindow:
-                Create();
-                break;
-            case CycleActionKind::ShowWarning:
-                ShowWarning();
-                break;
-            case CycleActionKind::HideWarning:
-                HideWarning();
-                break;
-            case CycleActionKind::MoveTo:
-                if (window_ != nullptr) {
-                    window_->move(window_->x(), action.top);
-                    application_.Repaint(window_);
-                    application_.ProcessMessages();
-                }
-                break;
-            case CycleActionKind::DestroyWindow:
-                if (window_ != nullptr) application_.Destroy(window_);
-                window_ = nullptr;
-                break;
             case CycleActionKind::ShowSplash:
-                ShowSplash();
+                // The log is not looked at before the splash is gone.
+                if (surface_) surface_->Show({NotificationFace::Kind::Splash, {}});
                 break;
             case CycleActionKind::CloseSplash:
-                CloseSplash();
+                if (surface_) surface_->Destroy();
+                Start(now);
+                break;
+            case CycleActionKind::CreateWindow:
+                ShowNotification(now);
+                break;
+            case CycleActionKind::ShowWarning:
+                if (surface_) surface_->Change({NotificationFace::Kind::Warning, shown_});
+                break;
+            case CycleActionKind::HideWarning:
+                if (surface_) surface_->Change({NotificationFace::Kind::Change, shown_});
+                break;
+            case CycleActionKind::MoveTo:
+                if (surface_) surface_->Move(action.top);
+                break;
+            case CycleActionKind::DestroyWindow:
+                if (surface_) surface_->Destroy();
                 break;
         }
     }
-    // The splash's own timer is its deadline's.
-    if (step.deadlineMs && cycle_.phase != CyclePhase::Splash) {
-        const std::int64_t wait =
-            std::max<std::int64_t>(0, *step.deadlineMs - Device().clock->MonotonicMs());
-        deadlineTimer_.start(static_cast<int>(std::min<std::int64_t>(wait, 24 * 3600 * 1000)));
+    if (step.deadlineMs) {
+        deadlineTimer_.start(WaitUntil(*step.deadlineMs, now.monotonicMs));
     } else {
         deadlineTimer_.stop();
     }
 }
 
-// The notification window (placed by its creation handler) with the panel over it all,
-// showing name and version, and the timer that ends it. The log is not looked at before the
-// splash is gone. The splash's timer and "Закрыть" close it by their own handlers (the
-// application is terminated then, so that later windows are shown without a loop of their
-// own) and then tell the schedule, once their signal is over, since the window goes.
-void NotificationCycle::ShowSplash() {
-    application_.CreateForm(splash_);
-    NotificationWindow& splash = *splash_;
-    splash.InfoPanel->SetCaption(SplashText(kVersion));
-    splash.InfoPanel->setVisible(true);
-    splash.InfoPanel->FillParent();
-    connect(splash.StartInitTimer, &QTimer::timeout, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            // Its timer is the deadline, to the millisecond the clock may not yet show.
-            const std::int64_t now =
-                std::max(Device().clock->MonotonicMs(), cycle_.deadlineMs.value_or(0));
-            Perform(CycleDeadline(cycle_, now, CycleView{}));
-        });
+// A fresh band for the change since the last one shown.
+void NotificationCycle::ShowNotification(const Moment& now) {
+    shown_ = TakeNotification(state_, now.Date());
+    if (surface_) surface_->Show({NotificationFace::Kind::Change, shown_});
+    // The band is drawn by this program, passed by screen readers and the desktop's list.
+    if (mirror_ != nullptr) {
+        mirror_->Mirror(MirrorOf(shown_), mirrorAlways_ ? std::optional<bool>(true)
+                                                        : state_.settings.mirrorNotifications);
+    }
+}
+
+void NotificationCycle::DropSurface() {
+    mirrorAlways_ = true;
+    // The surface may be the one telling: it goes once its event is over.
+    QTimer::singleShot(0, this, [this] {
+        if (surface_) surface_->SetCloseTapped({});
+        surface_.reset();
     });
-    connect(splash.CloseButton, &QPushButton::clicked, this, [this] {
-        QTimer::singleShot(
-            0, this, [this] { Perform(CycleCloseTapped(cycle_, Device().clock->MonotonicMs())); });
-    });
-    splash.StartInitTimer->start();
-    application_.Show(&splash);
-}
-
-void NotificationCycle::CloseSplash() {
-    if (splash_ == nullptr) return;
-    application_.Close(splash_);
-    application_.Destroy(splash_);
-    splash_ = nullptr;
-    Start();
-}
-
-// A fresh window, filled from the model, placed by its creation handler, shown and painted.
-void NotificationCycle::Create() {
-    shown_ = TakeNotification(state_, get_current_date_stamp(*Device().clock));
-    application_.CreateForm(window_);
-    NotificationWindow& form = *window_;
-    // The share of the day's budget that is left; the bar is shown in every case.
-    form.RubDayProgressBar->SetPosition(shown_.barPosition);
-    form.RubDayProgressBar->setVisible(true);
-    form.BalanceLabel->SetCaption(shown_.balanceCaption);
-    form.BalanceChangeInfoLabel->SetCaption(shown_.changeCaption);
-    form.DateLabel->SetCaption(shown_.dateCaption);
-    // Shown, painted, and back at once: the application is terminated since the splash.
-    application_.Run();
-    // The window is drawn by this program, passed by screen readers and the desktop's list.
-    if (mirror_ != nullptr) mirror_->Mirror(MirrorOf(shown_), state_.settings.mirrorNotifications);
-}
-
-// The payment-date warning: the panel over the whole window.
-void NotificationCycle::ShowWarning() {
-    if (window_ == nullptr) return;
-    NotificationWindow& form = *window_;
-    form.InfoPanel->SetCaption(kPaymentWarningText);
-    form.RubDayProgressBar->setVisible(false);
-    form.InfoPanel->setVisible(true);
-    form.InfoPanel->FillParent();
-    form.CloseButton->setVisible(false);
-    application_.Repaint(&form);
-    application_.ProcessMessages();
-}
-
-// The window as it was, the panel back to the splash text.
-void NotificationCycle::HideWarning() {
-    if (window_ == nullptr) return;
-    window_->InfoPanel->setVisible(false);
-    window_->RubDayProgressBar->setVisible(true);
-    window_->InfoPanel->SetCaption(SplashText(kVersion));
 }
 
 void NotificationCycle::FollowLogPath() {
@@ -302,19 +287,28 @@ void NotificationCycle::ListenToWatch() {
     }
 }
 
-void NotificationCycle::ArmLookTimer() {
-    ArmLookTimerAt(
-        backoff_.untilMs.value_or(Device().clock->MonotonicMs() + LookInterval().count()));
+void NotificationCycle::ArmLookTimer(std::int64_t nowMs) {
+    ArmLookTimerAt(backoff_.untilMs.value_or(nowMs + LookInterval().count()), nowMs);
 }
 
-void NotificationCycle::ArmLookTimerAt(std::int64_t ms) {
+void NotificationCycle::ArmLookTimerAt(std::int64_t ms, std::int64_t nowMs) {
     nextLookMs_ = ms;
-    const std::int64_t wait = std::max<std::int64_t>(0, ms - Device().clock->MonotonicMs());
-    lookTimer_.start(static_cast<int>(std::min<std::int64_t>(wait, 24 * 3600 * 1000)));
+    lookTimer_.start(WaitUntil(ms, nowMs));
 }
 
 void RunNotificationCycle(Application& application, ServiceState& state) {
-    NotificationCycle cycle(application, state);
+    std::unique_ptr<NotificationSurface> surface =
+        ChooseNotificationSurface(application.services());
+    auto* layer = dynamic_cast<LayerShellSurface*>(surface.get());
+    const bool none = surface == nullptr;
+    NotificationCycle cycle(state, std::move(surface));
+    if (none) cycle.MirrorAlways();
+    if (layer != nullptr) {
+        // The compositor gone ends the service, as the X server's end does: the kernel lets go
+        // of the hive's lock, and what was counted is stored. A refusal ends only the band.
+        layer->SetGone([&application] { application.EndProcess(1); });
+        layer->SetRefused([&cycle] { cycle.DropSurface(); });
+    }
     // The tray icon, where the desktop has a tray, from the splash on: the state as it stands
     // (the balance held at start) until the first reading. "Выход" ends the loop below.
     // A tray that comes later (a panel started after the service) gets the icon then.

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/notification_texts.h"
+#include "core/version.h"
 #include "platform/screen.h"
-#include "ui/application.h"
+#include "platform/services.h"
 
 namespace ledgerix {
 
@@ -19,16 +21,16 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::FramelessWindowHint |
 
 }  // namespace
 
-NotificationWindow::NotificationWindow(Application& application)
-    : NotificationWindow(application, WindowScale::OfScreen(application.services()), false) {}
+NotificationWindow::NotificationWindow(const Services& services)
+    : NotificationWindow(services, WindowScale::OfScreen(services), false) {}
 
-NotificationWindow::NotificationWindow(Application& application, const WindowScale& scale)
-    : NotificationWindow(application, scale, true) {}
+NotificationWindow::NotificationWindow(const Services& services, const WindowScale& scale)
+    : NotificationWindow(services, scale, true) {}
 
-NotificationWindow::NotificationWindow(Application& application, const WindowScale& scale,
-                                       bool ownFont)
-    : QWidget(nullptr, kWindowFlags), application_(application), scale_(scale) {
-    if (ownFont) {
+NotificationWindow::NotificationWindow(const Services& services, const WindowScale& scale,
+                                       bool ownScale)
+    : QWidget(nullptr, kWindowFlags), scale_(scale) {
+    if (ownScale) {
         // The size the toolkit would give the font at that DPI, whatever the screen's.
         QFont own = font();
         if (own.pointSizeF() > 0) {
@@ -39,53 +41,63 @@ NotificationWindow::NotificationWindow(Application& application, const WindowSca
     }
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setWindowTitle(QString::fromUtf8("Баланс"));
 
-    BalanceLabel = new AutoSizeLabel("Баланс:", this);
-    BalanceLabel->move(scale_.Point(8, 16));
-    BalanceChangeInfoLabel = new AutoSizeLabel("Изменение баланса:", this);
-    BalanceChangeInfoLabel->move(scale_.Point(8, 48));
-    DateLabel = new AutoSizeLabel("Дата действия платежа:", this);
-    DateLabel->move(scale_.Point(8, 80));
+    balanceLabel_ = new AutoSizeLabel("Баланс:", this);
+    balanceLabel_->move(scale_.Point(8, 16));
+    changeLabel_ = new AutoSizeLabel("Изменение баланса:", this);
+    changeLabel_->move(scale_.Point(8, 48));
+    dateLabel_ = new AutoSizeLabel("Дата действия платежа:", this);
+    dateLabel_->move(scale_.Point(8, 80));
 
-    RubDayProgressBar = new BudgetBar(this);
-    RubDayProgressBar->setGeometry(scale_.Rect(8, 112, 464, 17));
-    RubDayProgressBar->setVisible(false);
+    budgetBar_ = new BudgetBar(this);
+    budgetBar_->setGeometry(scale_.Rect(8, 112, 464, 17));
+    budgetBar_->setVisible(false);
 
-    InfoPanel = new BevelPanel(this, scale_.Px(kBorderWidth), scale_.Px(1));
-    InfoPanel->setGeometry(scale_.Rect(168, 136, 286, 166));
-    InfoPanel->setVisible(false);
+    infoPanel_ = new BevelPanel(this, scale_.Px(kBorderWidth), scale_.Px(1));
+    infoPanel_->setGeometry(scale_.Rect(168, 136, 286, 166));
+    infoPanel_->setVisible(false);
 
-    CloseButton = new QPushButton(QString::fromUtf8("Закрыть"), InfoPanel);
-    CloseButton->setFocusPolicy(Qt::NoFocus);
-    CloseButton->setGeometry(scale_.Rect(6, 6, 61, 23));
-    CloseButton->resize(CloseButton->sizeHint().expandedTo(scale_.Size(61, 23)));
-    connect(CloseButton, &QPushButton::clicked, this, &NotificationWindow::CloseButtonClick);
+    closeButton_ = new QPushButton(QString::fromUtf8("Закрыть"), infoPanel_);
+    closeButton_->setFocusPolicy(Qt::NoFocus);
+    closeButton_->setGeometry(scale_.Rect(6, 6, 61, 23));
+    closeButton_->resize(closeButton_->sizeHint().expandedTo(scale_.Size(61, 23)));
 
-    StartInitTimer = new QTimer(this);
-    StartInitTimer->setInterval(3000);
-    StartInitTimer->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % early
-    connect(StartInitTimer, &QTimer::timeout, this, &NotificationWindow::StartInitTimerTimer);
+    // The bottom third of the screen, the whole width.
+    if (const Screen* screen = services.screen; screen != nullptr && !ownScale) {
+        const int height = screen->Height();
+        setGeometry(0, height - height / 3, screen->Width(), height / 3);
+    }
 }
 
 NotificationWindow::~NotificationWindow() = default;
 
-void NotificationWindow::FormCreate() {
-    setWindowTitle(QString());
-    move(0, y());
-    const Screen& screen = *application_.services().screen;
-    const int screenHeight = screen.Height();
-    move(x(), screenHeight - screenHeight / 3);
-    resize(screen.Width(), height());
-    resize(width(), screen.Height() / 3);
-}
-
-void NotificationWindow::StartInitTimerTimer() {
-    application_.Close(this);
-}
-
-void NotificationWindow::CloseButtonClick() {
-    application_.Close(this);
+void FillNotificationWindow(NotificationWindow& window, const NotificationFace& face) {
+    BevelPanel& panel = *window.infoPanel();
+    if (face.kind == NotificationFace::Kind::Splash) {
+        panel.SetCaption(SplashText(kVersion));
+        panel.setVisible(true);
+        panel.FillParent();
+        return;
+    }
+    const NotificationModel& model = face.model;
+    // The share of the day's budget that is left; the bar is shown in every case.
+    window.budgetBar()->SetPosition(model.barPosition);
+    window.balanceLabel()->SetCaption(model.balanceCaption);
+    window.changeLabel()->SetCaption(model.changeCaption);
+    window.dateLabel()->SetCaption(model.dateCaption);
+    if (face.kind == NotificationFace::Kind::Warning) {
+        // The payment-date warning: the panel over the whole window.
+        panel.SetCaption(kPaymentWarningText);
+        window.budgetBar()->setVisible(false);
+        panel.setVisible(true);
+        panel.FillParent();
+        window.closeButton()->setVisible(false);
+        return;
+    }
+    // The window as it was made; a panel that showed the warning is back to the splash text.
+    if (panel.Caption() == kPaymentWarningText) panel.SetCaption(SplashText(kVersion));
+    panel.setVisible(false);
+    window.budgetBar()->setVisible(true);
 }
 
 }  // namespace ledgerix

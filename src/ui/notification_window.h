@@ -1,19 +1,20 @@
 #pragma once
 
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
 #include "ui/notification_controls.h"
+#include "ui/notification_surface.h"
 #include "ui/window_scale.h"
 
 namespace ledgerix {
 
-class Application;
+struct Services;
 
-// The notification window: the splash at start, then one window per balance change. The
-// shell creates it through Application::CreateForm, fills it from a NotificationModel, shows
-// it and destroys it; the window keeps no state of its own and writes none.
+// The band's widgets: the splash at start, then one window per balance change. Made over the
+// bottom third of the services' screen, filled from a NotificationFace (FillNotificationWindow),
+// and destroyed after its one use; it keeps no state of its own and writes none. The X11
+// surface shows it as a window of its own; another surface may draw it into an image.
 class NotificationWindow : public QWidget {
     Q_OBJECT
 
@@ -22,34 +23,39 @@ class NotificationWindow : public QWidget {
     // 96 dpi (the window's scale takes it to the screen's).
     static constexpr int kBorderWidth = 5;
 
-    explicit NotificationWindow(Application& application);
-    // Laid out for `scale` rather than the screen's, its fonts sized in pixels for that DPI:
-    // a window drawn into an image for a surface of another scale (a Wayland layer surface).
-    NotificationWindow(Application& application, const WindowScale& scale);
+    // Over the bottom third of the screen, its title empty, not shown yet.
+    explicit NotificationWindow(const Services& services);
+    // Laid out for `scale` rather than the screen's, its fonts sized in pixels for that DPI,
+    // and placed nowhere: a band drawn into an image for a surface of another scale (a Wayland
+    // layer surface at its output's).
+    NotificationWindow(const Services& services, const WindowScale& scale);
     ~NotificationWindow() override;
-
-    // Creation handler: the window over the bottom third of the screen, empty caption.
-    void FormCreate();
-    // StartInitTimer's event and CloseButton's click: both close the window.
-    void StartInitTimerTimer();
-    void CloseButtonClick();
 
     // The screen's scale when the window was made: its geometry, and the slide's steps.
     const WindowScale& Scale() const { return scale_; }
 
-    AutoSizeLabel* BalanceLabel;
-    AutoSizeLabel* BalanceChangeInfoLabel;
-    AutoSizeLabel* DateLabel;
-    BudgetBar* RubDayProgressBar;
-    BevelPanel* InfoPanel;
-    QPushButton* CloseButton;
-    QTimer* StartInitTimer;
+    AutoSizeLabel* balanceLabel() const { return balanceLabel_; }
+    AutoSizeLabel* changeLabel() const { return changeLabel_; }
+    AutoSizeLabel* dateLabel() const { return dateLabel_; }
+    BudgetBar* budgetBar() const { return budgetBar_; }
+    BevelPanel* infoPanel() const { return infoPanel_; }
+    QPushButton* closeButton() const { return closeButton_; }
 
   private:
-    NotificationWindow(Application& application, const WindowScale& scale, bool ownFont);
+    NotificationWindow(const Services& services, const WindowScale& scale, bool ownScale);
 
-    Application& application_;
     const WindowScale scale_;
+    AutoSizeLabel* balanceLabel_;
+    AutoSizeLabel* changeLabel_;
+    AutoSizeLabel* dateLabel_;
+    BudgetBar* budgetBar_;
+    BevelPanel* infoPanel_;
+    QPushButton* closeButton_;
 };
+
+// Shows `face` in the window's widgets: the splash's panel with the name and version and
+// "Закрыть"; a change's three lines and the budget bar; or the same with the payment warning's
+// panel over them all. Every surface fills its band through this.
+void FillNotificationWindow(NotificationWindow& window, const NotificationFace& face);
 
 }  // namespace ledgerix

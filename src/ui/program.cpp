@@ -4,16 +4,38 @@
 
 #include "core/mode_selection.h"
 #include "core/service_state.h"
+#include "core/window_beside.h"
 #include "platform/qt/qt_desktop_quiet.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/services.h"
 #include "ui/application.h"
+#include "ui/history_window.h"
+#include "ui/settings_window.h"
 #include "ui/toolkit_environment.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace ledgerix {
+
+void RunSetupMode(Application& application) {
+    // The settings window's handlers end the process. Should the loop return all the same,
+    // the program ends normally.
+    SettingsWindow window(application);
+    window.FormCreate();
+    application.ShowUntilClosed(window);
+}
+
+void RunHistoryMode(Application& application, int argc, char** argv) {
+    // Closing the history window ends the loop, and the program.
+    HistoryWindow window(application);
+    window.FormCreate();
+    // Opened from the settings window: beside it, where the screen has room.
+    for (int i = 2; i < argc; ++i) {
+        if (const auto frame = ParseBesideOption(argv[i])) window.PlaceBeside(*frame);
+    }
+    application.ShowUntilClosed(window);
+}
 
 int ProgramMain(int argc, char** argv) {
     if (!DisplayAvailable()) {

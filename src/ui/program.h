@@ -7,14 +7,14 @@ namespace ledgerix {
 class Application;
 
 // The whole program: start-up, mode selection and the mode's run. Returns the exit status
-// when setup mode's message loop returns; service mode never returns.
+// when the window's loop returns; service mode never returns.
 int ProgramMain(int argc, char** argv);
 
-// Setup mode: the settings window in the application's message loop.
+// Setup mode: the settings window on the event loop.
 void RunSetupMode(Application& application);
 
-// The history window (`ledgerix /history`) in the application's message loop, until it is
-// closed; beside the frame an argument "--beside=X,Y,W,H" after the switch gives.
+// The history window (`ledgerix /history`) on the event loop, until it is closed; beside the
+// frame an argument "--beside=X,Y,W,H" after the switch gives.
 void RunHistoryMode(Application& application, int argc, char** argv);
 
 // Service mode before its event loop: the settings and the counter from the store, the

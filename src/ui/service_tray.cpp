@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/mode_selection.h"
 #include "core/one_line.h"
 #include "core/tray_text.h"
 #include "platform/file_system.h"
@@ -30,8 +31,10 @@ ServiceTray::ServiceTray(const Services& services, std::function<void()> quit)
     settings_ = menu_.addAction(QStringLiteral("Настройки"));
     menu_.addSeparator();
     quit_ = menu_.addAction(QStringLiteral("Выход"));
-    connect(history_, &QAction::triggered, this,
-            [this] { StartProgram({QStringLiteral("/history")}); });
+    connect(history_, &QAction::triggered, this, [this] {
+        StartProgram({QString::fromUtf8(kHistorySwitch.data(),
+                                        static_cast<qsizetype>(kHistorySwitch.size()))});
+    });
     connect(settings_, &QAction::triggered, this, [this] { StartProgram({}); });
     connect(quit_, &QAction::triggered, this, [this] {
         if (quitService_) quitService_();

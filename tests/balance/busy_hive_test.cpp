@@ -42,7 +42,7 @@ class BusyHive : public ::testing::Test {
 
     // Polls, with the store's calls waiting only briefly for a busy hive.
     bool Poll(const LogLineObserver& observer = {}) {
-        return CheckLogChanges(state, platform.clock.LocalTime(), kWait, observer);
+        return CheckLogChanges(state, platform.clock.Read(), kWait, observer);
     }
 
     static constexpr store::StoreWait kWait{50};
@@ -71,7 +71,7 @@ TEST_F(BusyHive, AtTheStartTheSettingsAndTheCounterAreReadLater) {
     EXPECT_TRUE(Poll());
     EXPECT_EQ(state.settings.logPath, log);
     EXPECT_EQ(state.settings.rubDay, 100);
-    EXPECT_EQ(state.counter.countMinus, 70.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, 70.0);
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 70.0);
     EXPECT_EQ(ReadFile(log), "");
     EXPECT_FALSE(state.owed.Any());
@@ -80,9 +80,9 @@ TEST_F(BusyHive, AtTheStartTheSettingsAndTheCounterAreReadLater) {
 // The counter could not be read: it is never written over, and the log waits.
 TEST_F(BusyHive, ACounterNotReadIsNeverWrittenOver) {
     LoadServiceStore(state, platform.clock.Now(), kWait);
-    ASSERT_EQ(state.counter.countMinus, 50.0);
+    ASSERT_EQ(state.counter.spentOnCountingDay, 50.0);
     state.owed.counter = true;  // as if the hive had been busy at the counter's read
-    state.counter.countMinus = 0.0;
+    state.counter.spentOnCountingDay = 0.0;
     std::optional<testing::LockHolder> holder(hivePath);
     ASSERT_TRUE(holder->held());
 
@@ -94,7 +94,7 @@ TEST_F(BusyHive, ACounterNotReadIsNeverWrittenOver) {
     holder.reset();
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 50.0);
     EXPECT_TRUE(Poll());
-    EXPECT_EQ(state.counter.countMinus, 60.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, 60.0);
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 60.0);
 }
 
@@ -110,7 +110,7 @@ TEST_F(BusyHive, LinesStayInTheLogUntilTheirCounterIsStored) {
         if (!holder) holder.emplace(hivePath);
     }));
     ASSERT_TRUE(holder && holder->held());
-    EXPECT_EQ(state.counter.countMinus, 50.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, 50.0);
     EXPECT_EQ(state.balance.current, 100.0);
     EXPECT_EQ(ReadFile(log), Line("90") + "\n");
 
@@ -120,7 +120,7 @@ TEST_F(BusyHive, LinesStayInTheLogUntilTheirCounterIsStored) {
 
     holder.reset();
     EXPECT_TRUE(Poll());
-    EXPECT_EQ(state.counter.countMinus, 70.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, 70.0);
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 70.0);
     EXPECT_EQ(ReadFile(log), "");
     EXPECT_FALSE(state.owed.Any());
@@ -174,7 +174,7 @@ TEST_F(BusyHive, TheMarkOfBytesCutIsClearedOnceTheHiveIsFree) {
     restarted.logCutRecordPath = state.logCutRecordPath;
     LoadServiceStore(restarted, platform.clock.Now(), kWait);
     ASSERT_FALSE(restarted.owed.Any());
-    EXPECT_TRUE(CheckLogChanges(restarted, platform.clock.LocalTime(), kWait));
+    EXPECT_TRUE(CheckLogChanges(restarted, platform.clock.Read(), kWait));
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 85.0);
     EXPECT_EQ(restarted.balance.current, 75.0);
 }

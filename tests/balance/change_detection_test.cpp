@@ -45,15 +45,15 @@ class ChangeDetection : public ::testing::Test {
         state.services = platform.services;
         state.settings.logPath = dir.Path("kam.log");
         state.balance.current = 100.0;
-        state.counter.countMinus = kCounted;
-        state.counter.countDate = EncodeDateTime(kCountingDayBegan);
+        state.counter.spentOnCountingDay = kCounted;
+        state.counter.countingDay = EncodeDateTime(kCountingDayBegan);
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
     }
     // One poll; counts the stat calls it made and the lines it read.
     bool Poll() {
         const int before = platform.files.stampCalls;
         linesRead = 0;
-        const bool result = CheckLogChanges(state, platform.clock.LocalTime(), {},
+        const bool result = CheckLogChanges(state, platform.clock.Read(), {},
                                             [this](std::string_view) { ++linesRead; });
         EXPECT_EQ(platform.files.stampCalls - before, 1);
         return result;
@@ -80,7 +80,7 @@ TEST_F(ChangeDetection, NoLogOrADirectoryIsNoChange) {
     }
     EXPECT_FALSE(state.logStampSeen);
     EXPECT_EQ(state.balance.current, 100.0);
-    EXPECT_EQ(state.counter.countMinus, kCounted);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("registry.db")));
 }
 
@@ -156,9 +156,9 @@ TEST_P(CountingDay, RestartsOnAnotherCalendarDateAndAddsDebits) {
     EXPECT_TRUE(Poll());
 
     EXPECT_EQ(state.balance.change, c.change);
-    EXPECT_EQ(state.counter.countMinus, c.counter);
+    EXPECT_EQ(state.counter.spentOnCountingDay, c.counter);
     const DateTime date = c.restarted ? EncodeDateTime(c.now) : EncodeDateTime(kCountingDayBegan);
-    EXPECT_EQ(state.counter.countDate, date);
+    EXPECT_EQ(state.counter.countingDay, date);
     if (c.stored) {
         EXPECT_EQ(StoredDouble(store::kLastCountMinus), c.counter);
         EXPECT_EQ(StoredDouble(store::kLastCountDate), date);
@@ -188,14 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChangeDetection, ACountingDateLongAgoOrNoDateRestarts) {
     for (double stored : {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e18, 0.0}) {
         SCOPED_TRACE(stored);
-        state.counter.countMinus = kCounted;
-        state.counter.countDate = stored;
+        state.counter.spentOnCountingDay = kCounted;
+        state.counter.countingDay = stored;
         state.logStampSeen.reset();
         state.balance.current = 100.0;
         WriteFile(state.settings.logPath, Line("85") + "\n");
         EXPECT_TRUE(Poll());
-        EXPECT_EQ(state.counter.countMinus, 15.0);
-        EXPECT_EQ(state.counter.countDate, platform.clock.Now());
+        EXPECT_EQ(state.counter.spentOnCountingDay, 15.0);
+        EXPECT_EQ(state.counter.countingDay, platform.clock.Now());
     }
 }
 
@@ -224,9 +224,10 @@ TEST_F(ChangeDetection, TheMomentPassedInDecidesTheCountingDay) {
         state.balance.current = 100.0;
         state.logStampSeen.reset();
         WriteFile(state.settings.logPath, Line("85") + "\n");
-        EXPECT_TRUE(CheckLogChanges(state, c.now));
-        EXPECT_EQ(state.counter.countMinus, c.counter);
-        EXPECT_EQ(state.counter.countDate, c.began);
+        EXPECT_TRUE(CheckLogChanges(
+            state, Moment{c.now, platform.clock.UtcMs(), platform.clock.MonotonicMs()}));
+        EXPECT_EQ(state.counter.spentOnCountingDay, c.counter);
+        EXPECT_EQ(state.counter.countingDay, c.began);
     }
 
     // An empty store: the settings are the defaults, the counting day begins at the moment
@@ -236,8 +237,8 @@ TEST_F(ChangeDetection, TheMomentPassedInDecidesTheCountingDay) {
     loaded.services = platform.services;
     LoadServiceStore(loaded, 45000.5);
     EXPECT_FALSE(loaded.owed.Any());
-    EXPECT_EQ(loaded.counter.countMinus, 0.0);
-    EXPECT_EQ(loaded.counter.countDate, 45000.5);
+    EXPECT_EQ(loaded.counter.spentOnCountingDay, 0.0);
+    EXPECT_EQ(loaded.counter.countingDay, 45000.5);
 }
 
 struct NoChangeCase {
@@ -264,7 +265,7 @@ TEST_P(NoChange, StoresNothing) {
 
     EXPECT_EQ(state.balance.change, 0.0);
     EXPECT_EQ(state.balance.current, c.current);
-    EXPECT_EQ(state.counter.countMinus, kCounted);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted);
     ExpectNothingStored();
     EXPECT_EQ(ReadFile(state.settings.logPath), c.left);
     EXPECT_EQ(state.logStampSeen, c.left == c.content ? before : std::nullopt);
@@ -301,7 +302,7 @@ TEST_F(ChangeDetection, EveryDebitOfAReadingIsCounted) {
         WriteFile(state.settings.logPath, reading.content);
         EXPECT_TRUE(Poll());
         EXPECT_EQ(state.balance.change, reading.change);
-        EXPECT_EQ(state.counter.countMinus, reading.counted);
+        EXPECT_EQ(state.counter.spentOnCountingDay, reading.counted);
         EXPECT_EQ(StoredDouble(store::kLastCountMinus), reading.counted);
         EXPECT_EQ(ReadFile(state.settings.logPath), "");
     }
@@ -323,7 +324,7 @@ TEST_F(ChangeDetection, EveryLineAfterAnEndOfTextIsRead) {
     }
     EXPECT_EQ(shown, (std::vector<double>{5.0, 10.0, 5.0}));
     EXPECT_EQ(state.balance.current, 80.0);
-    EXPECT_EQ(state.counter.countMinus, kCounted + 20.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted + 20.0);
     EXPECT_EQ(ReadFile(state.settings.logPath), "");
 }
 
@@ -349,7 +350,7 @@ TEST_F(ChangeDetection, EveryTextOfALogItMayNotCutIsReadWithoutANewWrite) {
         }
     }
     EXPECT_EQ(state.balance.current, 80.0);
-    EXPECT_EQ(state.counter.countMinus, kCounted + 20.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted + 20.0);
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), kCounted + 20.0);
     EXPECT_EQ(ReadFile(state.settings.logPath).size(),
               4 * Line("95").size() + 4 + 3);  // left as it was
@@ -360,7 +361,7 @@ TEST_F(ChangeDetection, ReadsOncePerCallAndOnceMoreAfterAnEmptying) {
     WriteFile(state.settings.logPath, Line("95") + "\n" + Line("85") + "\n");
     EXPECT_TRUE(Poll());
     EXPECT_EQ(linesRead, 2);
-    EXPECT_EQ(state.counter.countMinus, kCounted + 15.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted + 15.0);
     EXPECT_EQ(ReadFile(state.settings.logPath), "");
     EXPECT_FALSE(state.logStampSeen);
 
@@ -395,7 +396,7 @@ TEST_F(ChangeDetection, AnUnendedLastLineIsTakenAtThePollAfterIfUnchanged) {
     EXPECT_TRUE(Poll());  // the same a poll later: taken
     EXPECT_EQ(linesRead, 1);
     EXPECT_EQ(state.balance.change, 15.0);
-    EXPECT_EQ(state.counter.countMinus, kCounted + 20.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted + 20.0);
     EXPECT_EQ(ReadFile(state.settings.logPath), "");
 
     EXPECT_FALSE(Poll());  // the emptied log, read once more
@@ -445,12 +446,12 @@ TEST_F(ChangeDetection, ExtremeAmountsStayDefined) {
     WriteFile(state.settings.logPath, Line("1e12") + "\n");
     EXPECT_TRUE(Poll());
     EXPECT_EQ(state.balance.change, -2 * kMaxBalance);
-    EXPECT_EQ(state.counter.countMinus, kCounted);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted);
 
     WriteFile(state.settings.logPath, Line("-1000000000000") + "\n");
     EXPECT_TRUE(Poll());
     EXPECT_EQ(state.balance.change, 2 * kMaxBalance);
-    EXPECT_EQ(state.counter.countMinus, kCounted + 2 * kMaxBalance);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted + 2 * kMaxBalance);
 
     for (const char* beyond : {"1.7e308", "-1.7e308", "1e999"}) {
         SCOPED_TRACE(beyond);

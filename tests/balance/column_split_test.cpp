@@ -21,7 +21,7 @@ class ColumnSplit : public ::testing::TestWithParam<ColumnCase> {};
 
 TEST_P(ColumnSplit, TakesTheTextAfterTheNthSeparator) {
     const ColumnCase& c = GetParam();
-    EXPECT_EQ(FindColumnInString(c.line, c.separator, c.column), c.expected);
+    EXPECT_EQ(ColumnText(c.line, c.separator, c.column), c.expected);
     EXPECT_EQ(ColumnView(c.line, c.separator, c.column), c.expected);
 }
 

@@ -77,7 +77,7 @@ Outcome RunWriters(fakes::FakePlatform& platform, ServiceState& state,
         }
     };
     auto poll = [&] {
-        if (CheckLogChanges(state, platform.clock.LocalTime(), {}, observer)) {
+        if (CheckLogChanges(state, platform.clock.Read(), {}, observer)) {
             ++outcome.shown;
             outcome.shownChange += state.balance.change;
             if (!(state.balance.change > 0.0)) ++outcome.unexpectedChanges;
@@ -127,7 +127,7 @@ class DialerConcurrency : public ::testing::Test {
     void SetUp() override {
         state.services = platform.services;
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
-        state.counter.countDate = platform.clock.Now();
+        state.counter.countingDay = platform.clock.Now();
         state.settings.logPath = dir.Path("kam.log");
         testing::WriteFile(state.settings.logPath, "");
         state.balance.current = kStart - kStep;  // the first line is then one step down as well
@@ -153,8 +153,8 @@ TEST_F(DialerConcurrency, ALockingWriterLosesNoLine) {
     EXPECT_GT(outcome.shown, 0);
     const double total = -kStep * static_cast<double>(outcome.expected.size());
     EXPECT_EQ(outcome.shownChange, total);
-    EXPECT_EQ(state.counter.countMinus, total);
-    EXPECT_EQ(GetLastCountMinus(), state.counter.countMinus);
+    EXPECT_EQ(state.counter.spentOnCountingDay, total);
+    EXPECT_EQ(GetLastCountMinus(), state.counter.spentOnCountingDay);
     EXPECT_EQ(testing::ReadFile(state.settings.logPath), "");
 }
 

@@ -65,7 +65,7 @@ class HistoryRecord : public ::testing::Test {
         ASSERT_EQ(fresh.settings.logPath, log);
     }
 
-    bool Poll(ServiceState& on) { return CheckLogChanges(on, platform.clock.LocalTime()); }
+    bool Poll(ServiceState& on) { return CheckLogChanges(on, platform.clock.Read()); }
 
     std::vector<HistoryRow> Rows() {
         std::vector<HistoryRow> rows;
@@ -163,7 +163,7 @@ TEST_F(HistoryRecord, EachReadingIsOneRowInTheOrderTaken) {
     EXPECT_EQ(days[1], (HistoryDay{"2026-03-11", 10.0, 0.0, 60.0, 60.0, 65.0, 3}));
     // The day being counted adds up to the counter.
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), days[1].debits);
-    EXPECT_EQ(state.counter.countMinus, days[1].debits);
+    EXPECT_EQ(state.counter.spentOnCountingDay, days[1].debits);
 }
 
 // A start goes on from the last balance recorded, so that the first reading shows only what
@@ -203,7 +203,7 @@ TEST_F(HistoryRecord, LinesStoredButNotRemovedAreNotCountedAgain) {
     const LogReading cut =
         ReadBalanceLog({log}, reading, platform.clock.MonotonicMs(), state.separators,
                        *state.services.locale, [&](const LogReading& read) {
-                           EXPECT_TRUE(CountReading(state, read, platform.clock.LocalTime()));
+                           EXPECT_TRUE(CountReading(state, read, platform.clock.Read()));
                            return false;
                        });
     ASSERT_EQ(cut.outcome, LogReadOutcome::NotKept);

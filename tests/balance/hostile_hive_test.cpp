@@ -76,7 +76,7 @@ class HostileHive : public ::testing::Test {
         ASSERT_FALSE(state.owed.Any());
     }
 
-    bool Poll() { return CheckLogChanges(state, platform.clock.LocalTime()); }
+    bool Poll() { return CheckLogChanges(state, platform.clock.Read()); }
 
     testing::TempDir dir;
     std::string hivePath;
@@ -119,7 +119,7 @@ TEST_P(HostileValue, IsCheckedOrLeftOutAndTheCountingGoesOn) {
     AppendFile(log, Lines({"95", "90"}));
     EXPECT_TRUE(Poll());
     EXPECT_EQ(ReadFile(log), "");  // counted, and cut
-    EXPECT_EQ(state.counter.countMinus, c.counted);
+    EXPECT_EQ(state.counter.spentOnCountingDay, c.counted);
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), c.counted);
     if (c.rows >= 0) {
         EXPECT_EQ(RawInt(hivePath, "SELECT count(*) FROM history"), c.rows);

@@ -75,7 +75,7 @@ TEST(LogLock, TheDialerAppendsWhileTheReadingWaitsForTheHive) {
     std::atomic<bool> read{false};
     bool changed = false;
     std::thread look([&] {
-        changed = CheckLogChanges(state, platform.clock.LocalTime(), store::StoreWait{5000},
+        changed = CheckLogChanges(state, platform.clock.Read(), store::StoreWait{5000},
                                   [&](std::string_view) { read = true; });
     });
     while (!read) std::this_thread::sleep_for(1ms);

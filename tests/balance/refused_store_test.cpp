@@ -116,8 +116,8 @@ class RefusedStore : public ::testing::TestWithParam<RefusalCase> {
         ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, EncodeDateTime(kCountingDayBegan)));
         state.settings.logPath = dir.Path("kam.log");
         state.balance.current = 100.0;
-        state.counter.countMinus = kCounted;
-        state.counter.countDate = EncodeDateTime(kCountingDayBegan);
+        state.counter.spentOnCountingDay = kCounted;
+        state.counter.countingDay = EncodeDateTime(kCountingDayBegan);
     }
     void TearDown() override {
         refusal.reset();
@@ -143,7 +143,7 @@ class RefusedStore : public ::testing::TestWithParam<RefusalCase> {
     }
 
     // Polls, with the store's calls waiting only briefly for a busy hive.
-    bool Poll() { return CheckLogChanges(state, platform.clock.LocalTime(), store::StoreWait{50}); }
+    bool Poll() { return CheckLogChanges(state, platform.clock.Read(), store::StoreWait{50}); }
 
     fakes::FakePlatform platform;
     ServiceState state;
@@ -161,7 +161,7 @@ TEST_P(RefusedStore, DebitsWaitInTheLogAndAreCountedOnceTheHiveTakesWrites) {
     EXPECT_FALSE(Poll());
     EXPECT_EQ(ReadFile(state.settings.logPath), first);
     EXPECT_EQ(state.balance.current, 100.0);
-    EXPECT_EQ(state.counter.countMinus, kCounted);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted);
     const auto notice = TakeCounterStoreNotice(state);
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->rfind(
@@ -182,7 +182,7 @@ TEST_P(RefusedStore, DebitsWaitInTheLogAndAreCountedOnceTheHiveTakesWrites) {
     refusal->Lift();
     EXPECT_TRUE(Poll());
     EXPECT_EQ(state.balance.change, 15.0);
-    EXPECT_EQ(state.counter.countMinus, kCounted + 15.0);
+    EXPECT_EQ(state.counter.spentOnCountingDay, kCounted + 15.0);
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), kCounted + 15.0);
     EXPECT_EQ(ReadFile(state.settings.logPath), "");
     EXPECT_EQ(TakeCounterStoreNotice(state),

@@ -19,9 +19,10 @@ class DateCheckTest : public ::testing::Test {
     // The date-time a text converts to at the clock's moment, or a test failure when it is
     // rejected.
     DateTime Stamp(const std::string& text) const {
-        EXPECT_TRUE(verify_date(text, platform.clock.Now(), platform.locale)) << '"' << text << '"';
+        EXPECT_TRUE(IsPaymentDate(text, platform.clock.Now(), platform.locale))
+            << '"' << text << '"';
         try {
-            return get_date_stamp(text, platform.clock.Now(), platform.locale);
+            return ReadPaymentDate(text, platform.clock.Now(), platform.locale);
         } catch (const DateConversionError&) {
             ADD_FAILURE() << '"' << text << "\" was rejected";
             return -1e9;
@@ -30,9 +31,9 @@ class DateCheckTest : public ::testing::Test {
 
     // Checks that both operations reject a text.
     void ExpectRejected(const std::string& text) const {
-        EXPECT_FALSE(verify_date(text, platform.clock.Now(), platform.locale))
+        EXPECT_FALSE(IsPaymentDate(text, platform.clock.Now(), platform.locale))
             << '"' << text << '"';
-        EXPECT_THROW(get_date_stamp(text, platform.clock.Now(), platform.locale),
+        EXPECT_THROW(ReadPaymentDate(text, platform.clock.Now(), platform.locale),
                      DateConversionError)
             << '"' << text << '"';
     }

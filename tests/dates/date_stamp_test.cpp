@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/payment_warning.h"
+#include "core/date_check.h"
 #include "core/service_state.h"
 #include "date_fixture.h"
 
@@ -15,8 +15,7 @@ class DateStamps : public DateCheckTest {
   protected:
     // The notification cycle's question, at the moment the device clock shows.
     bool CycleWarns(const std::string& paymentText) const {
-        return PaymentWarningDue(paymentText, get_current_date_stamp(platform.clock),
-                                 platform.locale);
+        return PaymentWarningDue(paymentText, platform.clock.Now(), platform.locale);
     }
 };
 
@@ -43,9 +42,9 @@ TEST_F(DateStamps, PaymentWarningOverTheDay) {
 
 TEST_F(DateStamps, NoWarningAtTheMidnightExactlyOneDayBefore) {
     platform.clock.Set(CalendarTime{2011, 7, 15, 0, 0, 0, 0});
-    EXPECT_EQ(get_date_stamp("16.07.2011", platform.clock.Now(), platform.locale) -
-                  get_current_date_stamp(platform.clock),
-              1.0);
+    EXPECT_EQ(
+        ReadPaymentDate("16.07.2011", platform.clock.Now(), platform.locale) - platform.clock.Now(),
+        1.0);
     EXPECT_FALSE(CycleWarns("16.07.2011"));
     platform.clock.AdvanceMs(1);
     EXPECT_TRUE(CycleWarns("16.07.2011"));
@@ -74,30 +73,30 @@ TEST_F(DateStamps, WarningAcrossMonthAndYearEnds) {
 
 TEST_F(DateStamps, CurrentStampCarriesTheTimeOfDay) {
     platform.clock.Set(CalendarTime{2011, 7, 15, 8, 0, 0, 0});
-    const DateTime first = get_current_date_stamp(platform.clock);
+    const DateTime first = platform.clock.Now();
     EXPECT_EQ(first, Days(2011, 7, 15) + TimeFraction(8, 0, 0, 0));
 
     platform.clock.AdvanceMs(1);
-    const DateTime second = get_current_date_stamp(platform.clock);
+    const DateTime second = platform.clock.Now();
     EXPECT_EQ(std::floor(second), std::floor(first));
     EXPECT_GT(second, first);
 
     platform.clock.AdvanceMs(15 * 3600 * 1000);
-    const DateTime third = get_current_date_stamp(platform.clock);
+    const DateTime third = platform.clock.Now();
     EXPECT_EQ(std::floor(third), std::floor(first));
     EXPECT_GT(third, second);
 }
 
 TEST_F(DateStamps, RejectionCarriesTheText) {
     try {
-        get_date_stamp("31.04.2011", platform.clock.Now(), platform.locale);
+        ReadPaymentDate("31.04.2011", platform.clock.Now(), platform.locale);
         FAIL() << "no error";
     } catch (const DateConversionError& error) {
         EXPECT_NE(std::string(error.what()).find("31.04.2011"), std::string::npos);
     }
 }
 
-// A locale service that fails: verify_date still answers, get_date_stamp passes it on.
+// A locale service that fails: IsPaymentDate still answers, ReadPaymentDate passes it on.
 class FailingLocale : public fakes::FakeLocale {
   public:
     std::string AmMarker() const override { throw std::runtime_error("locale unavailable"); }
@@ -105,8 +104,8 @@ class FailingLocale : public fakes::FakeLocale {
 
 TEST_F(DateStamps, VerifyDateNeverFails) {
     const FailingLocale failing;
-    EXPECT_FALSE(verify_date("25.03.2011", platform.clock.Now(), failing));
-    EXPECT_THROW(get_date_stamp("25.03.2011", platform.clock.Now(), failing), std::runtime_error);
+    EXPECT_FALSE(IsPaymentDate("25.03.2011", platform.clock.Now(), failing));
+    EXPECT_THROW(ReadPaymentDate("25.03.2011", platform.clock.Now(), failing), std::runtime_error);
 }
 
 }  // namespace

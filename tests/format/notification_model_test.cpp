@@ -20,7 +20,7 @@ ServiceState ReadState(const std::string& paymentText, const Services& services)
     ServiceState state;
     state.services = services;
     state.settings.rubDay = 50;
-    state.counter.countMinus = 12.5;
+    state.counter.spentOnCountingDay = 12.5;
     state.balance.current = 87.5;
     state.balance.previous = 100.0;
     state.balance.change = 12.5;

@@ -308,6 +308,61 @@ TEST(NotificationSchedule, SplashEndsByItsTimerOrByClose) {
     }
 }
 
+// The splash's deadline is the schedule's like any other: set at the start, the same at every
+// step under the splash, met only by a wake at or after it, and what follows the splash counts
+// from the moment it went.
+TEST(NotificationSchedule, TheSplashsDeadlineIsSetAtTheStartAndMetOnlyAtOrAfterIt) {
+    struct Event {
+        Ms at;
+        enum { Wake, Change, Start } kind = Wake;
+    };
+    const struct {
+        const char* what;
+        Ms start;
+        std::vector<Event> events;
+        Ms closedAt;                 // when CloseSplash came
+        std::optional<Ms> deadline;  // the deadline after the last event
+        bool created = false;        // a window came with the close
+    } cases[] = {
+        {"at 0", 0, {{3000}}, 3000, std::nullopt},
+        {"far along the monotonic clock", 987'654'321, {{987'657'321}}, 987'657'321, std::nullopt},
+        {"a wake a millisecond early", 0, {{2999}, {3000}}, 3000, std::nullopt},
+        {"a late wake", 0, {{3450}}, 3450, std::nullopt},
+        {"a second start", 0, {{1000, Event::Start}, {3000}}, 3000, std::nullopt},
+        {"a change under it, then a late wake",
+         0,
+         {{1000, Event::Change}, {3450}},
+         3450,
+         3450 + kShownMs,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CycleState state;
+        const CycleStep started = CycleStart(state, c.start);
+        EXPECT_EQ(started.deadlineMs, c.start + kSplashMs);
+        std::optional<Ms> closedAt;
+        bool created = false;
+        for (const Event& e : c.events) {
+            CycleStep step;
+            if (e.kind == Event::Wake) step = CycleDeadline(state, e.at, CycleView{640, 427});
+            if (e.kind == Event::Change) step = CycleChange(state, e.at);
+            if (e.kind == Event::Start) step = CycleStart(state, e.at);
+            for (const CycleAction& action : step.actions) {
+                if (action.kind == Kind::CloseSplash) closedAt = e.at;
+                if (action.kind == Kind::CreateWindow) created = true;
+            }
+            if (!closedAt) {
+                EXPECT_EQ(state.phase, CyclePhase::Splash) << e.at;
+                EXPECT_EQ(step.deadlineMs, c.start + kSplashMs) << e.at;
+            }
+        }
+        EXPECT_EQ(closedAt, c.closedAt);
+        EXPECT_EQ(state.deadlineMs, c.deadline);
+        EXPECT_EQ(created, c.created);
+    }
+}
+
 // The notifications of a run, each from its CreateWindow to its DestroyWindow.
 std::vector<std::vector<Frame>> Windows(const std::vector<Frame>& frames) {
     std::vector<std::vector<Frame>> windows;

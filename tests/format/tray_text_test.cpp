@@ -70,8 +70,8 @@ TEST(TrayText, BalanceTodaysSpendingAgainstTheBudgetAndThePaymentDate) {
         state.services = platform.services;
         state.balance.current = c.balance;
         state.balance.paymentDateText = c.payment;
-        state.counter.countMinus = c.spent;
-        state.counter.countDate = c.counted;
+        state.counter.spentOnCountingDay = c.spent;
+        state.counter.countingDay = c.counted;
         state.settings.rubDay = c.budget;
         state.separators = {c.decimal, ' '};
         EXPECT_EQ(TrayText(state, c.now), c.text);

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QTest>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -99,16 +100,12 @@ TEST_F(HiDpiWindowTest, TheScreenReportsTheDpiTheFontsAreDrawnFor) {
 }
 
 TEST_F(HiDpiWindowTest, TheNotificationsControlsAreScaledAndItsRowsKeepTheirProportions) {
-    NotificationWindow* form = nullptr;
-    app().CreateForm(form);
-    struct Gone {
-        NotificationWindow* form;
-        ~Gone() { app().Destroy(form); }
-    } gone{form};
-    form->BalanceLabel->SetCaption(BalanceLine(1234.5, kCurrencySuffix, ','));
-    form->BalanceChangeInfoLabel->SetCaption(BalanceChangeLine(-25.12, kCurrencySuffix, ','));
-    form->DateLabel->SetCaption(PaymentDateLine("25.12.2099"));
-    form->RubDayProgressBar->setVisible(true);
+    const auto window = std::make_unique<NotificationWindow>(TheSession().services);
+    NotificationWindow* form = window.get();
+    form->balanceLabel()->SetCaption(BalanceLine(1234.5, kCurrencySuffix, ','));
+    form->changeLabel()->SetCaption(BalanceChangeLine(-25.12, kCurrencySuffix, ','));
+    form->dateLabel()->SetCaption(PaymentDateLine("25.12.2099"));
+    form->budgetBar()->setVisible(true);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
 
@@ -124,11 +121,11 @@ TEST_F(HiDpiWindowTest, TheNotificationsControlsAreScaledAndItsRowsKeepTheirProp
         bool sized;
     };
     const Control controls[] = {
-        {"balance", form->BalanceLabel, QRect(8, 16, 0, 0), false},
-        {"change", form->BalanceChangeInfoLabel, QRect(8, 48, 0, 0), false},
-        {"date", form->DateLabel, QRect(8, 80, 0, 0), false},
-        {"bar", form->RubDayProgressBar, QRect(8, 112, 464, 17), true},
-        {"panel", form->InfoPanel, QRect(168, 136, 286, 166), true},
+        {"balance", form->balanceLabel(), QRect(8, 16, 0, 0), false},
+        {"change", form->changeLabel(), QRect(8, 48, 0, 0), false},
+        {"date", form->dateLabel(), QRect(8, 80, 0, 0), false},
+        {"bar", form->budgetBar(), QRect(8, 112, 464, 17), true},
+        {"panel", form->infoPanel(), QRect(168, 136, 286, 166), true},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
@@ -140,16 +137,17 @@ TEST_F(HiDpiWindowTest, TheNotificationsControlsAreScaledAndItsRowsKeepTheirProp
         }
     }
     // "Закрыть" in the panel's corner, at least its design size.
-    EXPECT_EQ(form->CloseButton->pos(), QPoint(Px(6), Px(6)));
-    EXPECT_GE(form->CloseButton->width(), Px(61));
-    EXPECT_GE(form->CloseButton->height(), Px(23));
-    EXPECT_LE(QFontMetrics(form->CloseButton->font()).horizontalAdvance(form->CloseButton->text()),
-              form->CloseButton->width());
+    EXPECT_EQ(form->closeButton()->pos(), QPoint(Px(6), Px(6)));
+    EXPECT_GE(form->closeButton()->width(), Px(61));
+    EXPECT_GE(form->closeButton()->height(), Px(23));
+    EXPECT_LE(
+        QFontMetrics(form->closeButton()->font()).horizontalAdvance(form->closeButton()->text()),
+        form->closeButton()->width());
 
     // Each row of text has as much room around it as at 96 dpi, where a row is 32 px apart
     // from the next and its text at most 16 px high: the text is at most half the row.
-    const std::vector<QWidget*> rows{form->BalanceLabel, form->BalanceChangeInfoLabel,
-                                     form->DateLabel, form->RubDayProgressBar};
+    const std::vector<QWidget*> rows{form->balanceLabel(), form->changeLabel(), form->dateLabel(),
+                                     form->budgetBar()};
     for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
         SCOPED_TRACE(i);
         const QRect row = rows[i]->geometry();
@@ -160,10 +158,10 @@ TEST_F(HiDpiWindowTest, TheNotificationsControlsAreScaledAndItsRowsKeepTheirProp
     }
 
     // The splash and the warning: the panel over the whole window inside the border.
-    form->InfoPanel->setVisible(true);
-    form->InfoPanel->FillParent();
-    EXPECT_EQ(form->InfoPanel->geometry(), form->rect().adjusted(Px(5), Px(5), -Px(5), -Px(5)));
-    EXPECT_EQ(form->InfoPanel->lineWidth(), Px(1));
+    form->infoPanel()->setVisible(true);
+    form->infoPanel()->FillParent();
+    EXPECT_EQ(form->infoPanel()->geometry(), form->rect().adjusted(Px(5), Px(5), -Px(5), -Px(5)));
+    EXPECT_EQ(form->infoPanel()->lineWidth(), Px(1));
 }
 
 // Every text of the window whole: inside its control, the control inside the window.

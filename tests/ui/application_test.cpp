@@ -15,113 +15,30 @@ namespace {
 
 class ApplicationTest : public UiTest {
   protected:
-    void TearDown() override {
-        ProbeForm::reference = nullptr;
-        UiTest::TearDown();
-    }
     QObject context_;  // timers of a test die with it
 };
 
-TEST_F(ApplicationTest, CreateFormSetsTheReferenceFirstAndTheFirstWindowBecomesMain) {
-    ProbeForm* first = app.CreateForm(ProbeForm::reference);
-    EXPECT_TRUE(first->referenceSetAtCreate);
-    EXPECT_EQ(app.MainWindow(), first);
-    EXPECT_FALSE(first->isVisible());
-
-    ProbeForm* second = app.CreateForm(ProbeForm::reference);
-    EXPECT_NE(second, first);
-    EXPECT_TRUE(second->referenceSetAtCreate);
-    EXPECT_EQ(app.MainWindow(), first);  // only a window made without one becomes main
-
-    app.Destroy(first);
-    EXPECT_EQ(app.MainWindow(), nullptr);
-    ProbeForm* third = app.CreateForm(ProbeForm::reference);
-    EXPECT_EQ(app.MainWindow(), third);
-    app.Destroy(second);
-    app.Destroy(third);
-}
-
-TEST_F(ApplicationTest, ClosingTheMainWindowTerminatesButKeepsTheWindow) {
-    ProbeForm* main = app.CreateForm(ProbeForm::reference);
-    ProbeForm* other = app.CreateForm(ProbeForm::reference);
-    other->show();
-
-    app.Close(other);  // not the main window: hidden, nothing ends
-    EXPECT_FALSE(app.Terminated());
-    EXPECT_FALSE(other->isVisible());
-
-    main->show();
-    app.Close(main);
-    EXPECT_TRUE(app.Terminated());
-    EXPECT_EQ(app.MainWindow(), main);
-    EXPECT_TRUE(main->isVisible());
-
-    app.Close(main);  // already terminated: no further effect
-    EXPECT_TRUE(app.Terminated());
-    app.Destroy(other);
-}
-
-TEST_F(ApplicationTest, ANewApplicationIsNotTerminatedAndHasNoMainWindow) {
-    TerminateApplication(app);
-    ASSERT_TRUE(app.Terminated());
-    ProbeForm* main = app.CreateForm(ProbeForm::reference);
-    const Application fresh(TestArgc(), TestArgv(), platform.services);
-    EXPECT_FALSE(fresh.Terminated());
-    EXPECT_EQ(fresh.MainWindow(), nullptr);
-    app.Destroy(main);
-}
-
-TEST_F(ApplicationTest, RunShowsTheMainWindowAndDispatchesUntilItIsClosed) {
-    ProbeForm* main = app.CreateForm(ProbeForm::reference);
+TEST_F(ApplicationTest, ShowUntilClosedShowsTheWindowAndDispatchesUntilItIsClosed) {
+    QWidget window;
+    QWidget other;
+    other.show();
     int dispatched = 0;
     bool visibleInLoop = false;
-    QTimer::singleShot(0, &context_, [&] { ++dispatched; });
+    QTimer::singleShot(0, &context_, [&] {
+        ++dispatched;
+        app.Close(&other);  // no loop waits for it: hidden, nothing ends
+    });
     QTimer::singleShot(20, &context_, [&] {
         ++dispatched;
-        visibleInLoop = main->isVisible();
-        app.Close(main);
+        visibleInLoop = window.isVisible();
+        app.Close(&window);
     });
 
-    app.Run();  // returns only once the close has terminated the application
+    app.ShowUntilClosed(window);  // returns only once the window is closed
 
     EXPECT_EQ(dispatched, 2);
     EXPECT_TRUE(visibleInLoop);
-    EXPECT_TRUE(app.Terminated());
-    EXPECT_EQ(app.MainWindow(), main);
-}
-
-TEST_F(ApplicationTest, RunAfterTerminationShowsPaintsDispatchesOnceAndReturns) {
-    TerminateApplication(app);
-    ProbeForm* main = app.CreateForm(ProbeForm::reference);
-    bool pendingDispatched = false;
-    bool farTimerFired = false;
-    QTimer::singleShot(0, &context_, [&] { pendingDispatched = true; });
-    QTimer far;
-    far.setSingleShot(true);
-    QObject::connect(&far, &QTimer::timeout, [&] { farTimerFired = true; });
-    far.start(600'000);  // a waiting loop would hang here until the test's time-out
-
-    app.Run();
-
-    EXPECT_TRUE(main->isVisible());
-    EXPECT_GE(main->paints, 1) << "the window must be painted before Run returns";
-    EXPECT_TRUE(pendingDispatched);
-    EXPECT_FALSE(farTimerFired);
-    EXPECT_TRUE(app.Terminated());
-}
-
-TEST_F(ApplicationTest, RepaintPaintsAtOnceAndProcessMessagesDispatchesWhatIsPending) {
-    TerminateApplication(app);
-    ProbeForm* main = app.CreateForm(ProbeForm::reference);
-    app.Run();
-    const int before = main->paints;
-    app.Repaint(main);
-    EXPECT_GT(main->paints, before);
-
-    bool dispatched = false;
-    QTimer::singleShot(0, &context_, [&] { dispatched = true; });
-    app.ProcessMessages();
-    EXPECT_TRUE(dispatched);
+    EXPECT_FALSE(other.isVisible());
 }
 
 // A window that will not close.

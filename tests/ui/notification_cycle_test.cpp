@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -14,13 +16,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/service_state.h"
 #include "notification_view.h"
 #include "platform/datetime.h"
 #include "platform/services.h"
-#include "platform/sleeper.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
 #include "ui/notification_window.h"
@@ -36,13 +38,12 @@ class NotificationCycleTest : public UiTest {
     void SetUp() override {
         UiTest::SetUp();
         state.services = platform.services;
-        TerminateApplication(app);
         platform.clock.Set(EncodeDateTime(CalendarTime{2011, 3, 1, 12, 0, 0, 0}));
         log_ = (hive_.folder() / "kam.log").string();
         state.settings.logPath = log_;
         state.settings.rubDay = 50;
-        state.counter.countMinus = 0;
-        state.counter.countDate = platform.clock.value;
+        state.counter.spentOnCountingDay = 0;
+        state.counter.countingDay = platform.clock.value;
     }
 
     void Append(const std::string& line) { std::ofstream(log_, std::ios::app) << line << "\n"; }
@@ -53,12 +54,12 @@ class NotificationCycleTest : public UiTest {
     // a look at the log, and a notification's deadlines when it brought one); before poll n
     // (counted from 1) the dialer writes writes[n].
     void RunPolls(int polls, const std::map<int, std::string>& writes) {
-        NotificationCycle cycle(app, state);
+        NotificationCycle cycle(state, DisplaySurface(state));
         for (int poll = 1; poll <= polls; ++poll) {
             if (const auto it = writes.find(poll); it != writes.end()) Append(it->second);
-            app.services().sleeper->Sleep(100);
+            platform.clock.Pass(100);
             cycle.LookAtLog();
-            RunDeadlines(app.services(), cycle);
+            RunDeadlines(platform.clock, cycle);
         }
     }
 
@@ -68,15 +69,15 @@ class NotificationCycleTest : public UiTest {
 };
 
 TEST_F(NotificationCycleTest, PollsEvery100MsAndShowsNothingWithoutAChange) {
-    FrameRecorder recorder(platform.sleeper);
+    FrameRecorder recorder(platform.clock);
     RunPolls(5, {});  // no log at all
-    EXPECT_EQ(recorder.Sleeps(), std::vector<int>(5, 100));
+    EXPECT_EQ(recorder.Waits(), std::vector<int>(5, 100));
     for (const Frame& f : recorder.frames) EXPECT_FALSE(f.window);
     EXPECT_EQ(CurrentNotificationWindow(), nullptr);
 }
 
 TEST_F(NotificationCycleTest, EveryChangeGetsAFreshWindowAndTheCycleGoesOn) {
-    FrameRecorder recorder(platform.sleeper);
+    FrameRecorder recorder(platform.clock);
     RunPolls(8, {{1, "12:00:00 s1 100.00 25.03.2011"},  // from nothing: a top-up of 100
                  {3, "12:01:00 s1 87.50 25.03.2011"},   // a debit of 12.5
                  {5, "12:02:00 s1 not-a-number 26.03.2011"},
@@ -106,11 +107,56 @@ TEST_F(NotificationCycleTest, EveryChangeGetsAFreshWindowAndTheCycleGoesOn) {
     EXPECT_EQ(first[2].date, "Дата действия платежа: 02.03.2011");
 
     EXPECT_EQ(recorder.FramesOf(3000).size(), 4u) << "three pauses and one warning";
-    EXPECT_EQ(state.counter.countMinus, 12.5);
+    EXPECT_EQ(state.counter.spentOnCountingDay, 12.5);
     EXPECT_EQ(LogSize(), 0u) << "the log is emptied after the last change";
     EXPECT_EQ(CurrentNotificationWindow(), nullptr);
     EXPECT_EQ(recorder.frames.back().ms, 100);
     EXPECT_FALSE(recorder.frames.back().window);
+}
+
+// Without a surface (a session with nothing to show bands on) the cycle keeps every time of the
+// schedule, counts and takes the lines, and still hands each notification to the mirror.
+TEST_F(NotificationCycleTest, WithoutASurfaceTheCycleKeepsItsTimesAndShowsNothing) {
+    const auto Cycled = [&](std::unique_ptr<NotificationSurface> surface) {
+        const Services services = state.services;
+        state = ServiceState{};
+        state.services = services;
+        state.settings.logPath = log_;
+        state.settings.rubDay = 50;
+        state.counter.countingDay = platform.clock.value;
+        NotificationCycle cycle(state, std::move(surface));
+        std::vector<std::int64_t> deadlines;
+        std::vector<CyclePhase> phases;
+        const std::int64_t start = platform.clock.MonotonicMs();
+        cycle.StartWithSplash();
+        const auto Walk = [&] {
+            while (const auto deadline = cycle.Deadline()) {
+                deadlines.push_back(*deadline - start);
+                phases.push_back(cycle.Phase());
+                EXPECT_EQ(CurrentNotificationWindow() != nullptr, cycle.Surface() != nullptr);
+                platform.clock.Pass(static_cast<int>(*deadline - platform.clock.MonotonicMs()));
+                cycle.DeadlineReached();
+            }
+        };
+        Walk();
+        Append("12:00:00 s1 100.00 03.03.2011");
+        Append("12:00:01 s1 90.00 02.03.2011");  // the payment date tomorrow: the warning
+        platform.clock.Pass(100);
+        cycle.LookAtLog();
+        Walk();
+        EXPECT_EQ(LogSize(), 0u);
+        EXPECT_EQ(state.counter.spentOnCountingDay, 10.0);
+        EXPECT_EQ(cycle.Phase(), CyclePhase::Idle);
+        EXPECT_EQ(CurrentNotificationWindow(), nullptr);
+        return std::make_pair(deadlines, phases);
+    };
+    const auto shown = Cycled(DisplaySurface(state));
+    const auto none = Cycled(nullptr);
+    EXPECT_EQ(none, shown) << "the same deadlines, in the same phases";
+    ASSERT_GE(none.second.size(), 3u);
+    EXPECT_EQ(none.second[0], CyclePhase::Splash);
+    EXPECT_EQ(none.second[1], CyclePhase::Shown);
+    EXPECT_EQ(none.second[2], CyclePhase::Warning);
 }
 
 // Lines that arrive while a window is up are read and counted at once; the window in front
@@ -131,24 +177,23 @@ TEST_F(NotificationCycleTest, LinesDuringAWindowAreCountedAtOnceAndShownAsOneAft
         state.services = services;
         state.settings.logPath = log_;
         state.settings.rubDay = 50;
-        state.counter.countDate = platform.clock.value;
+        state.counter.countingDay = platform.clock.value;
         const Services& device = app.services();
-        NotificationCycle cycle(app, state);
+        NotificationCycle cycle(state, DisplaySurface(state));
         Append("12:00:00 s1 100.00 03.03.2011");  // a payment date two days ahead: no warning
         if (std::string(c.phase) == "warning") Append("12:00:01 s1 100.00 02.03.2011");
         cycle.LookAtLog();
         NotificationWindow* front = CurrentNotificationWindow();
         ASSERT_NE(front, nullptr);
-        const std::string frontChange = front->BalanceChangeInfoLabel->Caption();
+        const std::string frontChange = front->changeLabel()->Caption();
         const std::int64_t came = device.clock->MonotonicMs();
 
         // Walk the deadlines up to the moment the lines come, then read them.
         while (cycle.Deadline() && *cycle.Deadline() - came <= c.after) {
-            device.sleeper->Sleep(
-                static_cast<int>(*cycle.Deadline() - device.clock->MonotonicMs()));
+            platform.clock.Pass(static_cast<int>(*cycle.Deadline() - device.clock->MonotonicMs()));
             cycle.DeadlineReached();
         }
-        device.sleeper->Sleep(static_cast<int>(came + c.after - device.clock->MonotonicMs()));
+        platform.clock.Pass(static_cast<int>(came + c.after - device.clock->MonotonicMs()));
         const auto deadline = cycle.Deadline();
         const CyclePhase phase = cycle.Phase();
         ASSERT_EQ(phase, c.in);
@@ -157,26 +202,25 @@ TEST_F(NotificationCycleTest, LinesDuringAWindowAreCountedAtOnceAndShownAsOneAft
         Append("12:00:04 s1 85.00 25.03.2011");
         cycle.LookAtLog();
         EXPECT_EQ(LogSize(), 0u) << "read at once";
-        EXPECT_EQ(state.counter.countMinus, 20.0) << "counted at once";
+        EXPECT_EQ(state.counter.spentOnCountingDay, 20.0) << "counted at once";
         EXPECT_EQ(CurrentNotificationWindow(), front);
-        EXPECT_EQ(front->BalanceChangeInfoLabel->Caption(), frontChange);
+        EXPECT_EQ(front->changeLabel()->Caption(), frontChange);
         EXPECT_EQ(cycle.Deadline(), deadline) << "the window in front keeps its time";
         EXPECT_EQ(cycle.Phase(), phase);
 
         // The window in front goes its way; the next one comes at once, with the net change.
         NotificationWindow* next = nullptr;
         while (cycle.Deadline() && next == nullptr) {
-            device.sleeper->Sleep(
-                static_cast<int>(*cycle.Deadline() - device.clock->MonotonicMs()));
+            platform.clock.Pass(static_cast<int>(*cycle.Deadline() - device.clock->MonotonicMs()));
             cycle.DeadlineReached();
             if (CurrentNotificationWindow() != nullptr && CurrentNotificationWindow() != front) {
                 next = CurrentNotificationWindow();
             }
         }
         ASSERT_NE(next, nullptr);
-        EXPECT_EQ(next->BalanceChangeInfoLabel->Caption(), "Списано: 15 руб");
-        EXPECT_EQ(next->BalanceLabel->Caption(), "Баланс: 85 руб");
-        RunDeadlines(device, cycle);
+        EXPECT_EQ(next->changeLabel()->Caption(), "Списано: 15 руб");
+        EXPECT_EQ(next->balanceLabel()->Caption(), "Баланс: 85 руб");
+        RunDeadlines(platform.clock, cycle);
         EXPECT_EQ(CurrentNotificationWindow(), nullptr);
         EXPECT_EQ(cycle.Phase(), CyclePhase::Idle);
     }
@@ -200,29 +244,28 @@ TEST_F(NotificationCycleTest, WhileTheDesktopIsQuietChangesAreCountedAndShownAsO
         state.services = services;
         state.settings.logPath = log_;
         state.settings.rubDay = 50;
-        state.counter.countDate = platform.clock.value;
-        const Services& device = app.services();
-        NotificationCycle cycle(app, state);
+        state.counter.countingDay = platform.clock.value;
+        NotificationCycle cycle(state, DisplaySurface(state));
         cycle.Start();
         Append("12:00:00 s1 100.00 25.03.2011");
         cycle.LookAtLog();
         ASSERT_NE(CurrentNotificationWindow(), nullptr) << "not quiet yet";
-        RunDeadlines(device, cycle);
+        RunDeadlines(platform.clock, cycle);
 
         platform.quiet.fullScreen = c.fullScreen;
         platform.quiet.doNotDisturb = c.doNotDisturb;
         platform.quiet.Tell();
-        app.ProcessMessages();
+        QCoreApplication::processEvents();
         for (const char* line : {"12:01:00 s1 90.00 25.03.2011", "12:02:00 s1 95.00 25.03.2011",
                                  "12:03:00 s1 85.00 25.03.2011"}) {
             Append(line);
-            device.sleeper->Sleep(100);
+            platform.clock.Pass(100);
             cycle.LookAtLog();
-            RunDeadlines(device, cycle);
+            RunDeadlines(platform.clock, cycle);
             EXPECT_EQ(CurrentNotificationWindow(), nullptr) << "the window waits: " << line;
             EXPECT_EQ(LogSize(), 0u) << "read at once";
         }
-        EXPECT_EQ(state.counter.countMinus, 20.0) << "counted at once";
+        EXPECT_EQ(state.counter.spentOnCountingDay, 20.0) << "counted at once";
         EXPECT_EQ(state.balance.current, 85.0);
         EXPECT_EQ(cycle.Phase(), CyclePhase::Idle);
         EXPECT_FALSE(cycle.Deadline()) << "nothing to wait for but the desktop's word";
@@ -230,12 +273,12 @@ TEST_F(NotificationCycleTest, WhileTheDesktopIsQuietChangesAreCountedAndShownAsO
         platform.quiet.fullScreen = false;
         platform.quiet.doNotDisturb = false;
         platform.quiet.Tell();
-        app.ProcessMessages();
+        QCoreApplication::processEvents();
         NotificationWindow* after = CurrentNotificationWindow();
         ASSERT_NE(after, nullptr) << "the quiet is over";
-        EXPECT_EQ(after->BalanceChangeInfoLabel->Caption(), "Списано: 15 руб");
-        EXPECT_EQ(after->BalanceLabel->Caption(), "Баланс: 85 руб");
-        RunDeadlines(device, cycle);
+        EXPECT_EQ(after->changeLabel()->Caption(), "Списано: 15 руб");
+        EXPECT_EQ(after->balanceLabel()->Caption(), "Баланс: 85 руб");
+        RunDeadlines(platform.clock, cycle);
         EXPECT_EQ(CurrentNotificationWindow(), nullptr);
         cycle.LookAtLog();
         EXPECT_EQ(CurrentNotificationWindow(), nullptr) << "one window for all that waited";
@@ -246,21 +289,21 @@ TEST_F(NotificationCycleTest, WhileTheDesktopIsQuietChangesAreCountedAndShownAsO
 TEST_F(NotificationCycleTest, ThePaymentWarningComesThroughTheQuiet) {
     platform.quiet.fullScreen = true;
     platform.quiet.doNotDisturb = true;
-    NotificationCycle cycle(app, state);
+    NotificationCycle cycle(state, DisplaySurface(state));
     cycle.Start();
     Append("12:00:00 s1 100.00 25.03.2011");
     cycle.LookAtLog();
     EXPECT_EQ(CurrentNotificationWindow(), nullptr);
     // The payment date tomorrow: the warning is due.
     Append("12:01:00 s1 90.00 02.03.2011");
-    app.services().sleeper->Sleep(100);
+    platform.clock.Pass(100);
     cycle.LookAtLog();
     NotificationWindow* shown = CurrentNotificationWindow();
     ASSERT_NE(shown, nullptr);
     // The net change since the last one shown (none): from 0, the waiting top-up included.
-    EXPECT_EQ(shown->BalanceChangeInfoLabel->Caption(), "Счет пополнен на: 90 руб");
-    EXPECT_EQ(shown->DateLabel->Caption(), "Дата действия платежа: 02.03.2011");
-    RunDeadlines(app.services(), cycle);
+    EXPECT_EQ(shown->changeLabel()->Caption(), "Счет пополнен на: 90 руб");
+    EXPECT_EQ(shown->dateLabel()->Caption(), "Дата действия платежа: 02.03.2011");
+    RunDeadlines(platform.clock, cycle);
     EXPECT_EQ(CurrentNotificationWindow(), nullptr);
     EXPECT_EQ(cycle.Phase(), CyclePhase::Idle);
 }
@@ -273,11 +316,11 @@ TEST_F(NotificationCycleTest, WatchedByTheKernelItLooksAgainSoonOnlyForWhatItCou
         GTEST_SKIP() << "LEDGERIX_WATCH is set";
     }
     Append("12:00:00 s1 100.00 25.03.2011");
-    NotificationCycle cycle(app, state);
+    NotificationCycle cycle(state, DisplaySurface(state));
     cycle.Start();
-    app.services().sleeper->Sleep(100);
+    platform.clock.Pass(100);
     cycle.LookAtLog();
-    RunDeadlines(app.services(), cycle);
+    RunDeadlines(platform.clock, cycle);
     cycle.LookAtLog();  // the emptied log, read once more
     EXPECT_EQ(cycle.LookInterval(), std::chrono::milliseconds(10'000));
 
@@ -291,8 +334,8 @@ TEST_F(NotificationCycleTest, WatchedByTheKernelItLooksAgainSoonOnlyForWhatItCou
     ::close(dialer);
     cycle.LookAtLog();
     EXPECT_NE(CurrentNotificationWindow(), nullptr);
-    EXPECT_EQ(state.counter.countMinus, 10.0);
-    RunDeadlines(app.services(), cycle);
+    EXPECT_EQ(state.counter.spentOnCountingDay, 10.0);
+    RunDeadlines(platform.clock, cycle);
 }
 
 // A look that fails (here: the dialer holds the log's lock) is tried again after pauses that
@@ -316,8 +359,8 @@ TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSay
     } saved;
     const Services& device = app.services();
     const auto Now = [&] { return device.clock->MonotonicMs(); };
-    const auto SleepUntil = [&](std::int64_t ms) {
-        device.sleeper->Sleep(static_cast<int>(std::max<std::int64_t>(0, ms - Now())));
+    const auto PassUntil = [&](std::int64_t ms) {
+        platform.clock.Pass(static_cast<int>(std::max<std::int64_t>(0, ms - Now())));
     };
     for (const bool kernel : {true, false}) {
         SCOPED_TRACE(kernel ? "watched by the kernel" : "polled");
@@ -327,15 +370,15 @@ TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSay
         state.services = services;
         state.settings.logPath = log_;
         state.settings.rubDay = 50;
-        state.counter.countDate = platform.clock.value;
+        state.counter.countingDay = platform.clock.value;
         std::ofstream(log_, std::ios::trunc) << "12:00:00 s1 100.00 25.03.2011\n";
-        NotificationCycle cycle(app, state);
+        NotificationCycle cycle(state, DisplaySurface(state));
         cycle.Start();
-        SleepUntil(cycle.NextLookMs());
+        PassUntil(cycle.NextLookMs());
         cycle.LookDue();
-        RunDeadlines(device, cycle);
+        RunDeadlines(platform.clock, cycle);
         ASSERT_EQ(state.balance.current, 100.0);
-        app.ProcessMessages();  // the watch's word of the service's own cut
+        QCoreApplication::processEvents();  // the watch's word of the service's own cut
 
         const int dialer = ::open(log_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         ASSERT_GE(dialer, 0);
@@ -345,11 +388,11 @@ TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSay
             ASSERT_EQ(::write(dialer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
         };
         Write("12:01:00 s1 90.00 25.03.2011");
-        app.ProcessMessages();
+        QCoreApplication::processEvents();
         if (kernel) {
             EXPECT_TRUE(state.lookFailed) << "the watch's word brought no look";
         } else {
-            SleepUntil(cycle.NextLookMs());
+            PassUntil(cycle.NextLookMs());
             cycle.LookDue();
         }
         ASSERT_TRUE(state.lookFailed);
@@ -359,41 +402,41 @@ TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSay
         for (int look = 1; look <= 7; ++look) {
             const std::int64_t next = cycle.NextLookMs();
             // Halfway through the pause the dialer writes on under its lock.
-            SleepUntil(last + (next - last) / 2);
+            PassUntil(last + (next - last) / 2);
             Write("12:01:0" + std::to_string(look) + " s1 90.00 25.03.2011");
-            app.ProcessMessages();
+            QCoreApplication::processEvents();
             EXPECT_EQ(cycle.NextLookMs(), next) << "the watch set off a look at pause " << look;
-            SleepUntil(next);
+            PassUntil(next);
             cycle.LookDue();
             EXPECT_TRUE(state.lookFailed);
             pauses.push_back(Now() - last);
             last = Now();
         }
         EXPECT_EQ(pauses, (std::vector<std::int64_t>{100, 200, 400, 800, 800, 800, 800}));
-        EXPECT_EQ(state.counter.countMinus, 0.0);
+        EXPECT_EQ(state.counter.spentOnCountingDay, 0.0);
 
         // Let go in the middle of a pause; a line after that wakes the watch, and still waits
         // for the pause's end.
-        SleepUntil(last + 300);
+        PassUntil(last + 300);
         ::close(dialer);
         const std::int64_t released = Now();
         Append("12:02:00 s1 85.00 25.03.2011");
-        app.ProcessMessages();
-        EXPECT_EQ(state.counter.countMinus, 0.0) << "looked at before the pause was over";
-        SleepUntil(cycle.NextLookMs());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(state.counter.spentOnCountingDay, 0.0) << "looked at before the pause was over";
+        PassUntil(cycle.NextLookMs());
         cycle.LookDue();
         EXPECT_FALSE(state.lookFailed);
-        EXPECT_EQ(state.counter.countMinus, 15.0);
+        EXPECT_EQ(state.counter.spentOnCountingDay, 15.0);
         EXPECT_LE(Now() - released, 1000);
         EXPECT_EQ(LogSize(), 0u);
 
         if (kernel) {
-            app.ProcessMessages();  // the watch's word of the service's own cut
+            QCoreApplication::processEvents();  // the watch's word of the service's own cut
             Append("12:03:00 s1 80.00 25.03.2011");
-            app.ProcessMessages();
-            EXPECT_EQ(state.counter.countMinus, 20.0) << "the watch's word waits no more";
+            QCoreApplication::processEvents();
+            EXPECT_EQ(state.counter.spentOnCountingDay, 20.0) << "the watch's word waits no more";
         }
-        RunDeadlines(device, cycle);
+        RunDeadlines(platform.clock, cycle);
     }
 }
 

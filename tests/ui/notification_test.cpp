@@ -20,19 +20,18 @@ DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) 
 }
 
 // One notification, straight after the splash, on a 480 x 640 screen unless a test says
-// otherwise. The clock stands still over the sleeps unless a test attaches it.
+// otherwise. The date-time stands still over the waits unless a test lets it move.
 class NotificationTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
         state.services = platform.services;
-        TerminateApplication(app);
-        platform.sleeper.clock = nullptr;
+        platform.clock.dateStands = true;
         platform.clock.Set(At(2011, 1, 10, 12));
         state.balance.current = 100;
         state.balance.change = 12.5;
         state.balance.paymentDateText = "25.03.2011";
-        state.counter.countMinus = 0;
+        state.counter.spentOnCountingDay = 0;
         state.settings.rubDay = 0;
     }
 
@@ -75,10 +74,9 @@ TEST_F(NotificationTest, LinesShowBalanceChangeAndPaymentDate) {
         state.balance.current = c.balance;
         state.balance.change = c.change;
         state.balance.paymentDateText = c.payment;
-        platform.sleeper.sleeps.clear();
-        FrameRecorder recorder(platform.sleeper);
+        FrameRecorder recorder(platform.clock);
 
-        ShowNotification(app, state);
+        ShowNotification(platform, state);
 
         const std::vector<Frame> shown = recorder.FramesOf(3000);
         ASSERT_EQ(shown.size(), 1u) << "no warning for a far or unknown payment date";
@@ -94,15 +92,14 @@ TEST_F(NotificationTest, LinesShowBalanceChangeAndPaymentDate) {
         EXPECT_FALSE(f.panelVisible);
         EXPECT_EQ(recorder.frames.front().ms, 3000);
         EXPECT_EQ(CurrentNotificationWindow(), nullptr);
-        EXPECT_EQ(app.MainWindow(), nullptr);
     }
 }
 
 // "нет данных" is what the window shows; the state keeps the text the reading gave.
 TEST_F(NotificationTest, ARejectedPaymentTextIsShownAsNoDataAndNotWrittenBack) {
     state.balance.paymentDateText = "2011-03-25";
-    FrameRecorder recorder(platform.sleeper);
-    ShowNotification(app, state);
+    FrameRecorder recorder(platform.clock);
+    ShowNotification(platform, state);
     ASSERT_FALSE(recorder.frames.empty());
     EXPECT_EQ(recorder.frames.front().date, "Дата действия платежа: нет данных");
     EXPECT_EQ(state.balance.paymentDateText, "2011-03-25");
@@ -133,9 +130,9 @@ TEST_F(NotificationTest, WarnsWhileThePaymentDateIsLessThanADayAhead) {
         SCOPED_TRACE(c.what);
         platform.clock.Set(c.now);
         state.balance.paymentDateText = c.payment;
-        FrameRecorder recorder(platform.sleeper);
+        FrameRecorder recorder(platform.clock);
 
-        ShowNotification(app, state);
+        ShowNotification(platform, state);
 
         const std::vector<Frame> pauses = recorder.FramesOf(3000);
         ASSERT_EQ(pauses.size(), c.warns ? 2u : 1u);
@@ -159,11 +156,11 @@ TEST_F(NotificationTest, WarnsWhileThePaymentDateIsLessThanADayAhead) {
 
 TEST_F(NotificationTest, WarningTakesTheTimeAfterTheFirstPause) {
     // The pause moves the clock over midnight, to exactly one day before the payment date.
-    platform.sleeper.clock = &platform.clock;
+    platform.clock.dateStands = false;
     platform.clock.Set(At(2011, 3, 23, 23, 59, 57));
     state.balance.paymentDateText = "25.03.2011";
-    FrameRecorder recorder(platform.sleeper);
-    ShowNotification(app, state);
+    FrameRecorder recorder(platform.clock);
+    ShowNotification(platform, state);
     EXPECT_EQ(recorder.FramesOf(3000).size(), 1u);
 }
 
@@ -190,9 +187,9 @@ TEST_F(NotificationTest, SlidesDownAndOffTheScreen) {
         platform.screen.width = 240;
         platform.screen.height = c.height;
         platform.screen.dpi = c.dpi;
-        FrameRecorder recorder(platform.sleeper);
+        FrameRecorder recorder(platform.clock);
 
-        const std::int32_t end = ShowNotification(app, state);
+        const std::int32_t end = ShowNotification(platform, state);
 
         std::vector<int> tops;
         for (const Frame& f : recorder.FramesOf(100)) {
@@ -201,7 +198,7 @@ TEST_F(NotificationTest, SlidesDownAndOffTheScreen) {
         }
         EXPECT_EQ(tops, c.tops);
         EXPECT_EQ(end, c.end);
-        EXPECT_EQ(recorder.Sleeps().size(), 1 + c.tops.size());
+        EXPECT_EQ(recorder.Waits().size(), 1 + c.tops.size());
         EXPECT_EQ(CurrentNotificationWindow(), nullptr);
     }
 }
@@ -212,10 +209,11 @@ TEST_F(NotificationTest, SlideEndsWhateverTheScreenHeightDoesMeanwhile) {
         std::function<int(int call)> height;  // by the number of the call
     };
     const Case cases[] = {
-        {"shrinks below the window", [](int call) { return call < 3 ? 640 : 300; }},
-        {"grows after the first step", [](int call) { return call < 3 ? 640 : 1200; }},
-        {"window placed at the very top", [](int call) { return call < 2 ? 2 : 2000; }},
-        {"falls to zero", [](int call) { return call < 5 ? 640 : 0; }},
+        // Call 0 places the window; each deadline asks once more.
+        {"shrinks below the window", [](int call) { return call < 2 ? 640 : 300; }},
+        {"grows after the first step", [](int call) { return call < 2 ? 640 : 1200; }},
+        {"window placed at the very top", [](int call) { return call < 1 ? 2 : 2000; }},
+        {"falls to zero", [](int call) { return call < 4 ? 640 : 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,9 +221,9 @@ TEST_F(NotificationTest, SlideEndsWhateverTheScreenHeightDoesMeanwhile) {
         int lastHeight = 0;
         platform.screen.heightSource = [&] { return lastHeight = c.height(calls++); };
         std::vector<std::pair<int, int>> topAndHeight;  // at every slide step
-        FrameRecorder recorder(platform.sleeper);
+        FrameRecorder recorder(platform.clock);
 
-        ShowNotification(app, state);
+        ShowNotification(platform, state);
 
         int previous = -1;
         for (const Frame& f : recorder.FramesOf(100)) {
@@ -252,10 +250,10 @@ TEST_F(NotificationTest, BarShowsTheShareOfTheDailyBudgetLeft) {
     for (const BarCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rubDay << " / " << c.spent);
         state.settings.rubDay = c.rubDay;
-        state.counter.countMinus = c.spent;
-        FrameRecorder recorder(platform.sleeper);
+        state.counter.spentOnCountingDay = c.spent;
+        FrameRecorder recorder(platform.clock);
 
-        ShowNotification(app, state);
+        ShowNotification(platform, state);
 
         ASSERT_FALSE(recorder.frames.empty());
         EXPECT_TRUE(recorder.frames[0].barVisible) << "the bar is shown in every case";

@@ -2,10 +2,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 
 #include "platform/clock.h"
 #include "platform/services.h"
-#include "platform/sleeper.h"
+#include "ui/notification_surface_choice.h"
 #include "ui/notification_window.h"
 #include "ui_test_support.h"
 
@@ -15,24 +16,28 @@ namespace {
 constexpr const char* kSeenMark = "seen-by-recorder";
 }
 
-FrameRecorder::FrameRecorder(fakes::FakeSleeper& sleeper) : sleeper_(sleeper) {
+FrameRecorder::FrameRecorder(fakes::FakeClock& clock) : clock_(clock) {
     QCoreApplication::instance()->installEventFilter(this);
-    sleeper_.onSleep = [this](int ms) {
+    clock_.onPass = [this](int ms) {
         Frame f;
         f.ms = ms;
         if (NotificationWindow* w = CurrentNotificationWindow()) {
+            // What the loop does first when it waits: paint. Only then, so that the watch's
+            // word on a line the test has just written waits for the look the test makes.
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers |
+                                            QEventLoop::X11ExcludeTimers);
             f.window = true;
             f.visible = w->isVisible();
             f.geometry = w->geometry();
-            f.balance = w->BalanceLabel->Caption();
-            f.change = w->BalanceChangeInfoLabel->Caption();
-            f.date = w->DateLabel->Caption();
-            f.barVisible = w->RubDayProgressBar->isVisible();
-            f.bar = w->RubDayProgressBar->value();
-            f.panelVisible = w->InfoPanel->isVisible();
-            f.panel = w->InfoPanel->Caption();
-            f.panelGeometry = w->InfoPanel->geometry();
-            f.buttonVisible = w->CloseButton->isVisible();
+            f.balance = w->balanceLabel()->Caption();
+            f.change = w->changeLabel()->Caption();
+            f.date = w->dateLabel()->Caption();
+            f.barVisible = w->budgetBar()->isVisible();
+            f.bar = w->budgetBar()->value();
+            f.panelVisible = w->infoPanel()->isVisible();
+            f.panel = w->infoPanel()->Caption();
+            f.panelGeometry = w->infoPanel()->geometry();
+            f.buttonVisible = w->closeButton()->isVisible();
             f.paintsSoFar = paintedWindow_ == w ? paints_ : 0;
             f.seenBefore = w->objectName() == kSeenMark;
             w->setObjectName(kSeenMark);
@@ -42,7 +47,7 @@ FrameRecorder::FrameRecorder(fakes::FakeSleeper& sleeper) : sleeper_(sleeper) {
 }
 
 FrameRecorder::~FrameRecorder() {
-    sleeper_.onSleep = nullptr;
+    clock_.onPass = nullptr;
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
@@ -58,7 +63,7 @@ bool FrameRecorder::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-std::vector<int> FrameRecorder::Sleeps() const {
+std::vector<int> FrameRecorder::Waits() const {
     std::vector<int> result;
     for (const Frame& f : frames) result.push_back(f.ms);
     return result;
@@ -72,19 +77,23 @@ std::vector<Frame> FrameRecorder::FramesOf(int ms) const {
     return result;
 }
 
-void RunDeadlines(const Services& device, NotificationCycle& cycle) {
+void RunDeadlines(fakes::FakeClock& clock, NotificationCycle& cycle) {
     while (const auto deadline = cycle.Deadline()) {
-        const std::int64_t wait = *deadline - device.clock->MonotonicMs();
-        device.sleeper->Sleep(static_cast<int>(wait > 0 ? wait : 0));
+        const std::int64_t wait = *deadline - clock.MonotonicMs();
+        clock.Pass(static_cast<int>(wait > 0 ? wait : 0));
         cycle.DeadlineReached();
     }
 }
 
-std::int32_t ShowNotification(Application& application, ServiceState& state) {
+std::unique_ptr<NotificationSurface> DisplaySurface(const ServiceState& state) {
+    return ChooseNotificationSurface(state.services);
+}
+
+std::int32_t ShowNotification(fakes::FakePlatform& platform, ServiceState& state) {
     state.balance.shown = state.balance.current + state.balance.change;
-    NotificationCycle cycle(application, state);
+    NotificationCycle cycle(state, DisplaySurface(state));
     cycle.ShowChange();
-    RunDeadlines(application.services(), cycle);
+    RunDeadlines(platform.clock, cycle);
     return cycle.SlideTop();
 }
 

@@ -3,8 +3,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ui/application.h"
+#include <QCoreApplication>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/notification_texts.h"
+#include "core/version.h"
 #include "ui/notification_window.h"
+#include "ui/x11_notification_surface.h"
 #include "ui_test_support.h"
 
 namespace ledgerix::testing {
@@ -27,66 +34,56 @@ TEST_F(NotificationWindowTest, CoversTheBottomThirdOfTheScreen) {
     for (const GeometryCase& c : cases) {
         platform.screen.width = c.width;
         platform.screen.height = c.height;
-        NotificationWindow* window = nullptr;
-        app.CreateForm(window);
+        auto window = std::make_unique<NotificationWindow>(platform.services);
         EXPECT_EQ(window->geometry(), c.expected) << c.width << " x " << c.height;
         window->show();
         EXPECT_EQ(window->geometry(), c.expected) << "shown, " << c.width << " x " << c.height;
-        app.Destroy(window);
+        window.reset();
         EXPECT_EQ(CurrentNotificationWindow(), nullptr);
     }
 }
 
-TEST_F(NotificationWindowTest, CreationEmptiesTheCaption) {
-    NotificationWindow laidOut(app);  // as built from the layout, before the creation handler
-    EXPECT_EQ(laidOut.windowTitle(), QString::fromUtf8("Баланс"));
-
-    NotificationWindow* window = nullptr;
-    app.CreateForm(window);
-    EXPECT_TRUE(window->windowTitle().isEmpty());
-    EXPECT_FALSE(window->isVisible());
+TEST_F(NotificationWindowTest, ANewWindowHasNoCaptionAndIsNotShownYet) {
+    const NotificationWindow window(platform.services);
+    EXPECT_TRUE(window.windowTitle().isEmpty());
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(NotificationWindowTest, ControlsStartAsLaidOut) {
-    NotificationWindow* window = nullptr;
-    app.CreateForm(window);
-    NotificationWindow& f = *window;
+    NotificationWindow f(platform.services);
 
     struct Label {
         AutoSizeLabel* label;
         const char* caption;
         QPoint at;
     };
-    for (const Label& l : {Label{f.BalanceLabel, "Баланс:", {8, 16}},
-                           Label{f.BalanceChangeInfoLabel, "Изменение баланса:", {8, 48}},
-                           Label{f.DateLabel, "Дата действия платежа:", {8, 80}}}) {
+    for (const Label& l : {Label{f.balanceLabel(), "Баланс:", {8, 16}},
+                           Label{f.changeLabel(), "Изменение баланса:", {8, 48}},
+                           Label{f.dateLabel(), "Дата действия платежа:", {8, 80}}}) {
         EXPECT_EQ(l.label->Caption(), l.caption);
         EXPECT_EQ(l.label->pos(), l.at) << l.caption;
         EXPECT_EQ(l.label->size(), l.label->sizeHint()) << l.caption << " sizes itself to its text";
         EXPECT_TRUE(l.label->isVisibleTo(&f));
     }
 
-    EXPECT_EQ(f.RubDayProgressBar->geometry(), QRect(8, 112, 464, 17));
-    EXPECT_FALSE(f.RubDayProgressBar->isVisibleTo(&f));
-    EXPECT_EQ(f.RubDayProgressBar->minimum(), 0);
-    EXPECT_EQ(f.RubDayProgressBar->maximum(), 100);
-    EXPECT_EQ(f.RubDayProgressBar->value(), 0);
+    EXPECT_EQ(f.budgetBar()->geometry(), QRect(8, 112, 464, 17));
+    EXPECT_FALSE(f.budgetBar()->isVisibleTo(&f));
+    EXPECT_EQ(f.budgetBar()->minimum(), 0);
+    EXPECT_EQ(f.budgetBar()->maximum(), 100);
+    EXPECT_EQ(f.budgetBar()->value(), 0);
 
-    EXPECT_EQ(f.InfoPanel->geometry(), QRect(168, 136, 286, 166));
-    EXPECT_FALSE(f.InfoPanel->isVisibleTo(&f));
-    EXPECT_EQ(f.InfoPanel->Caption(), "");
-    EXPECT_EQ(f.InfoPanel->frameShadow(), QFrame::Raised);
+    EXPECT_EQ(f.infoPanel()->geometry(), QRect(168, 136, 286, 166));
+    EXPECT_FALSE(f.infoPanel()->isVisibleTo(&f));
+    EXPECT_EQ(f.infoPanel()->Caption(), "");
+    EXPECT_EQ(f.infoPanel()->frameShadow(), QFrame::Raised);
 
-    EXPECT_EQ(f.CloseButton->parentWidget(), f.InfoPanel);
-    EXPECT_EQ(f.CloseButton->pos(), QPoint(6, 6));
-    EXPECT_EQ(f.CloseButton->text(), QString::fromUtf8("Закрыть"));
-    EXPECT_GE(f.CloseButton->width(), 61);
-    EXPECT_GE(f.CloseButton->height(), 23);
-    EXPECT_GE(f.CloseButton->width(), f.CloseButton->sizeHint().width());
-    EXPECT_TRUE(f.CloseButton->isVisibleTo(f.InfoPanel));
-
-    EXPECT_EQ(f.StartInitTimer->interval(), 3000);
-    EXPECT_FALSE(f.StartInitTimer->isActive());
+    EXPECT_EQ(f.closeButton()->parentWidget(), f.infoPanel());
+    EXPECT_EQ(f.closeButton()->pos(), QPoint(6, 6));
+    EXPECT_EQ(f.closeButton()->text(), QString::fromUtf8("Закрыть"));
+    EXPECT_GE(f.closeButton()->width(), 61);
+    EXPECT_GE(f.closeButton()->height(), 23);
+    EXPECT_GE(f.closeButton()->width(), f.closeButton()->sizeHint().width());
+    EXPECT_TRUE(f.closeButton()->isVisibleTo(f.infoPanel()));
 
     const QPixmap icon = f.windowIcon().pixmap(32, 32);
     ASSERT_FALSE(icon.isNull()) << "the program's icon";
@@ -94,8 +91,7 @@ TEST_F(NotificationWindowTest, ControlsStartAsLaidOut) {
 }
 
 TEST_F(NotificationWindowTest, StaysOnTopWithoutFrameFocusOrTaskbarEntry) {
-    NotificationWindow* window = nullptr;
-    app.CreateForm(window);
+    auto window = std::make_unique<NotificationWindow>(platform.services);
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
@@ -106,48 +102,97 @@ TEST_F(NotificationWindowTest, StaysOnTopWithoutFrameFocusOrTaskbarEntry) {
 }
 
 TEST_F(NotificationWindowTest, BarShowsAPositionOutsideItsRangeAsTheNearestEnd) {
-    NotificationWindow* window = nullptr;
-    app.CreateForm(window);
+    auto window = std::make_unique<NotificationWindow>(platform.services);
     const std::pair<std::int64_t, int> cases[] = {
         {0, 0}, {76, 76}, {100, 100}, {101, 100}, {-1, 0}, {INT64_MAX, 100}, {INT64_MIN, 0},
     };
     for (const auto& [position, shown] : cases) {
-        window->RubDayProgressBar->SetPosition(50);
-        window->RubDayProgressBar->SetPosition(position);
-        EXPECT_EQ(window->RubDayProgressBar->value(), shown) << position;
+        window->budgetBar()->SetPosition(50);
+        window->budgetBar()->SetPosition(position);
+        EXPECT_EQ(window->budgetBar()->value(), shown) << position;
     }
 }
 
 TEST_F(NotificationWindowTest, AlignedPanelFillsTheClientAreaInsideTheBorderAndFollowsIt) {
     platform.screen.width = 480;
     platform.screen.height = 640;
-    NotificationWindow* window = nullptr;
-    app.CreateForm(window);
-    window->InfoPanel->FillParent();
-    EXPECT_EQ(window->InfoPanel->geometry(), QRect(5, 5, 470, 203));
+    auto window = std::make_unique<NotificationWindow>(platform.services);
+    window->infoPanel()->FillParent();
+    EXPECT_EQ(window->infoPanel()->geometry(), QRect(5, 5, 470, 203));
     window->show();
     window->resize(240, 106);
-    EXPECT_EQ(window->InfoPanel->geometry(), QRect(5, 5, 230, 96));
+    EXPECT_EQ(window->infoPanel()->geometry(), QRect(5, 5, 230, 96));
 }
 
-TEST_F(NotificationWindowTest, TimerAndCloseButtonCloseTheWindow) {
-    NotificationWindow* window = nullptr;
-    app.CreateForm(window);
-    window->StartInitTimerTimer();
-    EXPECT_TRUE(app.Terminated());
-    EXPECT_EQ(app.MainWindow(), window);  // closed, not destroyed
-    app.Destroy(window);
+// Each face as the surface fills it: the splash's panel with "Закрыть" over the window; a
+// change's lines and bar, its panel hidden; the warning's panel over all, without the button
+// and the bar; and the change again after the warning, its panel back to the splash's text.
+TEST_F(NotificationWindowTest, EachFaceShowsItsOwnControls) {
+    platform.screen.width = 480;
+    platform.screen.height = 640;
+    NotificationModel model;
+    model.balanceCaption = "Баланс: 87.5 руб";
+    model.changeCaption = "Списано: 12.5 руб";
+    model.dateCaption = "Дата действия платежа: 25.03.2011";
+    model.barPosition = 76;
+    const std::string splash = std::string("Tornvale Ledgerix ") + kVersion;
+    const QRect filled(5, 5, 470, 203);
+    using Kind = NotificationFace::Kind;
+    const struct {
+        const char* what;
+        std::vector<Kind> faces;  // filled in this order into one window
+        bool panel;
+        std::string caption;
+        bool button;
+        bool bar;
+    } cases[] = {
+        {"splash", {Kind::Splash}, true, splash, true, false},
+        {"change", {Kind::Change}, false, "", false, true},
+        {"warning", {Kind::Change, Kind::Warning}, true, kPaymentWarningText, false, false},
+        {"after the warning",
+         {Kind::Change, Kind::Warning, Kind::Change},
+         false,
+         splash,
+         false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NotificationWindow window(platform.services);
+        for (const Kind kind : c.faces) FillNotificationWindow(window, {kind, model});
+        window.show();
+        EXPECT_EQ(window.infoPanel()->isVisible(), c.panel);
+        EXPECT_EQ(window.infoPanel()->Caption(), c.caption);
+        if (c.panel) {
+            EXPECT_EQ(window.infoPanel()->geometry(), filled);
+        }
+        EXPECT_EQ(window.closeButton()->isVisible(), c.button);
+        EXPECT_EQ(window.budgetBar()->isVisible(), c.bar);
+        if (c.faces.front() == Kind::Splash) continue;
+        EXPECT_EQ(window.balanceLabel()->Caption(), model.balanceCaption);
+        EXPECT_EQ(window.changeLabel()->Caption(), model.changeCaption);
+        EXPECT_EQ(window.dateLabel()->Caption(), model.dateCaption);
+        EXPECT_EQ(window.budgetBar()->value(), 76);
+    }
+}
 
-    Application another(TestArgc(), TestArgv(), platform.services);
-    another.CreateForm(window);
-    window->InfoPanel->setVisible(true);
-    window->InfoPanel->FillParent();
-    window->show();
-    QTest::mouseClick(window->CloseButton, Qt::LeftButton);
-    EXPECT_TRUE(another.Terminated());
-    EXPECT_FALSE(app.Terminated() && app.MainWindow() != nullptr)
-        << "closed in its own application";
-    another.Destroy(window);
+// "Закрыть" on the surface's splash tells its handler once the click is over, and the handler
+// may destroy the band then.
+TEST_F(NotificationWindowTest, TheSplashsCloseButtonTellsTheSurfacesHandler) {
+    X11NotificationSurface surface(platform.services);
+    int tapped = 0;
+    surface.SetCloseTapped([&] {
+        ++tapped;
+        surface.Destroy();
+    });
+    surface.Show({NotificationFace::Kind::Splash, {}});
+    ASSERT_TRUE(surface.Shown());
+    QTest::mouseClick(surface.Window()->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(tapped, 0) << "not from within the click's own signal";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tapped, 1);
+    EXPECT_FALSE(surface.Shown());
+    EXPECT_EQ(CurrentNotificationWindow(), nullptr);
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <cstdint>
 #include <fstream>
 
 #include "core/service_state.h"
 #include "core/version.h"
+#include "notification_view.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
 #include "ui/notification_window.h"
@@ -18,7 +19,7 @@
 namespace ledgerix::testing {
 namespace {
 
-// What the splash looked like while its message loop ran.
+// What the splash looked like while the event loop ran.
 struct SplashView {
     bool seen = false;
     bool visible = false;
@@ -27,8 +28,7 @@ struct SplashView {
     std::string panelCaption;
     QRect panelGeometry;
     bool buttonVisible = false;
-    bool timerActive = false;
-    int timerInterval = 0;
+    std::int64_t deadlineIn = 0;  // the schedule's deadline, from the start
     int stampQueries = -1;
 };
 
@@ -36,14 +36,19 @@ class ServiceStartTest : public UiTest {
   protected:
     ServiceStartTest() { state.services = platform.services; }
 
-    // StartService, then the cycle's splash on the event loop until it is gone.
+    // StartService, then the cycle's splash on the event loop until it is gone; notes the
+    // clock then.
     void RunSplash() {
         StartService(state);
-        NotificationCycle cycle(app, state);
+        NotificationCycle cycle(state, DisplaySurface(state));
+        cycle_ = &cycle;
+        startMs_ = platform.clock.MonotonicMs();
         cycle.StartWithSplash();
         while (cycle.Phase() == CyclePhase::Splash) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
+        endedMs_ = platform.clock.MonotonicMs();
+        cycle_ = nullptr;
     }
 
     // Looks at the splash once its loop runs, then closes it as `close` says.
@@ -54,14 +59,14 @@ class ServiceStartTest : public UiTest {
             view_.seen = true;
             view_.visible = f->isVisible();
             view_.geometry = f->geometry();
-            view_.panelVisible = f->InfoPanel->isVisible();
-            view_.panelCaption = f->InfoPanel->Caption();
-            view_.panelGeometry = f->InfoPanel->geometry();
-            view_.buttonVisible = f->CloseButton->isVisible();
-            view_.timerActive = f->StartInitTimer->isActive();
-            view_.timerInterval = f->StartInitTimer->interval();
+            view_.panelVisible = f->infoPanel()->isVisible();
+            view_.panelCaption = f->infoPanel()->Caption();
+            view_.panelGeometry = f->infoPanel()->geometry();
+            view_.buttonVisible = f->closeButton()->isVisible();
+            ASSERT_NE(cycle_, nullptr);
+            ASSERT_TRUE(cycle_->Deadline());
+            view_.deadlineIn = *cycle_->Deadline() - startMs_;
             view_.stampQueries = platform.files.stampCalls + platform.files.isRegularFileCalls;
-            timeouts_ = std::make_unique<QSignalSpy>(f->StartInitTimer, &QTimer::timeout);
             if (close) close();
         });
     }
@@ -70,14 +75,16 @@ class ServiceStartTest : public UiTest {
     ServiceState state;
     QObject context_;
     SplashView view_;
-    std::unique_ptr<QSignalSpy> timeouts_;
+    NotificationCycle* cycle_ = nullptr;
+    std::int64_t startMs_ = 0;
+    std::int64_t endedMs_ = 0;
 };
 
 TEST_F(ServiceStartTest, SplashShowsNameAndVersionAndATapEndsItAtOnce) {
     platform.screen.width = 480;
     platform.screen.height = 640;
     WatchSplash(
-        [] { QTest::mouseClick(CurrentNotificationWindow()->CloseButton, Qt::LeftButton); });
+        [] { QTest::mouseClick(CurrentNotificationWindow()->closeButton(), Qt::LeftButton); });
 
     RunSplash();
 
@@ -88,25 +95,20 @@ TEST_F(ServiceStartTest, SplashShowsNameAndVersionAndATapEndsItAtOnce) {
     EXPECT_EQ(view_.panelCaption, std::string("Tornvale Ledgerix ") + kVersion);
     EXPECT_EQ(view_.panelGeometry, QRect(5, 5, 470, 203));
     EXPECT_TRUE(view_.buttonVisible);
-    EXPECT_TRUE(view_.timerActive);
-    EXPECT_EQ(view_.timerInterval, 3000);
-    ASSERT_TRUE(timeouts_);
-    EXPECT_EQ(timeouts_->count(), 0) << "the tap ends the splash before its timer";
+    EXPECT_EQ(view_.deadlineIn, 3000);
+    EXPECT_LT(endedMs_ - startMs_, 3000) << "the tap ends the splash before its deadline";
 
     EXPECT_EQ(CurrentNotificationWindow(), nullptr);
-    EXPECT_EQ(app.MainWindow(), nullptr);
-    EXPECT_TRUE(app.Terminated());
 }
 
-// The one test that waits for the real 3000 ms timer.
+// The one test that waits for the real 3000 ms timer: the clock is at the deadline when the
+// timer the cycle armed for it fires, and the splash goes by itself.
 TEST_F(ServiceStartTest, SplashEndsByItsTimer) {
-    WatchSplash({});
+    WatchSplash([this] { platform.clock.Pass(3000); });
     RunSplash();
     ASSERT_TRUE(view_.seen);
-    ASSERT_TRUE(timeouts_);
-    EXPECT_EQ(timeouts_->count(), 1);
+    EXPECT_EQ(endedMs_ - startMs_, 3000);
     EXPECT_EQ(CurrentNotificationWindow(), nullptr);
-    EXPECT_TRUE(app.Terminated());
 }
 
 TEST_F(ServiceStartTest, AnEmptyHiveGivesTheDefaultsAndTheBalanceStateStartsAtZero) {
@@ -116,10 +118,10 @@ TEST_F(ServiceStartTest, AnEmptyHiveGivesTheDefaultsAndTheBalanceStateStartsAtZe
     state.logStampSeen = FileStamp{};
     state.settings.logPath = "stale";
     state.settings.rubDay = 7;
-    state.counter.countMinus = 3;
+    state.counter.spentOnCountingDay = 3;
     state.balance.paymentDateText = "01.01.2011";
     WatchSplash(
-        [] { QTest::mouseClick(CurrentNotificationWindow()->CloseButton, Qt::LeftButton); });
+        [] { QTest::mouseClick(CurrentNotificationWindow()->closeButton(), Qt::LeftButton); });
 
     RunSplash();
 
@@ -128,8 +130,8 @@ TEST_F(ServiceStartTest, AnEmptyHiveGivesTheDefaultsAndTheBalanceStateStartsAtZe
     EXPECT_EQ(state.balance.current, 0.0);
     EXPECT_EQ(state.balance.previous, 0.0);
     EXPECT_FALSE(state.logStampSeen.has_value());
-    EXPECT_EQ(state.counter.countMinus, 0.0);
-    EXPECT_EQ(state.counter.countDate, 40'000.25);  // an empty store gives the current date-time
+    EXPECT_EQ(state.counter.spentOnCountingDay, 0.0);
+    EXPECT_EQ(state.counter.countingDay, 40'000.25);  // an empty store gives the current date-time
     EXPECT_EQ(state.balance.paymentDateText, "нет данных");
 }
 
@@ -141,14 +143,14 @@ TEST_F(ServiceStartTest, LoadsTheStoredSettingsAndCounterAndLeavesTheLogAlone) {
     hive_.SetLastCountMinus(12.5);
     hive_.SetLastCountDate(40'627.5);
     WatchSplash(
-        [] { QTest::mouseClick(CurrentNotificationWindow()->CloseButton, Qt::LeftButton); });
+        [] { QTest::mouseClick(CurrentNotificationWindow()->closeButton(), Qt::LeftButton); });
 
     RunSplash();
 
     EXPECT_EQ(state.settings.logPath, log);
     EXPECT_EQ(state.settings.rubDay, 50);
-    EXPECT_EQ(state.counter.countMinus, 12.5);
-    EXPECT_EQ(state.counter.countDate, 40'627.5);
+    EXPECT_EQ(state.counter.spentOnCountingDay, 12.5);
+    EXPECT_EQ(state.counter.countingDay, 40'627.5);
     EXPECT_EQ(view_.stampQueries, 0) << "the log is not looked at during the splash";
     EXPECT_EQ(platform.files.stampCalls + platform.files.isRegularFileCalls, 0);
     EXPECT_EQ(state.balance.current, 0.0);

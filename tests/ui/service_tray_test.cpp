@@ -47,20 +47,19 @@ class ServiceTrayTest : public UiTest {
     void SetUp() override {
         UiTest::SetUp();
         state.services = platform.services;
-        TerminateApplication(app);
         platform.clock.Set(EncodeDateTime(CalendarTime{2011, 3, 1, 12, 0, 0, 0}));
         log_ = (hive_.folder() / "kam.log").string();
         state.settings.logPath = log_;
         state.settings.rubDay = 50;
-        state.counter.countDate = platform.clock.value;
+        state.counter.countingDay = platform.clock.value;
     }
 
     // The dialer's line, then one poll of the cycle and the deadlines of what it showed.
     void Poll(NotificationCycle& cycle, const std::string& line) {
         if (!line.empty()) std::ofstream(log_, std::ios::app) << line << "\n";
-        app.services().sleeper->Sleep(100);
+        platform.clock.Pass(100);
         cycle.LookAtLog();
-        RunDeadlines(app.services(), cycle);
+        RunDeadlines(platform.clock, cycle);
     }
 
     TempHive hive_;
@@ -70,7 +69,7 @@ class ServiceTrayTest : public UiTest {
 
 TEST_F(ServiceTrayTest, TheTooltipFollowsEveryReadingAndANewDay) {
     ServiceTray tray(platform.services, {});
-    NotificationCycle cycle(app, state);
+    NotificationCycle cycle(state, DisplaySurface(state));
     cycle.SetTray(&tray);
     tray.Follow(state, platform.clock.value);
     EXPECT_EQ(tray.ToolTip().toStdString(),

@@ -27,10 +27,6 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     }
 }
 
-struct EmptyForm : QWidget {
-    void FormCreate() {}
-};
-
 std::u16string Widen(const std::string& ascii) {
     return {ascii.begin(), ascii.end()};
 }
@@ -61,17 +57,6 @@ char** TestArgv() {
     static char name[] = "ledgerix_ui_tests";
     static char* argv[] = {name, nullptr};
     return argv;
-}
-
-void TerminateApplication(Application& application) {
-    EmptyForm* form = nullptr;
-    application.CreateForm(form);
-    application.Close(form);
-    application.Destroy(form);
-}
-
-void ProbeForm::FormCreate() {
-    referenceSetAtCreate = reference == this;
 }
 
 TempHive::TempHive() {
@@ -124,7 +109,6 @@ void UiTest::SetUp() {
 }
 
 void UiTest::TearDown() {
-    if (QWidget* left = app.MainWindow()) app.Destroy(left);
     delete CurrentNotificationWindow();
 }
 

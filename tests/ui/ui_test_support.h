@@ -23,22 +23,6 @@ NotificationWindow* CurrentNotificationWindow();
 int& TestArgc();
 char** TestArgv();
 
-// The terminated state the splash leaves behind: a throwaway main window closed and
-// destroyed.
-void TerminateApplication(Application& application);
-
-// A window class for the toolkit layer's tests: records its creation and its paints.
-class ProbeForm : public QWidget {
-  public:
-    void FormCreate();
-    static inline ProbeForm* reference = nullptr;  // what CreateForm sets
-    bool referenceSetAtCreate = false;
-    int paints = 0;
-
-  protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
-};
-
 // A hive file of its own in a fresh temporary folder, through LEDGERIX_REGISTRY.
 class TempHive {
   public:
@@ -61,8 +45,7 @@ class TempHive {
     bool hadRegistry_ = false;
 };
 
-// A fake platform, a fresh application (not terminated, no main window) and no window left
-// over from before.
+// A fake platform, an application over it and no notification window left over from before.
 class UiTest : public ::testing::Test {
   protected:
     void SetUp() override;

@@ -18,11 +18,14 @@ TEST(BandGeometryTest, PixelsFollowTheScaleWholeOrFractional) {
         int pixelWidth, pixelHeight;
     };
     const Case cases[] = {
-        {1280, 240, 1, 1280, 240},    {640, 120, 2, 1280, 240},   {360, 240, 2, 720, 480},
+        {1280, 240, 1, 1280, 240},
+        {640, 120, 2, 1280, 240},
+        {360, 240, 2, 720, 480},
         {1280, 240, 1.5, 1920, 360},  // fractional: rounded, the viewport maps it back
-        {1536, 288, 1.25, 1920, 360}, {333, 111, 1.75, 583, 194},  // 582.75 and 194.25 to the
-                                                                   // nearest
-        {853, 13, 1.5, 1280, 20},                                  // 1279.5 rounds up, 19.5 too
+        {1536, 288, 1.25, 1920, 360},
+        {333, 111, 1.75, 583, 194},  // 582.75 and 194.25 to the
+                                     // nearest
+        {853, 13, 1.5, 1280, 20},    // 1279.5 rounds up, 19.5 too
     };
     for (const Case& c : cases) {
         const BandGeometry g = BandGeometryFor(c.width, c.height, c.scale);

@@ -33,12 +33,20 @@ namespace {
 
 constexpr char kFocusApp[] = "ledgerix-test-focus";
 
-Application& TheApplication() {
+fakes::FakePlatform& ThePlatform() {
     static fakes::FakePlatform platform;
+    return platform;
+}
+
+const Services& TheServices() {
+    return ThePlatform().services;
+}
+
+Application& TheApplication() {
     static int argc = 1;
     static char name[] = "ledgerix_layer_surface_tests";
     static char* argv[] = {name, nullptr};
-    static Application application(argc, argv, platform.services);
+    static Application application(argc, argv, ThePlatform().services);
     return application;
 }
 
@@ -103,7 +111,7 @@ class BandTest : public ::testing::TestWithParam<int> {
         ASSERT_TRUE(client_.Ready()) << "the tests' client did not start";
         scale_ = GetParam();
         ASSERT_TRUE(Sway(QStringLiteral("output HEADLESS-1 scale %1").arg(scale_)));
-        surface_ = LayerShellSurface::Open(TheApplication());
+        surface_ = LayerShellSurface::Open(TheServices());
         ASSERT_NE(surface_, nullptr) << "no layer shell on " << CompositorName();
         ASSERT_NE(OutputAt(*surface_, scale_, 720 / scale_), nullptr)
             << "the output did not come to scale " << scale_;
@@ -156,9 +164,9 @@ TEST_P(BandTest, ItsTextsAreThereAtTheSizeOfTheOutputsScale) {
         EXPECT_GE(InkRows(frame, line).first, 0) << "no text in the line at " << top;
     }
     // The balance line's text, as high as at 96 dpi times the scale.
-    NotificationWindow plain(TheApplication(), WindowScale{});
+    NotificationWindow plain(TheServices(), WindowScale{});
     plain.setGeometry(0, 0, 1280, 240);
-    plain.BalanceLabel->SetCaption("Баланс: 1234.5 руб");
+    plain.balanceLabel()->SetCaption("Баланс: 1234.5 руб");
     QImage at96(plain.size(), QImage::Format_RGB32);
     plain.render(&at96);
     const auto [top96, bottom96] = InkRows(at96, QRect(8, 16, 300, 16));
@@ -271,7 +279,7 @@ TEST(WaylandQuietTest, TheActiveWindowFullScreenIsHeard) {
 
 // The compositor refuses a request: one line names it, and the band is shown no more.
 TEST(WaylandFaultTest, AProtocolErrorIsSaidOnceAndTheBandStops) {
-    std::unique_ptr<LayerShellSurface> surface = LayerShellSurface::Open(TheApplication());
+    std::unique_ptr<LayerShellSurface> surface = LayerShellSurface::Open(TheServices());
     ASSERT_NE(surface, nullptr);
     int refused = 0;
     surface->SetRefused([&] { ++refused; });
@@ -312,7 +320,7 @@ TEST(WaylandFaultTest, AProtocolErrorIsSaidOnceAndTheBandStops) {
 // the connection as libwayland tells it.)
 TEST(WaylandOutputsTest, AnOutputGoneTakesTheBandAndTheNextOneUsesTheOther) {
     ASSERT_TRUE(Sway("create_output"));
-    std::unique_ptr<LayerShellSurface> surface = LayerShellSurface::Open(TheApplication());
+    std::unique_ptr<LayerShellSurface> surface = LayerShellSurface::Open(TheServices());
     ASSERT_NE(surface, nullptr);
     ASSERT_TRUE(RunUntil([&] {
         surface->WaylandConnection().Pump();
@@ -338,7 +346,7 @@ TEST(WaylandOutputsTest, AnOutputGoneTakesTheBandAndTheNextOneUsesTheOther) {
 
 // The compositor goes away: said once, and told (the service then ends).
 TEST(WaylandGoneTest, TheCompositorGoingAwayIsTold) {
-    std::unique_ptr<LayerShellSurface> surface = LayerShellSurface::Open(TheApplication());
+    std::unique_ptr<LayerShellSurface> surface = LayerShellSurface::Open(TheServices());
     ASSERT_NE(surface, nullptr);
     int gone = 0;
     surface->SetGone([&] { ++gone; });
@@ -363,7 +371,7 @@ TEST(PhoneTest, APortraitOutputGetsABandOfAThirdOfItsHeight) {
     // The seat phoc needs before the first layer surface.
     TestClient pointer;
     ASSERT_TRUE(pointer.Ready());
-    std::unique_ptr<LayerShellSurface> surface = LayerShellSurface::Open(TheApplication());
+    std::unique_ptr<LayerShellSurface> surface = LayerShellSurface::Open(TheServices());
     ASSERT_NE(surface, nullptr);
     ASSERT_NE(OutputAt(*surface, 2, 720), nullptr);
     surface->Show(ChangeFace());

@@ -58,6 +58,16 @@ void FakeClock::AdvanceMs(long long milliseconds) {
     value = FromMilliseconds(ToMilliseconds(value) + milliseconds);
 }
 
+void FakeClock::Pass(int milliseconds) {
+    if (onPass) onPass(milliseconds);
+    if (milliseconds <= 0) return;
+    if (dateStands) {
+        sleptWhileStillMs += milliseconds;
+    } else {
+        AdvanceMs(milliseconds);
+    }
+}
+
 int FakeScreen::Height() const {
     return heightSource ? heightSource() : height;
 }

@@ -31,9 +31,15 @@ class FakeClock : public Clock {
     std::int64_t MonotonicMs() const override;
     // The date-time taken as local time `utcOffsetMs` ahead of UTC.
     std::int64_t UtcMs() const override;
+    // Time passes as it does while the event loop waits for a deadline: the date-time moves
+    // on, or, while `dateStands`, only the monotonic time. `onPass` is told of every wait
+    // first, while the clock still shows its start.
+    void Pass(int milliseconds);
     std::int64_t sleptWhileStillMs = 0;
     std::int64_t utcOffsetMs = 0;
     DateTime value = 0.0;  // the current date-time
+    bool dateStands = false;
+    std::function<void(int)> onPass;
 };
 
 class FakeLocale : public LocaleInfo {

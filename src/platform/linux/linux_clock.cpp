@@ -4,9 +4,9 @@
 
 namespace ledgerix {
 
-CalendarTime LinuxClock::LocalTime() const {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+namespace {
+
+CalendarTime LocalTimeOf(const timespec& now) {
     tm local{};
     const time_t seconds = now.tv_sec;
     CalendarTime t;
@@ -22,6 +22,18 @@ CalendarTime LinuxClock::LocalTime() const {
     return t;
 }
 
+std::int64_t MsOf(const timespec& now) {
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+}  // namespace
+
+CalendarTime LinuxClock::LocalTime() const {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return LocalTimeOf(now);
+}
+
 std::int64_t LinuxClock::MonotonicMs() const {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -31,7 +43,13 @@ std::int64_t LinuxClock::MonotonicMs() const {
 std::int64_t LinuxClock::UtcMs() const {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    return MsOf(now);
+}
+
+Moment LinuxClock::Read() const {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return {LocalTimeOf(now), MsOf(now), MonotonicMs()};
 }
 
 }  // namespace ledgerix

@@ -10,6 +10,8 @@ class LinuxClock : public Clock {
     CalendarTime LocalTime() const override;
     std::int64_t MonotonicMs() const override;
     std::int64_t UtcMs() const override;
+    // The local time and UTC from one reading of the real-time clock.
+    Moment Read() const override;
 };
 
 }  // namespace ledgerix

@@ -6,14 +6,16 @@
 #include <QDBusVariant>
 #include <utility>
 
+#include "platform/notification_server.h"
 #include "platform/qt/bus_question.h"
 
 namespace ledgerix {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kService = QString::fromLatin1(kNotificationServerService);
+const QString kPath = QString::fromLatin1(kNotificationServerPath);
+const QString kInterface = QString::fromLatin1(kNotificationServerInterface);
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kInhibited = QStringLiteral("Inhibited");
 // A server that takes longer is taken for one without a do-not-disturb until it next speaks.
@@ -22,7 +24,7 @@ constexpr int kServerWaitMs = 5000;
 QDBusMessage InhibitedQuestion() {
     QDBusMessage get =
         QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
-    get << kService << kInhibited;
+    get << kInterface << kInhibited;
     // A server not running keeps no quiet: it is never started for this question.
     get.setAutoStartService(false);
     return get;
@@ -64,7 +66,7 @@ void NotificationsInhibited::Ask() {
 
 void NotificationsInhibited::PropertiesChanged(const QString& interface, const QVariantMap& changed,
                                                const QStringList& invalidated) {
-    if (interface != kService) return;
+    if (interface != kInterface) return;
     if (const auto it = changed.find(kInhibited); it != changed.end()) {
         Take(it->toBool());
     } else if (invalidated.contains(kInhibited)) {
