@@ -18,12 +18,15 @@
 #include <vector>
 
 #include "core/notification_math.h"
+#include "core/service_state.h"
 #include "platform/fakes/fake_platform.h"
 #include "platform/qt/wayland_full_screen.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/protocols.h"
 #include "ui/application.h"
+#include "ui/desktop_notifications.h"
 #include "ui/layer_shell_surface.h"
+#include "ui/notification_cycle.h"
 #include "ui/notification_window.h"
 #include "ui/window_scale.h"
 #include "wayland_test_support.h"
@@ -313,6 +316,44 @@ TEST(WaylandFaultTest, AProtocolErrorIsSaidOnceAndTheBandStops) {
     surface->Destroy();
     EXPECT_FALSE(surface->Shown());
     EXPECT_EQ(refused, 1);
+}
+
+// The cycle on the band: a refusal from the compositor drops the band for the rest of the
+// run, the cycle goes on, and every notification goes to the mirror whatever is stored (the
+// mirror here has no bus, so each one it sends is said on stderr as failed).
+TEST(WaylandFaultTest, ARefusedBandLeavesTheCycleToTheMirror) {
+    std::unique_ptr<LayerShellSurface> surface = LayerShellSurface::Open(TheServices());
+    ASSERT_NE(surface, nullptr);
+    LayerShellSurface& layer = *surface;
+    ServiceState state;
+    state.services = TheServices();
+    state.settings.mirrorNotifications = false;
+    NotificationCycle cycle(state, std::move(surface));
+    layer.SetRefused([&cycle] { cycle.DropSurface(); });
+    DesktopNotifications mirror(TheApplication().DesktopBus());
+    cycle.SetMirror(&mirror);
+    wayland::Connection& connection = layer.WaylandConnection();
+    wl_surface* bad = wl_compositor_create_surface(connection.Compositor());
+    zwlr_layer_surface_v1* roles[2];
+    for (auto*& role : roles) {
+        role = zwlr_layer_shell_v1_get_layer_surface(connection.LayerShell(), bad, nullptr,
+                                                     ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "ledgerix");
+    }
+    wl_surface_commit(bad);
+    ::testing::internal::CaptureStderr();
+    // Let go of before the connection goes with the band: the refusal comes first all the same.
+    for (auto* role : roles) zwlr_layer_surface_v1_destroy(role);
+    wl_surface_destroy(bad);
+    connection.Flush();
+    const bool dropped = RunUntil([&] { return cycle.Surface() == nullptr; });
+    // A change: no band, and the mirror gets it though the settings say no.
+    cycle.ShowChange();
+    RunUntil([&] { return false; }, 1000);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(dropped) << "the band was not dropped";
+    EXPECT_NE(said.find("protocol error"), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot mirror the notifications"), std::string::npos)
+        << "the mirror was not called: " << said;
 }
 
 // An output unplugged under the band takes it; the next band goes on the output that is

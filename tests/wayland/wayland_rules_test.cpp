@@ -1,12 +1,13 @@
-// The band's pixels for its size and scale, and an output's logical size, without a
-// compositor: the rules a fractional scale, a rotated phone and a compositor without
-// xdg-output depend on.
+// Without a compositor: the band's pixels for its size and scale, an output's logical size
+// (the rules a fractional scale, a rotated phone and a compositor without xdg-output depend
+// on), and which surface a session gets.
 
 #include <gtest/gtest.h>
 
 #include "platform/wayland/connection.h"
 #include "platform/wayland/layer_band.h"
 #include "platform/wayland/protocols.h"
+#include "ui/notification_surface_choice.h"
 
 namespace ledgerix::wayland {
 namespace {
@@ -61,6 +62,28 @@ TEST(OutputTest, LogicalSizeFromXdgOutputElseTheModeOverTheScaleTurned) {
         output.xdgHeight = c.xdgHeight;
         EXPECT_EQ(output.LogicalWidth(), c.width) << c.modeWidth << "x" << c.modeHeight;
         EXPECT_EQ(output.LogicalHeight(), c.height) << c.modeWidth << "x" << c.modeHeight;
+    }
+}
+
+TEST(SurfaceChoiceTest, TheLayerShellWhereverOfferedElseX11WhereQtRunsOnItElseNone) {
+    struct Case {
+        bool layerShell;
+        const char* qtPlatform;
+        SurfaceKind expected;
+    };
+    const Case cases[] = {
+        {true, "wayland", SurfaceKind::LayerShell},  // sway, KDE, phoc
+        {true, "xcb", SurfaceKind::LayerShell},      // the same with XWayland, Qt on it
+        {false, "xcb", SurfaceKind::X11},            // X11, or GNOME through XWayland
+        {false, "wayland", SurfaceKind::None},       // GNOME without XWayland: the mirror
+        {false, "wayland-egl", SurfaceKind::None},
+        {false, "eglfs", SurfaceKind::None},
+        {false, "offscreen", SurfaceKind::X11},  // the tests' windows, drawn nowhere
+        {false, "minimal", SurfaceKind::X11},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChooseSurfaceKind(c.layerShell, c.qtPlatform), c.expected)
+            << (c.layerShell ? "layer shell, " : "no layer shell, ") << c.qtPlatform;
     }
 }
 
