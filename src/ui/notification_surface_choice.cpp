@@ -8,19 +8,30 @@
 
 namespace ledgerix {
 
+namespace {
+
+// Qt's platforms without a screen: the tests', whose windows are drawn nowhere.
+bool Screenless(std::string_view qtPlatform) {
+    return qtPlatform == "offscreen" || qtPlatform == "minimal";
+}
+
+}  // namespace
+
 SurfaceKind ChooseSurfaceKind(bool layerShell, std::string_view qtPlatform) {
+    if (Screenless(qtPlatform)) return SurfaceKind::X11;
     if (layerShell) return SurfaceKind::LayerShell;
-    if (qtPlatform == "xcb" || qtPlatform == "offscreen" || qtPlatform == "minimal") {
-        return SurfaceKind::X11;
-    }
+    if (qtPlatform == "xcb") return SurfaceKind::X11;
     return SurfaceKind::None;
 }
 
 std::unique_ptr<NotificationSurface> ChooseNotificationSurface(const Services& services) {
     if (QGuiApplication::instance() == nullptr) return nullptr;
-    std::unique_ptr<LayerShellSurface> layer = LayerShellSurface::Open(services);
     const QByteArray platform = QGuiApplication::platformName().toUtf8();
-    switch (ChooseSurfaceKind(layer != nullptr, std::string_view(platform.constData()))) {
+    const std::string_view qtPlatform(platform.constData());
+    // A test run from a Wayland session leaves the desktop's compositor alone.
+    std::unique_ptr<LayerShellSurface> layer =
+        Screenless(qtPlatform) ? nullptr : LayerShellSurface::Open(services);
+    switch (ChooseSurfaceKind(layer != nullptr, qtPlatform)) {
         case SurfaceKind::LayerShell:
             return layer;
         case SurfaceKind::X11:

@@ -11,9 +11,10 @@ struct Services;
 
 // Where the bands go, for what the session offers: the Wayland compositor's layer shell
 // wherever it has one (even with XWayland there, as a native surface is sharp at any scale);
-// else an X11 window where Qt runs on X11 (or on a platform without a screen, as the tests
-// do); else none, rather than a window of Qt's own Wayland platform, which would take the
-// focus and go where the compositor puts windows.
+// else an X11 window where Qt runs on X11; else none, rather than a window of Qt's own
+// Wayland platform, which would take the focus and go where the compositor puts windows.
+// Where Qt runs without a screen (offscreen, as the tests do) it is the X11 window, drawn
+// nowhere, whatever compositor there is.
 enum class SurfaceKind { LayerShell, X11, None };
 SurfaceKind ChooseSurfaceKind(bool layerShell, std::string_view qtPlatform);
 

@@ -76,9 +76,9 @@ TEST(SurfaceChoiceTest, TheLayerShellWhereverOfferedElseX11WhereQtRunsOnItElseNo
         {true, "xcb", SurfaceKind::LayerShell},      // the same with XWayland, Qt on it
         {false, "xcb", SurfaceKind::X11},            // X11, or GNOME through XWayland
         {false, "wayland", SurfaceKind::None},       // GNOME without XWayland: the mirror
-        {false, "wayland-egl", SurfaceKind::None},
-        {false, "eglfs", SurfaceKind::None},
+        {false, "wayland-egl", SurfaceKind::None},  {false, "eglfs", SurfaceKind::None},
         {false, "offscreen", SurfaceKind::X11},  // the tests' windows, drawn nowhere
+        {true, "offscreen", SurfaceKind::X11},   // not on the desktop they run from
         {false, "minimal", SurfaceKind::X11},
     };
     for (const Case& c : cases) {
