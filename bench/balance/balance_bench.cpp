@@ -12,11 +12,12 @@
 #include <fstream>
 #include <string>
 
-#include "core/change_detection.h"
-#include "core/log_reading.h"
 #include "core/service_state.h"
 #include "platform/clock.h"
 #include "platform/services.h"
+#include "registry/hive.h"
+#include "store/change_detection.h"
+#include "store/log_reader.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void BM_IdlePoll(benchmark::State& state) {
     Scratch scratch;
     ledgerix::ServiceState service;
     service.services = platform.services();
+    service.hivePath = ledgerix::registry::HivePath();
     service.settings.logPath = scratch.File("kam.log");
     WriteLog(service.settings.logPath, 4096);
     const ledgerix::Moment now = service.services.clock->Read();

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/log_reading.h"
 #include "core/service_state.h"
 #include "platform/clock.h"
 #include "platform/services.h"
+#include "store/log_reader.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3 || std::strcmp(argv[1], "--help") == 0) {

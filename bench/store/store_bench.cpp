@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <string>
 
-#include "core/counter_store.h"
-#include "core/settings_store.h"
 #include "platform/codepage.h"
 #include "platform/services.h"
+#include "store/counter_store.h"
+#include "store/settings_store.h"
 
 namespace ledgerix {
 namespace {
@@ -50,30 +50,31 @@ void BM_WriteCountMinus(benchmark::State& state) {
     double countMinus = 0.0;
     for (auto _ : state) {
         countMinus += 1.0;
-        StoreCountMinus(countMinus);
+        StoreCountMinus(countMinus, store::AtHive(registry::HivePath()));
     }
 }
 BENCHMARK(BM_WriteCountMinus)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime();
 
 void BM_GetLastCountMinus(benchmark::State& state) {
     BenchHive hive(state.range(0) != 0);
-    StoreCountMinus(12.5);
-    for (auto _ : state) benchmark::DoNotOptimize(GetLastCountMinus());
+    StoreCountMinus(12.5, store::AtHive(registry::HivePath()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetLastCountMinus(store::AtHive(registry::HivePath())));
 }
 BENCHMARK(BM_GetLastCountMinus)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime();
 
 // The start of service mode: all four readers, on a hive that has all four values.
 void BM_LoadAtStart(benchmark::State& state) {
     BenchHive hive(false);
-    StoreCountMinus(12.5);
-    StoreCountDate(45000.5);
+    StoreCountMinus(12.5, store::AtHive(registry::HivePath()));
+    StoreCountDate(45000.5, store::AtHive(registry::HivePath()));
     const LinuxPlatform platform;
     const CodePage& codePage = *platform.services().codePage;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(GetLogPath(codePage));
-        benchmark::DoNotOptimize(GetRubDay());
-        benchmark::DoNotOptimize(GetLastCountMinus());
-        benchmark::DoNotOptimize(GetLastCountDate(0.0));
+        benchmark::DoNotOptimize(GetLogPath(codePage, store::AtHive(registry::HivePath())));
+        benchmark::DoNotOptimize(GetRubDay(store::AtHive(registry::HivePath())));
+        benchmark::DoNotOptimize(GetLastCountMinus(store::AtHive(registry::HivePath())));
+        benchmark::DoNotOptimize(GetLastCountDate(0.0, store::AtHive(registry::HivePath())));
     }
 }
 BENCHMARK(BM_LoadAtStart)->UseRealTime();
@@ -87,7 +88,7 @@ void BM_CommitCounter(benchmark::State& state) {
     double countMinus = 0.0;
     for (auto _ : state) {
         countMinus += 1.0;
-        StoreCounter(countMinus, 45000.5);
+        StoreCounter(countMinus, 45000.5, store::AtHive(registry::HivePath()));
     }
 }
 BENCHMARK(BM_CommitCounter)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime();
@@ -104,7 +105,8 @@ void BM_CommitReading(benchmark::State& state) {
         record.row.timeMs += 600'000;
         record.row.balance -= 1.0;
         record.mark.offset += 33;
-        StoreReading(countMinus, 45000.5, record, nullptr, nullptr);
+        StoreReading(countMinus, 45000.5, record, nullptr, nullptr,
+                     store::AtHive(registry::HivePath()));
     }
 }
 BENCHMARK(BM_CommitReading)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime();

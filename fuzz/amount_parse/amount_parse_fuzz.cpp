@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/amount_parse.h"
-#include "core/columns.h"
+#include "core/column_split.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/date_text.h"
-#include "platform/datetime.h"
+#include "core/datetime.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "core/amount_parse.h"
-#include "core/columns.h"
+#include "core/column_split.h"
 #include "core/line_splitter.h"
-#include "core/log_reading.h"
 #include "core/service_state.h"
 #include "platform/fakes/fake_platform.h"
+#include "store/log_reader.h"
 
 namespace {
 

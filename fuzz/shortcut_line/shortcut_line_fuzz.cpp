@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shortcut_command.h"
+#include "core/shortcut_command.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "core/columns.h"
+#include "core/column_split.h"
 
 namespace ledgerix {
 

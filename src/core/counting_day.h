@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/datetime.h"
+#include "core/datetime.h"
 
 namespace ledgerix {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/datetime.h"
+#include "core/datetime.h"
 #include "platform/locale_info.h"
 
 namespace ledgerix {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/datetime.h"
+#include "core/datetime.h"
 #include "platform/locale_info.h"
 
 namespace ledgerix {

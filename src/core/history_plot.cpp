@@ -39,17 +39,17 @@ double AmountY(const PlotRect& area, double amount, double low, double high) {
     return area.Bottom() - share * area.height;
 }
 
-double BarScaleTop(const std::vector<registry::HistoryDay>& days, std::int32_t rubDay) {
+double BarScaleTop(const std::vector<HistoryDay>& days, std::int32_t rubDay) {
     double top = std::max(0.0, static_cast<double>(rubDay));
-    for (const registry::HistoryDay& day : days) top = std::max(top, day.debits);
+    for (const HistoryDay& day : days) top = std::max(top, day.debits);
     return top > 0.0 ? top * (1.0 + kBarRoom) : 1.0;
 }
 
-BalanceScale BalanceScaleOf(const std::vector<registry::HistoryDay>& days) {
+BalanceScale BalanceScaleOf(const std::vector<HistoryDay>& days) {
     if (days.empty()) return {};
     double low = days.front().minBalance;
     double high = days.front().maxBalance;
-    for (const registry::HistoryDay& day : days) {
+    for (const HistoryDay& day : days) {
         low = std::min(low, day.minBalance);
         high = std::max(high, day.maxBalance);
     }
@@ -75,7 +75,7 @@ int MostAmountTicks(double areaHeight, double line) {
     return std::max(1, static_cast<int>(std::min(areaHeight / (1.8 * line), 1000.0)));
 }
 
-std::string DayTipText(std::int64_t day, const registry::HistoryDay* sums, std::int32_t rubDay,
+std::string DayTipText(std::int64_t day, const HistoryDay* sums, std::int32_t rubDay,
                        char decimal) {
     std::string tip = DottedDate(day);
     if (sums == nullptr) return tip + "\nпоказаний нет";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/history.h"
+#include "core/history_rows.h"
 
 namespace ledgerix {
 
@@ -48,7 +48,7 @@ inline constexpr double kBalanceRoom = 0.05;
 
 // The bars' scale: 0 at the bottom, at the top the greater of the largest day's debits and
 // the budget, with kBarRoom more room above (1 when there is nothing to show).
-double BarScaleTop(const std::vector<registry::HistoryDay>& days, std::int32_t rubDay);
+double BarScaleTop(const std::vector<HistoryDay>& days, std::int32_t rubDay);
 
 // The balance's scale: the lowest and highest balance of the days, with kBalanceRoom more
 // room at either end (one rouble either way for a flat balance).
@@ -56,7 +56,7 @@ struct BalanceScale {
     double low = 0.0;
     double high = 1.0;
 };
-BalanceScale BalanceScaleOf(const std::vector<registry::HistoryDay>& days);
+BalanceScale BalanceScaleOf(const std::vector<HistoryDay>& days);
 
 // How the plot shares out its height, top to bottom: the balance's title, its area, the
 // bars' title, their area, a line of dates; `gap` between a title and its frame, twice that
@@ -78,7 +78,6 @@ int MostAmountTicks(double areaHeight, double line);
 // The figures of day `day` (a day's number) as the plot's tooltip gives them: the date, then
 // what was spent (and the budget it went over), topped up and the balance at the day's end;
 // `sums` none: a day without readings.
-std::string DayTipText(std::int64_t day, const registry::HistoryDay* sums, std::int32_t rubDay,
-                       char decimal);
+std::string DayTipText(std::int64_t day, const HistoryDay* sums, std::int32_t rubDay, char decimal);
 
 }  // namespace ledgerix

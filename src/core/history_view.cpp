@@ -18,10 +18,9 @@ std::int64_t LastDay() {
     return DaysFromEpoch(9999, 12, 31);
 }
 
-double DebitsBetween(const std::vector<registry::HistoryDay>& days, std::int64_t from,
-                     std::int64_t to) {
+double DebitsBetween(const std::vector<HistoryDay>& days, std::int64_t from, std::int64_t to) {
     double sum = 0.0;
-    for (const registry::HistoryDay& day : days) {
+    for (const HistoryDay& day : days) {
         const std::optional<std::int64_t> number = DayNumber(day.day);
         if (number && *number >= from && *number <= to) sum += day.debits;
     }
@@ -79,7 +78,7 @@ const char* CsvRefusalText(HistorySource source) {
 }
 
 ShownDays ShownDayRange(std::int64_t periodFirst, std::int64_t today,
-                        const std::vector<registry::HistoryDay>& periodDays) {
+                        const std::vector<HistoryDay>& periodDays) {
     std::int64_t lastDay = today;
     if (!periodDays.empty()) {
         lastDay = std::max(lastDay, DayNumber(periodDays.back().day).value_or(today));

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/datetime.h"
 #include "core/day_key.h"
-#include "platform/datetime.h"
+#include "core/history_rows.h"
 #include "platform/locale_info.h"
-#include "registry/history.h"
 
 namespace ledgerix {
 
@@ -53,7 +53,7 @@ struct ShownDays {
     std::int64_t count = 0;
 };
 ShownDays ShownDayRange(std::int64_t periodFirst, std::int64_t today,
-                        const std::vector<registry::HistoryDay>& periodDays);
+                        const std::vector<HistoryDay>& periodDays);
 
 // How many days of history a forecast needs, and how far back its mean spending looks.
 inline constexpr int kForecastLeastDays = 3;
@@ -61,13 +61,13 @@ inline constexpr int kForecastDays = 14;
 
 // What the summary is made from; the moment and the day are passed in, never read here.
 struct HistoryFacts {
-    DateTime now = 0.0;                            // the local moment now
-    std::int64_t today = 0;                        // its day
-    std::int64_t periodFirst = 0;                  // the first day the window shows
-    std::optional<std::int64_t> firstRecorded;     // the first day with a reading, if any
-    std::vector<registry::HistoryDay> periodDays;  // the days from periodFirst on
-    std::vector<registry::HistoryDay> recentDays;  // the days from today - 13 on
-    std::optional<registry::HistoryRow> last;      // the reading taken last
+    DateTime now = 0.0;                         // the local moment now
+    std::int64_t today = 0;                     // its day
+    std::int64_t periodFirst = 0;               // the first day the window shows
+    std::optional<std::int64_t> firstRecorded;  // the first day with a reading, if any
+    std::vector<HistoryDay> periodDays;         // the days from periodFirst on
+    std::vector<HistoryDay> recentDays;         // the days from today - 13 on
+    std::optional<HistoryRow> last;             // the reading taken last
 };
 
 // The summary line in its parts, each a sentence or a clause in Russian; amounts as the

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/datetime.h"
 #include "core/service_state.h"
-#include "platform/datetime.h"
 
 namespace ledgerix {
 

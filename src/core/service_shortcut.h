@@ -3,33 +3,21 @@
 #include <string>
 #include <string_view>
 
-#include "platform/codepage.h"
-#include "registry/hive.h"
-
 namespace ledgerix {
 
 // The autostart shortcut, as the settings window rewrites it and the startup runner creates
-// it on a first run. The StartUp folder is the text value kStartUpValue of kShellFoldersKey
+// it on a first run. The StartUp folder is the text value kStartupValue of kShellFoldersKey
 // under HKEY_LOCAL_MACHINE.
 inline constexpr std::string_view kShellFoldersKey = "System\\Explorer\\Shell Folders";
-inline constexpr std::string_view kStartUpValue = "StartUp";
+inline constexpr std::string_view kStartupValue = "StartUp";
 inline constexpr std::string_view kServiceShortcutName = "ledgerixservice.lnk";
 
 // The shortcut's one line: 0#"<executable>" /service CR LF (the count before "#" is always 0).
 std::string ServiceShortcutLine(std::string_view executable);
 
-// The StartUp value as stored: a text (REG_SZ or REG_EXPAND_SZ, unexpanded, through the code
-// page) or why there is none.
-struct StartUpValue {
-    enum class Kind { Absent, NotText, BadText, Text };
-    Kind kind = Kind::Absent;
-    std::string folder;  // when kind is Text
-};
-StartUpValue ReadStartUpValue(const registry::Hive& hive, const CodePage& codePage);
-
 // A folder the shortcut may be put in or read from: a full path without a NUL inside (a NUL
 // would cut the path short at the system call, and a relative path would land wherever the
 // program happened to be started).
-bool IsUsableStartUpFolder(const std::string& folder);
+bool IsUsableStartupFolder(const std::string& folder);
 
 }  // namespace ledgerix

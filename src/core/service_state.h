@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/datetime.h"
+#include "core/datetime.h"
 #include "platform/file_system.h"
 #include "platform/services.h"
 
@@ -136,6 +136,9 @@ struct ServiceState {
     // a crash in its midst finishes it (beside the hive); empty: such a cut waits, and the
     // log is read on after the bytes kept.
     std::string logCutRecordPath;
+    // The hive the store keeps the settings, the counter and the history in, found once at
+    // the start; the operations over the state reach it there.
+    std::string hivePath;
     // The log's file stamp at the last completed reading; none before the first.
     std::optional<FileStamp> logStampSeen;
     ServiceStoreOwed owed;

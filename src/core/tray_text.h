@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/datetime.h"
 #include "core/service_state.h"
-#include "platform/datetime.h"
 
 namespace ledgerix {
 

@@ -4,25 +4,17 @@
 #include <string>
 #include <string_view>
 
-#include "core/store_key.h"
-#include "core/store_status.h"
-
 namespace ledgerix {
 
-// The modem's settings in the hive, beside the log's path: the USSD code, the amount's
-// pattern (--pattern; empty for the first number) and the interval of ledgerix-ussd --every
-// in minutes (0: not asked at all). Like the other settings, every call opens the hive for itself,
-// waits at most `wait` for another process's lock and throws nothing. A value not stored reads as
-// its default with Done; `stored` says whether there was one.
+// The modem's settings, kept in the hive beside the log's path (store/ussd_store.h): the USSD
+// code, the amount's pattern (--pattern; empty for the first number) and the interval of
+// ledgerix-ussd --every in minutes (0: not asked at all).
 struct UssdSettings {
     std::u16string code;
     std::u16string pattern;
     std::int32_t intervalMinutes = 0;
     bool stored = false;  // the interval was in the hive
 };
-store::StoreStatus ReadUssdSettings(UssdSettings& value, store::StoreWait wait = {});
-// All of them in one transaction.
-store::StoreStatus WriteUssdSettings(const UssdSettings& value, store::StoreWait wait = {});
 
 // Whether a code can be stored and sent as a USSD request: printable ASCII (digits, * and #,
 // in practice), not empty, at most 160 characters. The window's field, the hive's value,

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/datetime.h"
+#include "platform/calendar_time.h"
 
 namespace ledgerix {
 
@@ -12,8 +12,6 @@ struct Moment {
     CalendarTime local;            // the local calendar time
     std::int64_t utcMs = 0;        // the same moment in milliseconds since 1970-01-01 UTC
     std::int64_t monotonicMs = 0;  // the clock that only goes forward, for deadlines
-    // The local time as a date-time (days since 1899-12-30).
-    DateTime Date() const { return EncodeDateTime(local); }
 };
 
 // The device's local clock.
@@ -22,8 +20,6 @@ class Clock {
     virtual ~Clock() = default;
     // The current local date and time, to the millisecond.
     virtual CalendarTime LocalTime() const = 0;
-    // The same moment as a date-time.
-    DateTime Now() const { return EncodeDateTime(LocalTime()); }
     // Milliseconds of a clock that only goes forward (setting the time moves it not), for
     // deadlines.
     virtual std::int64_t MonotonicMs() const = 0;

@@ -15,4 +15,12 @@ bool WriteAll(int fd, std::string_view bytes);
 // a regular file (a link is never followed) or nothing can be made.
 bool MakePrivateFile(const std::string& path);
 
+// Replaces the content of an existing regular file; a missing one stays missing, and nothing
+// but a regular file is ever cut. False when it was not rewritten whole.
+bool RewriteExistingFile(const std::string& path, std::string_view content);
+
+// open(2) of a path however long: one too long for one system call (ENAMETOOLONG) is opened
+// from its folder, reached one step at a time. The descriptor, or -1 with errno set.
+int OpenWholePath(const std::string& path, int flags);
+
 }  // namespace ledgerix

@@ -30,7 +30,8 @@ using KeyId = std::int64_t;
 inline constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
 
 // Where the hive lives: $LEDGERIX_REGISTRY when set, else
-// $XDG_CONFIG_HOME/ledgerix/registry.db (~/.config/ledgerix/registry.db).
+// $XDG_CONFIG_HOME/ledgerix/registry.db (~/.config/ledgerix/registry.db). Asked once where a
+// program starts; what reads and writes the hive is handed the path.
 std::string HivePath();
 
 // One SQLite file holding keys and typed values the way the device registry does. Key paths
@@ -67,7 +68,6 @@ class Hive {
                                       OpenStatus* status = nullptr,
                                       int busy_timeout_ms = kDefaultBusyTimeoutMs,
                                       std::string* reason = nullptr);
-    static std::unique_ptr<Hive> Open(Mode mode) { return Open(HivePath(), mode); }
 
     ~Hive();
     Hive(const Hive&) = delete;

@@ -16,14 +16,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/history_csv.h"
-#include "core/settings_store.h"
 #include "core/window_beside.h"
 #include "platform/clock.h"
 #include "platform/locale_info.h"
 #include "platform/screen.h"
 #include "registry/history.h"
 #include "registry/hive.h"
+#include "store/history_csv.h"
+#include "store/settings_store.h"
 #include "ui/application.h"
 #include "ui/history_plot_widget.h"
 #include "ui/history_source.h"
@@ -182,7 +182,7 @@ bool HistoryWindow::Reload() {
     }
 
     HistoryFacts facts;
-    facts.now = application_.services().clock->Now();
+    facts.now = LocalNow(*application_.services().clock);
     facts.today = today;
     if (!ReadHistoryFacts(look, period_, facts)) {
         reloadOwed_ = true;
@@ -191,7 +191,7 @@ bool HistoryWindow::Reload() {
     look.hive.reset();
 
     std::int32_t rubDay = 0;
-    const store::StoreStatus budget = ReadRubDay(rubDay, store::StoreWait{kTryWaitMs});
+    const store::StoreStatus budget = ReadRubDay(rubDay, store::StoreWait{kTryWaitMs, hivePath_});
     if (budget != store::StoreStatus::Busy) rubDay_ = rubDay;
 
     const ShownDays shown = ShownDayRange(facts.periodFirst, today, facts.periodDays);

@@ -6,16 +6,16 @@
 #include <string>
 #include <utility>
 
-#include "core/change_detection.h"
 #include "core/date_check.h"
 #include "core/notification_mirror.h"
 #include "core/notification_model.h"
-#include "core/service_store.h"
 #include "platform/clock.h"
 #include "platform/desktop_quiet.h"
 #include "platform/file_system.h"
 #include "platform/log_watch.h"
 #include "platform/screen.h"
+#include "store/change_detection.h"
+#include "store/service_store.h"
 #include "ui/application.h"
 #include "ui/desktop_notifications.h"
 #include "ui/layer_shell_surface.h"
@@ -111,7 +111,7 @@ void NotificationCycle::LookAtLog(const Moment& now) {
         if (notice) std::fprintf(stderr, "%s\n", notice->c_str());
     }
     // The tooltip follows every reading, and a new day (today's spending starts at 0).
-    if (tray_ != nullptr) tray_->Follow(state_, now.Date());
+    if (tray_ != nullptr) tray_->Follow(state_, DateOf(now));
     // The settings may have been read only now (a busy hive at the start).
     if (state_.settings.logPath != watchedPath_) FollowLogPath();
     if (changed) ShowChange(now);
@@ -180,7 +180,7 @@ void NotificationCycle::CloseTapped() {
 
 // Whether a notification made now would carry the payment warning.
 bool NotificationCycle::WarningDue(const Moment& now) const {
-    return MakeNotification(state_, now.Date()).paymentWarningDue;
+    return MakeNotification(state_, DateOf(now)).paymentWarningDue;
 }
 
 // The band as the schedule needs to see it at a deadline. Without a surface the band is where
@@ -194,7 +194,7 @@ CycleView NotificationCycle::View(const Moment& now) const {
         view.screenHeight = Device().screen != nullptr ? Device().screen->Height() : 0;
         view.windowTop = view.screenHeight - view.screenHeight / 3;
     }
-    view.warningDue = PaymentWarningDue(shown_.paymentText, now.Date(), *Device().locale);
+    view.warningDue = PaymentWarningDue(shown_.paymentText, DateOf(now), *Device().locale);
     view.owedWarningDue = cycle_.owed && WarningDue(now);
     return view;
 }
@@ -242,7 +242,7 @@ void NotificationCycle::Perform(const CycleStep& step, const Moment& now) {
 
 // A fresh band for the change since the last one shown.
 void NotificationCycle::ShowNotification(const Moment& now) {
-    shown_ = TakeNotification(state_, now.Date());
+    shown_ = TakeNotification(state_, DateOf(now));
     if (surface_) surface_->Show({NotificationFace::Kind::Change, shown_});
     // The band is drawn by this program, passed by screen readers and the desktop's list.
     if (mirror_ != nullptr) {
@@ -315,7 +315,7 @@ void RunNotificationCycle(Application& application, ServiceState& state) {
     const ServiceTrayKeeper tray(
         application.services(), [&application] { application.Quit(); },
         [&](ServiceTray& icon) {
-            icon.Follow(state, application.services().clock->Now());
+            icon.Follow(state, LocalNow(*application.services().clock));
             icon.Show();
             cycle.SetTray(&icon);
         });

@@ -3,11 +3,11 @@
 
 #include "core/notification_texts.h"
 #include "core/one_line.h"
-#include "core/service_store.h"
 #include "core/version.h"
 #include "platform/clock.h"
 #include "registry/hive.h"
 #include "registry/service_lock.h"
+#include "store/service_store.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
 #include "ui/notification_window.h"
@@ -20,17 +20,16 @@ void StartService(ServiceState& state) {
     // at later polls), the balance state from zero.
     state.balance = {};
     state.logStampSeen.reset();
-    LoadServiceStore(state, state.services.clock->Now());
+    LoadServiceStore(state, LocalNow(*state.services.clock));
 }
 
 namespace {
 
 // One service per hive: a second one says so and ends before its splash; the first one
 // goes on untouched. A lock that cannot be taken ends the service too: never unguarded.
-void ClaimTheHive(Application& application) {
+void ClaimTheHive(Application& application, const std::string& hive) {
     pid_t holder = 0;
     std::string reason;
-    const std::string hive = registry::HivePath();
     switch (registry::ServiceLock::Take(hive, &holder, &reason)) {
         case registry::ServiceLock::Outcome::Held:
             return;
@@ -51,14 +50,17 @@ void ClaimTheHive(Application& application) {
 }  // namespace
 
 void RunServiceMode(Application& application, Separators separators) {
-    ClaimTheHive(application);
+    // The hive, found once for the rest of the process's life.
+    const std::string hive = registry::HivePath();
+    ClaimTheHive(application, hive);
     // All that the service remembers, for the rest of the process's life.
     ServiceState state;
+    state.hivePath = hive;
     state.separators = separators;
     state.services = application.services();
     // Beside the hive, which no other service uses: a cut of the log that a crash broke off
     // is finished from there by the next start.
-    state.logCutRecordPath = registry::HivePath() + "-logcut";
+    state.logCutRecordPath = hive + "-logcut";
     StartService(state);
     RunNotificationCycle(application, state);
 }

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "core/datetime.h"
 #include "core/service_state.h"
-#include "platform/datetime.h"
 
 class QAction;
 class QDBusMessage;

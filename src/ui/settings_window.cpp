@@ -54,7 +54,8 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     : application_(application),
       scale_(WindowScale::OfScreen(application.services())),
       separators_(CaptureSeparators(*application.services().locale)),
-      storeTries_(storeTries) {
+      storeTries_(storeTries),
+      briefWait_{kTryWaitMs, registry::HivePath()} {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QString::fromUtf8("Ledgerix: Настройки"));
     CreateSettingsSection();

@@ -9,6 +9,7 @@
 #include "core/service_state.h"
 #include "core/settings_form.h"
 #include "core/ussd_settings.h"
+#include "store/store_key.h"
 
 #include "ui/first_frame.h"
 #include "ui/window_scale.h"
@@ -144,6 +145,9 @@ class SettingsWindow : public QWidget {
     const WindowScale scale_;      // the screen's when the window was made
     const Separators separators_;  // the locale's when the window was made, at start
     const int storeTries_;
+    // The hive, found once when the window is made; the store's calls of one try wait only
+    // briefly for another process's lock.
+    const store::StoreWait briefWait_;
     QTimer* retryTimer_ = nullptr;
     Job job_ = Job::None;
     int triesLeft_ = 0;

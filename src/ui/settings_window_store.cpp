@@ -16,14 +16,14 @@
 #include <optional>
 #include <string>
 
-#include "core/autostart.h"
-#include "core/dialer_log.h"
 #include "core/settings_form.h"
-#include "core/settings_store.h"
-#include "core/store_key.h"
-#include "core/ussd_settings.h"
 #include "core/version.h"
 #include "platform/qt/modem_list.h"
+#include "store/autostart.h"
+#include "store/dialer_log.h"
+#include "store/settings_store.h"
+#include "store/store_key.h"
+#include "store/ussd_store.h"
 #include "ui/application.h"
 #include "ui/desktop_notifications.h"
 #include "ui/settings_window.h"
@@ -43,8 +43,6 @@ constexpr const char* kSaveFailed =
     "Настройки не сохранены: хранилище занято другой программой. Попробуйте сохранить ещё "
     "раз.";
 constexpr const char* kSaveRefused = "Настройки не сохранены: хранилище недоступно для записи.";
-// The store's calls of one try wait only briefly for another process's lock.
-constexpr store::StoreWait kBriefWait{SettingsWindow::kTryWaitMs};
 
 }  // namespace
 
@@ -64,7 +62,7 @@ void SettingsWindow::TryReading() {
     if (!logPath_.Known()) {
         std::string path;
         busy =
-            ReadLogPath(path, *application_.services().codePage, kBriefWait) == StoreStatus::Busy;
+            ReadLogPath(path, *application_.services().codePage, briefWait_) == StoreStatus::Busy;
         if (!busy) {
             // Shown as stored, whether or not the file is still there.
             if (logPath_.FillsOnRead()) {
@@ -75,7 +73,7 @@ void SettingsWindow::TryReading() {
     }
     if (!busy && !ussd_.Known()) {
         UssdSettings ussd;
-        busy = ReadUssdSettings(ussd, kBriefWait) == StoreStatus::Busy;
+        busy = ReadUssdSettings(ussd, briefWait_) == StoreStatus::Busy;
         if (!busy) {
             const bool fill = ussd_.FillsOnRead();
             ussd_.Read();
@@ -94,7 +92,7 @@ void SettingsWindow::TryReading() {
     }
     if (!busy && !rubDay_.Known()) {
         std::int32_t rubDay = 0;
-        busy = ReadRubDay(rubDay, kBriefWait) == StoreStatus::Busy;
+        busy = ReadRubDay(rubDay, briefWait_) == StoreStatus::Busy;
         if (!busy) {
             if (rubDay_.FillsOnRead()) {
                 filling_ = true;
@@ -106,7 +104,7 @@ void SettingsWindow::TryReading() {
     }
     if (!busy && !mirror_.Known()) {
         std::optional<bool> mirror;
-        busy = ReadMirrorNotifications(mirror, kBriefWait) == StoreStatus::Busy;
+        busy = ReadMirrorNotifications(mirror, briefWait_) == StoreStatus::Busy;
         if (!busy) {
             const bool fill = mirror_.FillsOnRead();
             mirror_.Read();
@@ -173,25 +171,25 @@ void SettingsWindow::SaveButtonClick() {
 void SettingsWindow::TrySaving() {
     StoreStatus status = StoreStatus::Done;
     if (pending_.logPath) {
-        status = WriteLogPath(LogPathEditText(), *application_.services().codePage, kBriefWait);
+        status = WriteLogPath(LogPathEditText(), *application_.services().codePage, briefWait_);
         pending_.logPath = status != StoreStatus::Done;
     }
     if (status == StoreStatus::Done && pending_.rubDay) {
-        status = WriteRubDay(RubDaySpinValue(), kBriefWait);
+        status = WriteRubDay(RubDaySpinValue(), briefWait_);
         pending_.rubDay = status != StoreStatus::Done;
     }
     if (status == StoreStatus::Done && pending_.mirror) {
-        status = WriteMirrorNotifications(mirrorCheckBox_->isChecked(), kBriefWait);
+        status = WriteMirrorNotifications(mirrorCheckBox_->isChecked(), briefWait_);
         pending_.mirror = status != StoreStatus::Done;
     }
     if (status == StoreStatus::Done && pending_.ussd) {
-        status = WriteUssdSettings(ModemSettings(), kBriefWait);
+        status = WriteUssdSettings(ModemSettings(), briefWait_);
         pending_.ussd = status != StoreStatus::Done;
         applyUssd_ = applyUssd_ || status == StoreStatus::Done;
     }
     if (status == StoreStatus::Done && pending_.autoStart) {
         pending_.autoStart =
-            WriteAutoStart(application_.services(), kBriefWait) == StoreStatus::Busy;
+            WriteAutoStart(application_.services(), briefWait_) == StoreStatus::Busy;
         if (pending_.autoStart) status = StoreStatus::Busy;
     }
     if (status == StoreStatus::Busy) {

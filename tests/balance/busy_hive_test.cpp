@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "core/change_detection.h"
-#include "core/log_reading.h"
 #include "core/service_state.h"
-#include "core/service_store.h"
-#include "core/store_key.h"
 #include "hive_lock_holder.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/history.h"
 #include "registry/hive.h"
+#include "store/change_detection.h"
+#include "store/log_reader.h"
+#include "store/service_store.h"
+#include "store/store_key.h"
 #include "test_support.h"
 
 namespace ledgerix {
@@ -31,8 +31,9 @@ class BusyHive : public ::testing::Test {
   protected:
     void SetUp() override {
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
-        auto key = store::StoreKey::CreateAndOpen();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->WriteText(store::kLogPath, std::u16string(log.begin(), log.end())));
         ASSERT_TRUE(key->WriteInt32(store::kRubDay, 100));
@@ -45,7 +46,7 @@ class BusyHive : public ::testing::Test {
         return CheckLogChanges(state, platform.clock.Read(), kWait, observer);
     }
 
-    static constexpr store::StoreWait kWait{50};
+    static inline const store::StoreWait kWait{50};
     fakes::FakePlatform platform;
     ServiceState state;
     testing::TempDir dir;
@@ -57,7 +58,7 @@ class BusyHive : public ::testing::Test {
 TEST_F(BusyHive, AtTheStartTheSettingsAndTheCounterAreReadLater) {
     std::optional<testing::LockHolder> holder(hivePath);
     ASSERT_TRUE(holder->held());
-    LoadServiceStore(state, platform.clock.Now(), kWait);
+    LoadServiceStore(state, LocalNow(platform.clock), kWait);
     EXPECT_TRUE(state.owed.settings);
     EXPECT_EQ(state.settings.logPath, "");
 
@@ -79,7 +80,7 @@ TEST_F(BusyHive, AtTheStartTheSettingsAndTheCounterAreReadLater) {
 
 // The counter could not be read: it is never written over, and the log waits.
 TEST_F(BusyHive, ACounterNotReadIsNeverWrittenOver) {
-    LoadServiceStore(state, platform.clock.Now(), kWait);
+    LoadServiceStore(state, LocalNow(platform.clock), kWait);
     ASSERT_EQ(state.counter.spentOnCountingDay, 50.0);
     state.owed.counter = true;  // as if the hive had been busy at the counter's read
     state.counter.spentOnCountingDay = 0.0;
@@ -101,7 +102,7 @@ TEST_F(BusyHive, ACounterNotReadIsNeverWrittenOver) {
 // The hive is taken between the reading and the counter's write: the lines stay in the log,
 // nothing is counted twice, and they are counted with the next line once the hive is free.
 TEST_F(BusyHive, LinesStayInTheLogUntilTheirCounterIsStored) {
-    LoadServiceStore(state, platform.clock.Now(), kWait);
+    LoadServiceStore(state, LocalNow(platform.clock), kWait);
     ASSERT_FALSE(state.owed.Any());
     state.balance.current = 100.0;
     WriteFile(log, Line("90") + "\n");
@@ -131,7 +132,7 @@ TEST_F(BusyHive, LinesStayInTheLogUntilTheirCounterIsStored) {
 // repeat them.
 TEST_F(BusyHive, TheMarkOfBytesCutIsClearedOnceTheHiveIsFree) {
     state.logCutRecordPath = hivePath + "-logcut";  // what follows the bytes cut is moved
-    LoadServiceStore(state, platform.clock.Now(), kWait);
+    LoadServiceStore(state, LocalNow(platform.clock), kWait);
     ASSERT_FALSE(state.owed.Any());
     state.balance.current = 100.0;
     const std::string content = Line("90") + "\n" + Line("80") + "\n";
@@ -171,8 +172,9 @@ TEST_F(BusyHive, TheMarkOfBytesCutIsClearedOnceTheHiveIsFree) {
     WriteFile(log, content + Line("75") + "\n");
     ServiceState restarted;
     restarted.services = platform.services;
+    restarted.hivePath = registry::HivePath();
     restarted.logCutRecordPath = state.logCutRecordPath;
-    LoadServiceStore(restarted, platform.clock.Now(), kWait);
+    LoadServiceStore(restarted, LocalNow(platform.clock), kWait);
     ASSERT_FALSE(restarted.owed.Any());
     EXPECT_TRUE(CheckLogChanges(restarted, platform.clock.Read(), kWait));
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 85.0);

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "core/amount_parse.h"
-#include "core/change_detection.h"
-#include "core/counter_store.h"
-#include "core/log_reading.h"
 #include "core/service_state.h"
-#include "core/service_store.h"
-#include "core/store_key.h"
 #include "long_path_tree.h"
 #include "platform/fakes/fake_platform.h"
+#include "store/change_detection.h"
+#include "store/counter_store.h"
+#include "store/log_reader.h"
+#include "store/service_store.h"
+#include "store/store_key.h"
 #include "test_support.h"
 
 namespace ledgerix {
@@ -43,6 +43,7 @@ class ChangeDetection : public ::testing::Test {
   protected:
     void SetUp() override {
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         state.settings.logPath = dir.Path("kam.log");
         state.balance.current = 100.0;
         state.counter.spentOnCountingDay = kCounted;
@@ -195,7 +196,7 @@ TEST_F(ChangeDetection, ACountingDateLongAgoOrNoDateRestarts) {
         WriteFile(state.settings.logPath, Line("85") + "\n");
         EXPECT_TRUE(Poll());
         EXPECT_EQ(state.counter.spentOnCountingDay, 15.0);
-        EXPECT_EQ(state.counter.countingDay, platform.clock.Now());
+        EXPECT_EQ(state.counter.countingDay, LocalNow(platform.clock));
     }
 }
 
@@ -235,6 +236,7 @@ TEST_F(ChangeDetection, TheMomentPassedInDecidesTheCountingDay) {
     const testing::ScopedEnv empty{"LEDGERIX_REGISTRY", dir.Path("empty.db")};
     ServiceState loaded;
     loaded.services = platform.services;
+    loaded.hivePath = registry::HivePath();
     LoadServiceStore(loaded, 45000.5);
     EXPECT_FALSE(loaded.owed.Any());
     EXPECT_EQ(loaded.counter.spentOnCountingDay, 0.0);

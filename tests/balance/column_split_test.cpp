@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "core/columns.h"
+#include "core/column_split.h"
 
 namespace ledgerix {
 namespace {

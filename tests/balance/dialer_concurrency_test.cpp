@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/change_detection.h"
-#include "core/columns.h"
-#include "core/counter_store.h"
-#include "core/log_reading.h"
+#include "core/column_split.h"
 #include "core/service_state.h"
 #include "platform/fakes/fake_platform.h"
+#include "store/change_detection.h"
+#include "store/counter_store.h"
+#include "store/log_reader.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -126,8 +126,9 @@ class DialerConcurrency : public ::testing::Test {
   protected:
     void SetUp() override {
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
-        state.counter.countingDay = platform.clock.Now();
+        state.counter.countingDay = LocalNow(platform.clock);
         state.settings.logPath = dir.Path("kam.log");
         testing::WriteFile(state.settings.logPath, "");
         state.balance.current = kStart - kStep;  // the first line is then one step down as well
@@ -154,7 +155,8 @@ TEST_F(DialerConcurrency, ALockingWriterLosesNoLine) {
     const double total = -kStep * static_cast<double>(outcome.expected.size());
     EXPECT_EQ(outcome.shownChange, total);
     EXPECT_EQ(state.counter.spentOnCountingDay, total);
-    EXPECT_EQ(GetLastCountMinus(), state.counter.spentOnCountingDay);
+    EXPECT_EQ(GetLastCountMinus(store::AtHive(registry::HivePath())),
+              state.counter.spentOnCountingDay);
     EXPECT_EQ(testing::ReadFile(state.settings.logPath), "");
 }
 

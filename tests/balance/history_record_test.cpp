@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "core/change_detection.h"
-#include "core/log_reading.h"
 #include "core/notification_model.h"
 #include "core/service_state.h"
-#include "core/service_store.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/history.h"
 #include "registry/hive.h"
+#include "store/change_detection.h"
+#include "store/log_reader.h"
+#include "store/service_store.h"
 #include "test_support.h"
 
 namespace ledgerix {
@@ -60,7 +60,8 @@ class HistoryRecord : public ::testing::Test {
     void Start(ServiceState& fresh) {
         fresh = {};
         fresh.services = platform.services;
-        LoadServiceStore(fresh, platform.clock.Now());
+        fresh.hivePath = registry::HivePath();
+        LoadServiceStore(fresh, LocalNow(platform.clock));
         ASSERT_FALSE(fresh.owed.Any());
         ASSERT_EQ(fresh.settings.logPath, log);
     }
@@ -96,7 +97,7 @@ class HistoryRecord : public ::testing::Test {
   private:
     // The settings as the settings window leaves them, before the first start.
     bool stored_ = [this] {
-        auto key = store::StoreKey::CreateAndOpen();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         return key && key->WriteText(store::kLogPath, std::u16string(log.begin(), log.end())) &&
                key->WriteInt32(store::kRubDay, 50);
     }();
@@ -184,7 +185,7 @@ TEST_F(HistoryRecord, AStartGoesOnFromTheLastBalanceRecorded) {
     platform.clock.Set(CalendarTime{2026, 3, 10, 14, 0, 0, 0});
     WriteFile(log, Lines({"230"}, "01.04.2026"));
     ASSERT_TRUE(Poll(restarted));
-    const NotificationModel shown = TakeNotification(restarted, platform.clock.Now());
+    const NotificationModel shown = TakeNotification(restarted, LocalNow(platform.clock));
     EXPECT_EQ(shown.changeCaption, "Списано: 20.5 руб");
     EXPECT_EQ(StoredDouble(store::kLastCountMinus), 20.5);
 }

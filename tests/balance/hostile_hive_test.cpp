@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/change_detection.h"
 #include "core/service_state.h"
-#include "core/service_store.h"
 #include "platform/fakes/fake_platform.h"
 #include "raw_sqlite.h"
 #include "registry/history.h"
 #include "registry/hive.h"
+#include "store/change_detection.h"
+#include "store/service_store.h"
 #include "test_support.h"
 
 namespace ledgerix {
@@ -53,7 +53,7 @@ class HostileHive : public ::testing::Test {
     // A hive at `hivePath` of a service that has counted before: the day's counter, one
     // history row (balance 100) and the mark of its line.
     void Seed() {
-        auto key = store::StoreKey::CreateAndOpen();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->WriteText(store::kLogPath, std::u16string(log.begin(), log.end())));
         ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, kCounted));
@@ -72,7 +72,8 @@ class HostileHive : public ::testing::Test {
     void Start() {
         state = {};
         state.services = platform.services;
-        LoadServiceStore(state, platform.clock.Now());
+        state.hivePath = registry::HivePath();
+        LoadServiceStore(state, LocalNow(platform.clock));
         ASSERT_FALSE(state.owed.Any());
     }
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "core/amount_parse.h"
-#include "core/log_reading.h"
 #include "core/service_state.h"
 #include "platform/locale_info.h"
 #include "platform/services.h"
+#include "store/log_reader.h"
 #include "test_support.h"
 
 namespace ledgerix {

@@ -12,11 +12,11 @@
 #include <tuple>
 #include <vector>
 
-#include "core/log_cut_record.h"
-#include "core/log_file.h"
-#include "core/log_reading.h"
 #include "core/service_state.h"
 #include "platform/fakes/fake_platform.h"
+#include "store/log_cut_record.h"
+#include "store/log_file.h"
+#include "store/log_reader.h"
 #include "test_support.h"
 
 namespace ledgerix {

@@ -13,12 +13,12 @@
 #include <string>
 #include <thread>
 
-#include "core/change_detection.h"
 #include "core/service_state.h"
-#include "core/service_store.h"
-#include "core/store_key.h"
 #include "hive_lock_holder.h"
 #include "platform/fakes/fake_platform.h"
+#include "store/change_detection.h"
+#include "store/service_store.h"
+#include "store/store_key.h"
 #include "test_support.h"
 
 namespace ledgerix {
@@ -55,16 +55,17 @@ TEST(LogLock, TheDialerAppendsWhileTheReadingWaitsForTheHive) {
     const std::string log = dir.Path("kam.log");
     ServiceState state;
     state.services = platform.services;
+    state.hivePath = registry::HivePath();
     state.logCutRecordPath = hivePath + "-logcut";
     platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
     {
-        auto key = store::StoreKey::CreateAndOpen();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->WriteText(store::kLogPath, std::u16string(log.begin(), log.end())));
         ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, 50.0));
-        ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, platform.clock.Now()));
+        ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, LocalNow(platform.clock)));
     }
-    LoadServiceStore(state, platform.clock.Now());
+    LoadServiceStore(state, LocalNow(platform.clock));
     ASSERT_FALSE(state.owed.Any());
     state.balance.current = 100.0;
     testing::WriteFile(log, Line("90") + "\n");

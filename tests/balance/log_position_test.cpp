@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "core/log_reading.h"
 #include "core/service_state.h"
 #include "platform/fakes/fake_platform.h"
+#include "store/log_reader.h"
 #include "test_support.h"
 
 namespace ledgerix {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/amount_parse.h"
-#include "core/columns.h"
-#include "core/log_reading.h"
+#include "core/column_split.h"
 #include "core/service_state.h"
 #include "long_path_tree.h"
 #include "platform/fakes/fake_platform.h"
+#include "store/log_reader.h"
 #include "test_support.h"
 
 namespace ledgerix {

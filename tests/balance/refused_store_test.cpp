@@ -15,14 +15,14 @@
 #include <optional>
 #include <string>
 
-#include "core/change_detection.h"
-#include "core/log_reading.h"
 #include "core/service_state.h"
-#include "core/service_store.h"
-#include "core/store_key.h"
 #include "hive_lock_holder.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/hive.h"
+#include "store/change_detection.h"
+#include "store/log_reader.h"
+#include "store/service_store.h"
+#include "store/store_key.h"
 #include "test_support.h"
 
 namespace ledgerix {
@@ -110,7 +110,8 @@ class RefusedStore : public ::testing::TestWithParam<RefusalCase> {
         } else {
             hive.emplace("LEDGERIX_REGISTRY", dir.Path("registry.db"));
         }
-        auto key = store::StoreKey::CreateAndOpen();
+        state.hivePath = registry::HivePath();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, kCounted));
         ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, EncodeDateTime(kCountingDayBegan)));

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/store_key.h"
-#include "platform/datetime.h"
+#include "core/datetime.h"
+#include "store/store_key.h"
 
 namespace ledgerix::testing {
 
@@ -63,7 +63,7 @@ inline constexpr CalendarTime kCountingDayBegan{2026, 3, 10, 8, 0, 0, 0};
 
 // A double the store's key holds now (the day's counter); none when it is not there.
 inline std::optional<double> StoredDouble(std::string_view name) {
-    const auto key = store::StoreKey::OpenExisting();
+    const auto key = store::StoreKey::OpenExisting(store::AtHive(registry::HivePath()));
     return key ? key->ReadDouble(name) : std::nullopt;
 }
 

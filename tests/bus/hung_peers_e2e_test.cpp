@@ -44,7 +44,7 @@ class HungPeersE2eTest : public ::testing::TestWithParam<HungCase> {
     HungPeersE2eTest() {
         folder_.StoreSettings(folder_.Log().string(), 50);
         if (GetParam().mirrorStored) {
-            auto key = store::StoreKey::CreateAndOpen();
+            auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
             EXPECT_TRUE(key && key->WriteInt32(store::kMirrorNotifications, 1));
         }
     }

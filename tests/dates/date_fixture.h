@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/date_check.h"
-#include "platform/datetime.h"
+#include "core/datetime.h"
 #include "platform/fakes/fake_platform.h"
 
 namespace ledgerix::testing {
@@ -19,10 +19,10 @@ class DateCheckTest : public ::testing::Test {
     // The date-time a text converts to at the clock's moment, or a test failure when it is
     // rejected.
     DateTime Stamp(const std::string& text) const {
-        EXPECT_TRUE(IsPaymentDate(text, platform.clock.Now(), platform.locale))
+        EXPECT_TRUE(IsPaymentDate(text, LocalNow(platform.clock), platform.locale))
             << '"' << text << '"';
         try {
-            return ReadPaymentDate(text, platform.clock.Now(), platform.locale);
+            return ReadPaymentDate(text, LocalNow(platform.clock), platform.locale);
         } catch (const DateConversionError&) {
             ADD_FAILURE() << '"' << text << "\" was rejected";
             return -1e9;
@@ -31,9 +31,9 @@ class DateCheckTest : public ::testing::Test {
 
     // Checks that both operations reject a text.
     void ExpectRejected(const std::string& text) const {
-        EXPECT_FALSE(IsPaymentDate(text, platform.clock.Now(), platform.locale))
+        EXPECT_FALSE(IsPaymentDate(text, LocalNow(platform.clock), platform.locale))
             << '"' << text << '"';
-        EXPECT_THROW(ReadPaymentDate(text, platform.clock.Now(), platform.locale),
+        EXPECT_THROW(ReadPaymentDate(text, LocalNow(platform.clock), platform.locale),
                      DateConversionError)
             << '"' << text << '"';
     }

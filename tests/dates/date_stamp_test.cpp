@@ -15,7 +15,7 @@ class DateStamps : public DateCheckTest {
   protected:
     // The notification cycle's question, at the moment the device clock shows.
     bool CycleWarns(const std::string& paymentText) const {
-        return PaymentWarningDue(paymentText, platform.clock.Now(), platform.locale);
+        return PaymentWarningDue(paymentText, LocalNow(platform.clock), platform.locale);
     }
 };
 
@@ -42,9 +42,9 @@ TEST_F(DateStamps, PaymentWarningOverTheDay) {
 
 TEST_F(DateStamps, NoWarningAtTheMidnightExactlyOneDayBefore) {
     platform.clock.Set(CalendarTime{2011, 7, 15, 0, 0, 0, 0});
-    EXPECT_EQ(
-        ReadPaymentDate("16.07.2011", platform.clock.Now(), platform.locale) - platform.clock.Now(),
-        1.0);
+    EXPECT_EQ(ReadPaymentDate("16.07.2011", LocalNow(platform.clock), platform.locale) -
+                  LocalNow(platform.clock),
+              1.0);
     EXPECT_FALSE(CycleWarns("16.07.2011"));
     platform.clock.AdvanceMs(1);
     EXPECT_TRUE(CycleWarns("16.07.2011"));
@@ -73,23 +73,23 @@ TEST_F(DateStamps, WarningAcrossMonthAndYearEnds) {
 
 TEST_F(DateStamps, CurrentStampCarriesTheTimeOfDay) {
     platform.clock.Set(CalendarTime{2011, 7, 15, 8, 0, 0, 0});
-    const DateTime first = platform.clock.Now();
+    const DateTime first = LocalNow(platform.clock);
     EXPECT_EQ(first, Days(2011, 7, 15) + TimeFraction(8, 0, 0, 0));
 
     platform.clock.AdvanceMs(1);
-    const DateTime second = platform.clock.Now();
+    const DateTime second = LocalNow(platform.clock);
     EXPECT_EQ(std::floor(second), std::floor(first));
     EXPECT_GT(second, first);
 
     platform.clock.AdvanceMs(15 * 3600 * 1000);
-    const DateTime third = platform.clock.Now();
+    const DateTime third = LocalNow(platform.clock);
     EXPECT_EQ(std::floor(third), std::floor(first));
     EXPECT_GT(third, second);
 }
 
 TEST_F(DateStamps, RejectionCarriesTheText) {
     try {
-        ReadPaymentDate("31.04.2011", platform.clock.Now(), platform.locale);
+        ReadPaymentDate("31.04.2011", LocalNow(platform.clock), platform.locale);
         FAIL() << "no error";
     } catch (const DateConversionError& error) {
         EXPECT_NE(std::string(error.what()).find("31.04.2011"), std::string::npos);
@@ -104,8 +104,9 @@ class FailingLocale : public fakes::FakeLocale {
 
 TEST_F(DateStamps, VerifyDateNeverFails) {
     const FailingLocale failing;
-    EXPECT_FALSE(IsPaymentDate("25.03.2011", platform.clock.Now(), failing));
-    EXPECT_THROW(ReadPaymentDate("25.03.2011", platform.clock.Now(), failing), std::runtime_error);
+    EXPECT_FALSE(IsPaymentDate("25.03.2011", LocalNow(platform.clock), failing));
+    EXPECT_THROW(ReadPaymentDate("25.03.2011", LocalNow(platform.clock), failing),
+                 std::runtime_error);
 }
 
 }  // namespace

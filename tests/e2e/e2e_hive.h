@@ -7,7 +7,7 @@
 #include <string>
 
 #include "child_process.h"
-#include "core/store_key.h"
+#include "store/store_key.h"
 
 namespace ledgerix::testing {
 
@@ -22,7 +22,7 @@ class E2eFolder : public TempFolder {
     std::filesystem::path Output() const { return path() / "ledgerix.out"; }
 
     void StoreSettings(const std::string& logPath, std::int32_t rubDay) {
-        auto key = store::StoreKey::CreateAndOpen();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         ASSERT_TRUE(key.has_value());
         ASSERT_TRUE(
             key->WriteText(store::kLogPath, std::u16string(logPath.begin(), logPath.end())));
@@ -30,7 +30,7 @@ class E2eFolder : public TempFolder {
     }
 
     static std::optional<double> StoredCountMinus() {
-        auto key = store::StoreKey::OpenExisting();
+        auto key = store::StoreKey::OpenExisting(store::AtHive(registry::HivePath()));
         if (!key) return std::nullopt;
         return key->ReadDouble(store::kLastCountMinus);
     }

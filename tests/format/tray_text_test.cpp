@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/datetime.h"
 #include "core/service_state.h"
-#include "platform/datetime.h"
 #include "platform/fakes/fake_platform.h"
 
 namespace ledgerix {

@@ -5,8 +5,8 @@
 #include <clocale>
 #include <string>
 
-#include "core/history_csv.h"
 #include "history_fixture.h"
+#include "store/history_csv.h"
 #include "test_files.h"
 
 namespace ledgerix::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/datetime.h"
+#include "core/datetime.h"
 #include "registry/history.h"
 #include "registry/hive.h"
 

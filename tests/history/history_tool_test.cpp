@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_store.h"
 #include "core/version.h"
 #include "history_fixture.h"
 #include "history_options.h"
@@ -20,6 +19,7 @@
 #include "hive_lock_holder.h"
 #include "platform/fakes/fake_platform.h"
 #include "raw_sqlite.h"
+#include "store/settings_store.h"
 #include "test_files.h"
 #include "tool_process.h"
 
@@ -169,7 +169,8 @@ TEST_F(HistoryToolTest, ShowTablesTheCalendarDaysUpToTodayWithTheBudget) {
         SCOPED_TRACE(c.name);
         {
             ScopedEnv registry("LEDGERIX_REGISTRY", hive);
-            ASSERT_EQ(WriteRubDay(c.rubDay), store::StoreStatus::Done);
+            ASSERT_EQ(WriteRubDay(c.rubDay, store::AtHive(registry::HivePath())),
+                      store::StoreStatus::Done);
         }
         std::string err;
         const auto [status, out] = RunShowOn(hive, c.today, c.args, err);

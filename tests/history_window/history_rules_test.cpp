@@ -14,9 +14,6 @@
 namespace ledgerix {
 namespace {
 
-using registry::HistoryDay;
-using registry::HistoryRow;
-
 // Today in these tests: Friday 20 March 2026, noon.
 const std::int64_t kToday = DaysFromEpoch(2026, 3, 20);
 const DateTime kNow = static_cast<double>(kToday) + 0.5;

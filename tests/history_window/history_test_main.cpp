@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/datetime.h"
 #include "history_test_env.h"
-#include "platform/datetime.h"
 #include "registry/hive.h"
 #include "ui/application.h"
 #include "x_session.h"

@@ -1,9 +1,15 @@
 # Checks that no source file includes from a layer above its own:
-#   platform < registry < core < ui < app, and the tools use platform, registry and core only.
-# Qt headers are for ui, app and platform/qt alone, but for the use of Qt's non-window
+#   platform < core < registry < store < ui < app, and the tools use platform, core, registry
+# and store only. Core thus reaches neither the hive nor the files but through the platform's
+# interfaces; the test doubles of platform/fakes, built for the tests alone, may use core.
+# The platform's implementations are its own: nothing outside src/platform/ includes
+# platform/linux/*, and platform/qt/* is included outside it only where the program starts
+# (app, ui/program.cpp, which make the Qt services) and for the Qt helpers that implement no
+# interface of the platform (kQtHelpers), which ui uses; platform/dbus is for ui, app and the
+# tools. Qt headers are for ui, app and platform/qt alone, but for the use of Qt's non-window
 # modules (QtCore, QtDBus: a header found in one of QT_TOOL_DIRS) by a tool and by
-# platform/dbus; platform/qt is for ui and app, platform/dbus for them and the tools, the test
-# doubles of platform/fakes for nothing but themselves, and no include climbs out with "../".
+# platform/dbus; the test doubles are for nothing but themselves, and no include climbs out
+# with "../".
 # The Wayland client (platform/wayland) is for the display's code alone (ui, app,
 # platform/qt), and the Wayland protocols' headers are for platform/wayland alone.
 #   cmake -DROOT=<tree holding src/ and tools/> [-DQT_TOOL_DIRS=<dir;dir>] -P check_layers.cmake
@@ -15,10 +21,16 @@ endif()
 string(REPLACE "|" ";" QT_TOOL_DIRS "${QT_TOOL_DIRS}")
 
 set(rank_platform 0)
-set(rank_registry 1)
-set(rank_core 2)
-set(rank_ui 3)
-set(rank_app 4)
+set(rank_core 1)
+set(rank_registry 2)
+set(rank_store 3)
+set(rank_ui 4)
+set(rank_app 5)
+set(rank_tools 3)
+set(rank_fakes 1)
+# Where the program starts and makes the Qt services; and the Qt helpers ui may use.
+set(kQtMakers "^src/app/|^src/ui/program\\.cpp$")
+set(kQtHelpers "^platform/qt/(bus_question|tray_presence|modem_list)\\.h$")
 
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/src/*.h ${ROOT}/src/*.cpp ${ROOT}/tools/*.h
      ${ROOT}/tools/*.cpp)
@@ -33,12 +45,12 @@ foreach(file ${files})
   else()
     continue()
   endif()
-  if(layer STREQUAL "tools")
-    set(rank 2)
+  if(file MATCHES "^src/platform/fakes/")
+    set(rank ${rank_fakes})
   elseif(DEFINED rank_${layer})
     set(rank ${rank_${layer}})
   else()
-    message("${file}: in no known layer (platform, registry, core, ui, app)")
+    message("${file}: in no known layer (platform, core, registry, store, ui, app)")
     math(EXPR broken "${broken} + 1")
     continue()
   endif()
@@ -87,8 +99,13 @@ foreach(file ${files})
       set(problem "climbs out of its folder")
     elseif(header MATCHES "^platform/fakes/" AND NOT file MATCHES "^src/platform/fakes/")
       set(problem "the test doubles are for the tests")
+    elseif(header MATCHES "^platform/linux/" AND NOT file MATCHES "^src/platform/")
+      set(problem "the Linux platform is the platform's own")
     elseif(header MATCHES "^platform/qt/" AND NOT may_use_qt)
       set(problem "the Qt platform is for the window layer")
+    elseif(header MATCHES "^platform/qt/" AND NOT file MATCHES "^src/platform/"
+           AND NOT file MATCHES "${kQtMakers}" AND NOT header MATCHES "${kQtHelpers}")
+      set(problem "the Qt platform is made where the program starts")
     elseif(header MATCHES "^platform/dbus/" AND NOT may_use_qt AND NOT may_use_qt_modules)
       set(problem "the D-Bus platform is for the window layer and the tools")
     elseif(header MATCHES "^platform/wayland/" AND NOT may_use_qt AND NOT speaks_wayland)

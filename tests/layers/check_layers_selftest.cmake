@@ -14,6 +14,12 @@ set(expected
     "tools/some-tool/uses_window.cpp: includes platform/fakes/fake_platform.h: the test doubles"
     "tools/some-tool/uses_window.cpp: includes ../../src/ui/notification_window.h: climbs out"
     "tools/some-tool/uses_window.cpp: includes QWidget: a Qt header outside the window layer"
+    "src/core/reads_the_store.cpp: includes registry/hive.h: core is below registry"
+    "src/core/reads_the_store.cpp: includes store/store_key.h: core is below store"
+    "src/core/reads_the_store.cpp: includes platform/linux/linux_clock.h: the Linux platform is"
+    "src/store/opens_linux.cpp: includes platform/linux/long_path.h: the Linux platform is"
+    "src/store/opens_linux.cpp: includes ui/program.h: store is below ui"
+    "src/ui/makes_qt_services.cpp: includes platform/qt/qt_screen.h: the Qt platform is made"
     "src/platform/dbus/with_widgets.cpp: includes QWidget: a Qt header outside the window layer"
     "src/core/uses_dbus.cpp: includes platform/dbus/modem_manager_objects.h: the D-Bus platform"
     "src/core/shows_band.cpp: includes platform/wayland/layer_band.h: the Wayland client is for"
@@ -25,10 +31,10 @@ foreach(line ${expected})
     message(FATAL_ERROR "the layer check missed \"${line}\":\n${all}")
   endif()
 endforeach()
-if(all MATCHES "fine\\.cpp|local\\.h|service_state\\.h|QTimer|QDBusMessage|glue\\.cpp")
+if(all MATCHES "fine\\.cpp|local\\.h|service_state\\.h|service_store\\.h|QTimer|QDBusMessage|platform/clock\\.h|bus_question\\.h|src/ui/program\\.cpp|glue\\.cpp")
   message(FATAL_ERROR "the layer check blamed an include within the rule:\n${all}")
 endif()
-if(NOT all MATCHES "check_layers: 11 include\\(s\\) run back up a layer")
+if(NOT all MATCHES "check_layers: 17 include\\(s\\) run back up a layer")
   message(FATAL_ERROR "the layer check counted otherwise:\n${all}")
 endif()
 message("the layer check caught every planted include")

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "core/datetime.h"
 #include "core/notification_mirror.h"
 #include "core/notification_model.h"
-#include "core/service_store.h"
-#include "core/settings_store.h"
-#include "platform/datetime.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/hive.h"
+#include "store/service_store.h"
+#include "store/settings_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {
@@ -66,6 +66,7 @@ TEST(MirrorTexts, CarryWhatTheWindowShowsAndTheWarningAsUrgency) {
         fakes::FakePlatform platform;
         ServiceState state;
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         state.balance.current = 87.5;
         state.balance.shown = c.shown;
         state.balance.paymentDateText = c.payment;
@@ -127,12 +128,14 @@ TEST_F(MirrorSettingTest, ReadsTheStoredDwordAndNothingElse) {
             }
         }
         std::optional<bool> read = !c.read.value_or(false);
-        EXPECT_EQ(ReadMirrorNotifications(read), c.status) << c.what;
+        EXPECT_EQ(ReadMirrorNotifications(read, store::AtHive(registry::HivePath())), c.status)
+            << c.what;
         EXPECT_EQ(read, c.read) << c.what;
 
         // The service takes it at start, beside the other settings.
         ServiceState state;
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         state.settings.mirrorNotifications = !c.read.value_or(false);
         LoadServiceStore(state, 45000.0);
         EXPECT_FALSE(state.owed.Any()) << c.what;
@@ -142,13 +145,15 @@ TEST_F(MirrorSettingTest, ReadsTheStoredDwordAndNothingElse) {
 
 TEST_F(MirrorSettingTest, IsStoredAsADwordOfOneOrZero) {
     for (const bool mirror : {true, false, true}) {
-        ASSERT_EQ(WriteMirrorNotifications(mirror), StoreStatus::Done);
+        ASSERT_EQ(WriteMirrorNotifications(mirror, store::AtHive(registry::HivePath())),
+                  StoreStatus::Done);
         const auto stored = Stored(store::kMirrorNotifications);
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->type, ValueType::Dword);
         EXPECT_EQ(stored->data, registry::EncodeDword(mirror ? 1 : 0));
         std::optional<bool> read;
-        EXPECT_EQ(ReadMirrorNotifications(read), StoreStatus::Done);
+        EXPECT_EQ(ReadMirrorNotifications(read, store::AtHive(registry::HivePath())),
+                  StoreStatus::Done);
         EXPECT_EQ(read, mirror);
     }
 }

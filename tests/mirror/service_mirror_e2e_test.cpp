@@ -26,7 +26,7 @@ class ServiceMirrorE2eTest : public ::testing::Test {
   protected:
     ServiceMirrorE2eTest() {
         folder_.StoreSettings(folder_.Log().string(), 50);
-        auto key = store::StoreKey::CreateAndOpen();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         EXPECT_TRUE(key && key->WriteInt32(store::kMirrorNotifications, 1));
     }
 

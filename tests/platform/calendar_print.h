@@ -3,7 +3,7 @@
 #include <iomanip>
 #include <ostream>
 
-#include "platform/datetime.h"
+#include "platform/calendar_time.h"
 
 namespace ledgerix {
 

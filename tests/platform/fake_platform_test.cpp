@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "calendar_print.h"
+#include "core/datetime.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ TEST(FakeClock, AdvancingCrossesDaysMonthsAndTheEpochBothWays) {
         clock.Set(c.from);
         clock.AdvanceMs(c.ms);
         EXPECT_EQ(clock.LocalTime(), c.to) << c.ms;
-        EXPECT_EQ(clock.Now(), EncodeDateTime(c.to));
+        EXPECT_EQ(LocalNow(clock), EncodeDateTime(c.to));
     }
 }
 
@@ -47,7 +48,7 @@ TEST(FakeClock, AValueSetDirectlyIsWhatTheClockTells) {
     clock.value = -1.25;
     EXPECT_EQ(clock.LocalTime(), (CalendarTime{1899, 12, 29, 6, 0, 0, 0}));
     clock.Set(45'000.5);
-    EXPECT_EQ(clock.Now(), 45'000.5);
+    EXPECT_EQ(LocalNow(clock), 45'000.5);
     clock.AdvanceMs(43'200'000);
     EXPECT_EQ(clock.value, 45'001.0);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 
+#include "core/datetime.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
@@ -50,7 +51,7 @@ TEST(LinuxPlatform, ClockGivesAValidLocalTime) {
     EXPECT_GE(t.year, 2020);
     EXPECT_TRUE(t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60);
     EXPECT_TRUE(t.second >= 0 && t.second < 60 && t.millisecond >= 0 && t.millisecond < 1000);
-    EXPECT_EQ(DecodeDateTime(clock.Now()).year, t.year);
+    EXPECT_EQ(DecodeDateTime(LocalNow(clock)).year, t.year);
 }
 
 TEST(LinuxPlatform, ExecutablePathNamesThisTestProgram) {

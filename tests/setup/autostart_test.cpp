@@ -10,10 +10,10 @@
 #include <ostream>
 #include <string>
 
-#include "core/autostart.h"
 #include "platform/fakes/fake_platform.h"
 #include "registry/hive.h"
 #include "scratch.h"
+#include "store/autostart.h"
 
 namespace ledgerix {
 namespace {
@@ -33,7 +33,7 @@ class AutoStartTest : public ::testing::Test {
     }
     ~AutoStartTest() override { fs::current_path(workingFolder_); }
 
-    void PointStartUpAt(const std::string& folder, ValueType type = ValueType::Sz) {
+    void PointStartupAt(const std::string& folder, ValueType type = ValueType::Sz) {
         scratch_.SetText(kShellFoldersKey, "StartUp", Utf16(folder), type);
     }
     std::string Shortcut() const { return startUp_ + "/ledgerixservice.lnk"; }
@@ -65,9 +65,9 @@ TEST_P(AutoStartWriteTest, ReplacesTheWholeFileWithTheServiceLine) {
     const WriteCase& c = GetParam();
     platform_.files.executablePath = c.executable;
     scratch_.WriteFile("Windows/StartUp/ledgerixservice.lnk", c.oldContent);
-    PointStartUpAt(startUp_);
+    PointStartupAt(startUp_);
 
-    WriteAutoStart(platform_.services);
+    WriteAutoStart(platform_.services, store::AtHive(registry::HivePath()));
 
     EXPECT_EQ(ReadFile(Shortcut()), c.expected);
     EXPECT_EQ(scratch_.OpenDescriptors(), std::vector<std::string>{});
@@ -95,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AutoStartTest, TheExampleLineIsFortyFiveBytes) {
     scratch_.WriteFile("Windows/StartUp/ledgerixservice.lnk", "");
-    PointStartUpAt(startUp_);
+    PointStartupAt(startUp_);
 
-    WriteAutoStart(platform_.services);
+    WriteAutoStart(platform_.services, store::AtHive(registry::HivePath()));
 
     const std::optional<std::string> content = ReadFile(Shortcut());
     ASSERT_TRUE(content.has_value());
@@ -110,9 +110,9 @@ TEST_F(AutoStartTest, ExpandableFolderIsUsedAsStored) {
     // A folder literally named "$HOME": expanding it would look in the real home instead.
     const std::string literal = scratch_.MakeFolder("$HOME");
     scratch_.WriteFile("$HOME/ledgerixservice.lnk", "old");
-    PointStartUpAt(literal, ValueType::ExpandSz);
+    PointStartupAt(literal, ValueType::ExpandSz);
 
-    WriteAutoStart(platform_.services);
+    WriteAutoStart(platform_.services, store::AtHive(registry::HivePath()));
 
     EXPECT_EQ(ReadFile(literal + "/ledgerixservice.lnk"),
               "0#\"/Program Files/Monitor/app.exe\" /service\r\n");
@@ -121,9 +121,9 @@ TEST_F(AutoStartTest, ExpandableFolderIsUsedAsStored) {
 TEST_F(AutoStartTest, ALinkToAShortcutRewritesItsTarget) {
     const std::string target = scratch_.WriteFile("elsewhere/real.lnk", "old");
     fs::create_symlink(target, Shortcut());
-    PointStartUpAt(startUp_);
+    PointStartupAt(startUp_);
 
-    WriteAutoStart(platform_.services);
+    WriteAutoStart(platform_.services, store::AtHive(registry::HivePath()));
 
     EXPECT_TRUE(fs::is_symlink(Shortcut()));
     EXPECT_EQ(ReadFile(target), "0#\"/Program Files/Monitor/app.exe\" /service\r\n");
@@ -134,9 +134,9 @@ TEST_F(AutoStartTest, KeepsTheFilesModeAndIdentity) {
     ASSERT_EQ(::chmod(shortcut.c_str(), 0640), 0);
     struct stat before {};
     ASSERT_EQ(::stat(shortcut.c_str(), &before), 0);
-    PointStartUpAt(startUp_);
+    PointStartupAt(startUp_);
 
-    WriteAutoStart(platform_.services);
+    WriteAutoStart(platform_.services, store::AtHive(registry::HivePath()));
 
     struct stat after {};
     ASSERT_EQ(::stat(shortcut.c_str(), &after), 0);
@@ -161,7 +161,7 @@ class AutoStartRefusalTest : public AutoStartTest,
                              public ::testing::WithParamInterface<RefusalCase> {
   public:
     void PointAt(const std::string& folder, ValueType type = ValueType::Sz) {
-        PointStartUpAt(folder, type);
+        PointStartupAt(folder, type);
     }
     fakes::FakePlatform& Platform() { return platform_; }
 };
@@ -172,7 +172,7 @@ TEST_P(AutoStartRefusalTest, LeavesEveryFileAndTheHiveAsTheyWere) {
     const auto before = scratch_.Picture();
     const bool keyBefore = scratch_.KeyExists(kShellFoldersKey);
 
-    WriteAutoStart(platform_.services);
+    WriteAutoStart(platform_.services, store::AtHive(registry::HivePath()));
 
     EXPECT_EQ(scratch_.Picture(), before);
     EXPECT_EQ(scratch_.KeyExists(kShellFoldersKey), keyBefore);
@@ -213,46 +213,46 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoShortcut",
                     [](Fixture& f) {
                         fs::remove(f.Shortcut());
-                        f.PointStartUpAt(f.startUp_);
+                        f.PointStartupAt(f.startUp_);
                     }},
         RefusalCase{"FolderOfThatName",
                     [](Fixture& f) {
                         fs::remove(f.Shortcut());
                         fs::create_directory(f.Shortcut());
-                        f.PointStartUpAt(f.startUp_);
+                        f.PointStartupAt(f.startUp_);
                     }},
         // Opening with creation would make the missing target appear.
         RefusalCase{"LinkToNothing",
                     [](Fixture& f) {
                         fs::remove(f.Shortcut());
                         fs::create_symlink(f.scratch_.Root() + "/missing.lnk", f.Shortcut());
-                        f.PointStartUpAt(f.startUp_);
+                        f.PointStartupAt(f.startUp_);
                     }},
         // Opening it for writing would wait for a reader for ever.
         RefusalCase{"PipeOfThatName",
                     [](Fixture& f) {
                         fs::remove(f.Shortcut());
                         ASSERT_EQ(::mkfifo(f.Shortcut().c_str(), 0600), 0);
-                        f.PointStartUpAt(f.startUp_);
+                        f.PointStartupAt(f.startUp_);
                     }},
         RefusalCase{"FolderMissing",
-                    [](Fixture& f) { f.PointStartUpAt(f.scratch_.Root() + "/Windows/Gone"); }},
+                    [](Fixture& f) { f.PointStartupAt(f.scratch_.Root() + "/Windows/Gone"); }},
         // Cut short at the NUL, the path would name the other file.
         RefusalCase{"NulInsideTheFolder",
                     [](Fixture& f) {
                         const std::string victim = f.scratch_.WriteFile("victim.txt", "keep me");
-                        f.PointStartUpAt(victim + std::string(1, '\0') + "/Windows/StartUp");
+                        f.PointStartupAt(victim + std::string(1, '\0') + "/Windows/StartUp");
                     }},
         // From the scratch folder, the relative name would reach the shortcut.
         RefusalCase{"RelativeFolder",
                     [](Fixture& f) {
                         fs::current_path(f.scratch_.Root());
-                        f.PointStartUpAt("Windows/StartUp");
+                        f.PointStartupAt("Windows/StartUp");
                     }},
         RefusalCase{"NoExecutablePath",
                     [](Fixture& f) {
                         f.platform_.files.executablePath = "";
-                        f.PointStartUpAt(f.startUp_);
+                        f.PointStartupAt(f.startUp_);
                     }}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 

@@ -257,6 +257,9 @@ struct FailingSaveCase {
     const char* name;
     void (*arrange)(Scratch&);
     bool hiveWritable;
+    // The hive is found once when the window is made: a case that puts it elsewhere does so
+    // before.
+    bool movesTheHive;
 };
 void PrintTo(const FailingSaveCase& c, std::ostream* out) {
     *out << c.name;
@@ -267,9 +270,10 @@ class SetupFormFailingSaveTest : public SetupFormTest,
 
 TEST_P(SetupFormFailingSaveTest, SaysSoAndKeepsTheWindowUnlessOnlyTheShortcutIsMissing) {
     const std::string log = scratch_.WriteFile("dialer.log", "");
+    if (GetParam().movesTheHive) GetParam().arrange(scratch_);
     std::unique_ptr<SettingsWindow> form = Open();
     Choose(*form, log);
-    GetParam().arrange(scratch_);
+    if (!GetParam().movesTheHive) GetParam().arrange(scratch_);
     const auto before = scratch_.Picture();
 
     if (GetParam().hiveWritable) {
@@ -290,19 +294,20 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, SetupFormFailingSaveTest,
     ::testing::Values(
         FailingSaveCase{"HiveOfAnotherProgram",
-                        [](Scratch& s) { s.WriteFile("registry.db", "not a hive at all"); }, false},
+                        [](Scratch& s) { s.WriteFile("registry.db", "not a hive at all"); }, false,
+                        false},
         FailingSaveCase{"HiveFolderIsAFile",
                         [](Scratch& s) {
                             const std::string blocker =
                                 s.WriteFile("blocker", "a file, not a folder");
                             ::setenv("LEDGERIX_REGISTRY", (blocker + "/registry.db").c_str(), 1);
                         },
-                        false},
-        FailingSaveCase{"StartUpFolderMissing",
+                        false, true},
+        FailingSaveCase{"StartupFolderMissing",
                         [](Scratch& s) {
                             s.SetText(kShellFoldersKey, "StartUp", u"/nonexistent/Windows/StartUp");
                         },
-                        true}),
+                        true, false}),
     [](const ::testing::TestParamInfo<FailingSaveCase>& info) {
         return std::string(info.param.name);
     });

@@ -3,7 +3,7 @@
 #include <bit>
 #include <limits>
 
-#include "core/counter_store.h"
+#include "store/counter_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {
@@ -37,14 +37,18 @@ TEST_F(CounterStore, DoublesMakeTheRoundTripBitForBit) {
     };
     for (const std::uint64_t bits : patterns) {
         SCOPED_TRACE(::testing::Message() << std::hex << bits);
-        StoreCountMinus(FromBits(bits));
-        StoreCountDate(FromBits(~bits));
+        StoreCountMinus(FromBits(bits), store::AtHive(registry::HivePath()));
+        StoreCountDate(FromBits(~bits), store::AtHive(registry::HivePath()));
         EXPECT_EQ(Stored("lastcountminus"),
                   (Value{ValueType::Binary, EncodeDouble(FromBits(bits))}));
         EXPECT_EQ(Stored("lastcountdate"),
                   (Value{ValueType::Binary, EncodeDouble(FromBits(~bits))}));
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(GetLastCountMinus()), bits);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(GetLastCountDate(platform.clock.Now())), ~bits);
+        EXPECT_EQ(
+            std::bit_cast<std::uint64_t>(GetLastCountMinus(store::AtHive(registry::HivePath()))),
+            bits);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(GetLastCountDate(
+                      LocalNow(platform.clock), store::AtHive(registry::HivePath()))),
+                  ~bits);
     }
 }
 
@@ -69,25 +73,29 @@ TEST_F(CounterStore, ValuesThatAreNotEightBinaryBytesGiveTheDefaults) {
         Plant("lastcountminus", c.type, c.data);
         Plant("lastcountdate", c.type, c.data);
         platform.clock.AdvanceMs(1500);
-        EXPECT_EQ(GetLastCountMinus(), 0.0);
-        EXPECT_EQ(GetLastCountDate(platform.clock.Now()), platform.clock.Now());
+        EXPECT_EQ(GetLastCountMinus(store::AtHive(registry::HivePath())), 0.0);
+        EXPECT_EQ(GetLastCountDate(LocalNow(platform.clock), store::AtHive(registry::HivePath())),
+                  LocalNow(platform.clock));
     }
 }
 
 TEST_F(CounterStore, AnOverlongValueIsReplacedByEightBytes) {
     Plant("lastcountdate", ValueType::Binary, Bytes(16, 0x11));
-    StoreCountDate(45000.5);
+    StoreCountDate(45000.5, store::AtHive(registry::HivePath()));
     EXPECT_EQ(Stored("lastcountdate"), (Value{ValueType::Binary, EncodeDouble(45000.5)}));
-    EXPECT_EQ(GetLastCountDate(platform.clock.Now()), 45000.5);
+    EXPECT_EQ(GetLastCountDate(LocalNow(platform.clock), store::AtHive(registry::HivePath())),
+              45000.5);
 }
 
 TEST_F(CounterStore, EachWriterStoresItsOwnValueOnly) {
-    StoreCountMinus(12.5);
+    StoreCountMinus(12.5, store::AtHive(registry::HivePath()));
     EXPECT_FALSE(Stored("lastcountdate"));
-    EXPECT_EQ(GetLastCountDate(platform.clock.Now()), platform.clock.Now());
-    StoreCountDate(45000.5);
-    EXPECT_EQ(GetLastCountMinus(), 12.5);
-    EXPECT_EQ(GetLastCountDate(platform.clock.Now()), 45000.5);
+    EXPECT_EQ(GetLastCountDate(LocalNow(platform.clock), store::AtHive(registry::HivePath())),
+              LocalNow(platform.clock));
+    StoreCountDate(45000.5, store::AtHive(registry::HivePath()));
+    EXPECT_EQ(GetLastCountMinus(store::AtHive(registry::HivePath())), 12.5);
+    EXPECT_EQ(GetLastCountDate(LocalNow(platform.clock), store::AtHive(registry::HivePath())),
+              45000.5);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/settings_store.h"
+#include "store/settings_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {
@@ -28,10 +28,10 @@ TEST_F(SettingsStore, LogPathIsStoredAsTextWithItsNulAndReadBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        WriteLogPath(c.path, codePage());
+        WriteLogPath(c.path, codePage(), store::AtHive(registry::HivePath()));
         EXPECT_EQ(Stored("logpath"), (Value{ValueType::Sz, EncodeSz(c.stored)}));
         EXPECT_EQ(Stored("logpath")->data.size(), 2 * (c.stored.size() + 1));
-        EXPECT_EQ(GetLogPath(codePage()), c.path);
+        EXPECT_EQ(GetLogPath(codePage(), store::AtHive(registry::HivePath())), c.path);
     }
 }
 
@@ -56,16 +56,16 @@ TEST_F(SettingsStore, LogPathReadingRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Plant("logpath", c.type, c.data);
-        EXPECT_EQ(GetLogPath(codePage()), c.path);
+        EXPECT_EQ(GetLogPath(codePage(), store::AtHive(registry::HivePath())), c.path);
     }
 }
 
 TEST_F(SettingsStore, ALogPathOfAnotherTypeIsReplacedByText) {
     Plant("logpath", ValueType::Dword, EncodeDword(5));
-    EXPECT_EQ(GetLogPath(codePage()), "");
-    WriteLogPath("/a/kam.log", codePage());
+    EXPECT_EQ(GetLogPath(codePage(), store::AtHive(registry::HivePath())), "");
+    WriteLogPath("/a/kam.log", codePage(), store::AtHive(registry::HivePath()));
     EXPECT_EQ(Stored("logpath"), (Value{ValueType::Sz, EncodeSz(u"/a/kam.log")}));
-    EXPECT_EQ(GetLogPath(codePage()), "/a/kam.log");
+    EXPECT_EQ(GetLogPath(codePage(), store::AtHive(registry::HivePath())), "/a/kam.log");
 }
 
 TEST_F(SettingsStore, RubDayIsStoredAsASigned32BitDword) {
@@ -81,9 +81,9 @@ TEST_F(SettingsStore, RubDayIsStoredAsASigned32BitDword) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        WriteRubDay(c.value);
+        WriteRubDay(c.value, store::AtHive(registry::HivePath()));
         EXPECT_EQ(Stored("rubday"), (Value{ValueType::Dword, c.stored}));
-        EXPECT_EQ(GetRubDay(), c.value);
+        EXPECT_EQ(GetRubDay(store::AtHive(registry::HivePath())), c.value);
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(SettingsStore, RubDayOfAnotherTypeOrSizeReadsAsZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Plant("rubday", c.type, c.data);
-        EXPECT_EQ(GetRubDay(), 0);
+        EXPECT_EQ(GetRubDay(store::AtHive(registry::HivePath())), 0);
     }
 }
 
@@ -116,11 +116,11 @@ TEST_F(SettingsStore, KeyAndValueNamesIgnoreLetterCase) {
         ASSERT_TRUE(hive->SetValue(*key, "LogPath", ValueType::Sz, EncodeSz(u"/old.log")));
         ASSERT_TRUE(hive->SetValue(*key, "RUBDAY", ValueType::Dword, EncodeDword(120)));
     }
-    EXPECT_EQ(GetLogPath(codePage()), "/old.log");
-    EXPECT_EQ(GetRubDay(), 120);
+    EXPECT_EQ(GetLogPath(codePage(), store::AtHive(registry::HivePath())), "/old.log");
+    EXPECT_EQ(GetRubDay(store::AtHive(registry::HivePath())), 120);
 
-    WriteLogPath("/new.log", codePage());
-    EXPECT_EQ(GetLogPath(codePage()), "/new.log");
+    WriteLogPath("/new.log", codePage(), store::AtHive(registry::HivePath()));
+    EXPECT_EQ(GetLogPath(codePage(), store::AtHive(registry::HivePath())), "/new.log");
     registry::KeyId key = -1;
     auto hive = OpenKey(key);
     ASSERT_TRUE(hive);

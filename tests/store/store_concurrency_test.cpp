@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/counter_store.h"
-#include "core/settings_store.h"
+#include "store/counter_store.h"
+#include "store/settings_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {
@@ -20,12 +20,12 @@ TEST_F(StoreConcurrency, TwoProgramsStoringAtOnceLoseNoWrite) {
     children.Start([this]() -> std::string {
         std::string found;
         for (int i = 1; i <= kRounds && found.size() < 200; ++i) {
-            StoreCountMinus(i + 0.25);
-            StoreCountDate(45000 + i / 1024.0);
-            if (GetLastCountMinus() != i + 0.25) {
+            StoreCountMinus(i + 0.25, store::AtHive(registry::HivePath()));
+            StoreCountDate(45000 + i / 1024.0, store::AtHive(registry::HivePath()));
+            if (GetLastCountMinus(store::AtHive(registry::HivePath())) != i + 0.25) {
                 found += "lastcountminus " + std::to_string(i) + " lost; ";
             }
-            if (GetLastCountDate(0.0) != 45000 + i / 1024.0) {
+            if (GetLastCountDate(0.0, store::AtHive(registry::HivePath())) != 45000 + i / 1024.0) {
                 found += "lastcountdate " + std::to_string(i) + " lost; ";
             }
         }
@@ -35,12 +35,13 @@ TEST_F(StoreConcurrency, TwoProgramsStoringAtOnceLoseNoWrite) {
         std::string found;
         for (int i = 1; i <= kRounds && found.size() < 200; ++i) {
             const std::string path = "/var/log/kam/" + std::to_string(i) + ".log";
-            WriteLogPath(path, codePage());
-            WriteRubDay(i);
-            if (GetLogPath(codePage()) != path) {
+            WriteLogPath(path, codePage(), store::AtHive(registry::HivePath()));
+            WriteRubDay(i, store::AtHive(registry::HivePath()));
+            if (GetLogPath(codePage(), store::AtHive(registry::HivePath())) != path) {
                 found += "logpath " + std::to_string(i) + " lost; ";
             }
-            if (GetRubDay() != i) found += "rubday " + std::to_string(i) + " lost; ";
+            if (GetRubDay(store::AtHive(registry::HivePath())) != i)
+                found += "rubday " + std::to_string(i) + " lost; ";
         }
         return found;
     });
@@ -48,10 +49,11 @@ TEST_F(StoreConcurrency, TwoProgramsStoringAtOnceLoseNoWrite) {
         EXPECT_TRUE(report.finished);
         EXPECT_EQ(report.text, "");
     }
-    EXPECT_EQ(GetLogPath(codePage()), "/var/log/kam/" + std::to_string(kRounds) + ".log");
-    EXPECT_EQ(GetRubDay(), kRounds);
-    EXPECT_EQ(GetLastCountMinus(), kRounds + 0.25);
-    EXPECT_EQ(GetLastCountDate(0.0), 45000 + kRounds / 1024.0);
+    EXPECT_EQ(GetLogPath(codePage(), store::AtHive(registry::HivePath())),
+              "/var/log/kam/" + std::to_string(kRounds) + ".log");
+    EXPECT_EQ(GetRubDay(store::AtHive(registry::HivePath())), kRounds);
+    EXPECT_EQ(GetLastCountMinus(store::AtHive(registry::HivePath())), kRounds + 0.25);
+    EXPECT_EQ(GetLastCountDate(0.0, store::AtHive(registry::HivePath())), 45000 + kRounds / 1024.0);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/counter_store.h"
-#include "core/settings_store.h"
+#include "store/counter_store.h"
+#include "store/settings_store.h"
 #include "store_fixture.h"
 
 namespace ledgerix {
@@ -19,20 +19,22 @@ class StoreFiles : public testing::StoreTest {
   protected:
     // Every reader; their results as text, for comparing.
     std::string ReadAll() {
-        return ::testing::PrintToString(std::tuple{GetLogPath(codePage()), GetRubDay(),
-                                                   GetLastCountMinus(),
-                                                   GetLastCountDate(platform.clock.Now())});
+        return ::testing::PrintToString(std::tuple{
+            GetLogPath(codePage(), store::AtHive(registry::HivePath())),
+            GetRubDay(store::AtHive(registry::HivePath())),
+            GetLastCountMinus(store::AtHive(registry::HivePath())),
+            GetLastCountDate(LocalNow(platform.clock), store::AtHive(registry::HivePath()))});
     }
     std::string Defaults() {
         return ::testing::PrintToString(
-            std::tuple{std::string(), std::int32_t{0}, 0.0, platform.clock.Now()});
+            std::tuple{std::string(), std::int32_t{0}, 0.0, LocalNow(platform.clock)});
     }
     // Every writer, with values unlike the defaults.
     void WriteAll() {
-        WriteLogPath("/home/u/kam.log", codePage());
-        WriteRubDay(150);
-        StoreCountMinus(42.5);
-        StoreCountDate(45001.75);
+        WriteLogPath("/home/u/kam.log", codePage(), store::AtHive(registry::HivePath()));
+        WriteRubDay(150, store::AtHive(registry::HivePath()));
+        StoreCountMinus(42.5, store::AtHive(registry::HivePath()));
+        StoreCountDate(45001.75, store::AtHive(registry::HivePath()));
     }
 };
 
@@ -58,7 +60,7 @@ TEST_F(StoreFiles, WithoutTheKeyReadersDoNotCreateIt) {
 }
 
 TEST_F(StoreFiles, TheFirstWriteMakesTheFolderTheFileAndAllThreeLevels) {
-    WriteLogPath("/a", codePage());
+    WriteLogPath("/a", codePage(), store::AtHive(registry::HivePath()));
     EXPECT_EQ(Mode(temp / "config"), 0700u);
     EXPECT_EQ(Mode(temp / "config/ledgerix"), 0700u);
     EXPECT_EQ(Mode(hivePath), 0600u);
@@ -69,7 +71,7 @@ TEST_F(StoreFiles, TheFirstWriteMakesTheFolderTheFileAndAllThreeLevels) {
     EXPECT_EQ(hive->SubKeys(*hive->OpenKey("software\\tornvale")),
               std::vector<std::string>{"ledgerix"});
     EXPECT_EQ(ReadAll(), ::testing::PrintToString(std::tuple{std::string("/a"), std::int32_t{0},
-                                                             0.0, platform.clock.Now()}));
+                                                             0.0, LocalNow(platform.clock)}));
 }
 
 TEST_F(StoreFiles, AllFourValuesSurviveAReopen) {
@@ -145,10 +147,10 @@ TEST_F(StoreFiles, AReadOnlyHiveIsReadButNeverChanged) {
         [&]() -> std::string {
             std::string found;
             if (ReadAll() != stored) found += "stored values not read: " + ReadAll() + "; ";
-            WriteLogPath("/other.log", codePage());
-            WriteRubDay(1);
-            StoreCountMinus(1);
-            StoreCountDate(1);
+            WriteLogPath("/other.log", codePage(), store::AtHive(registry::HivePath()));
+            WriteRubDay(1, store::AtHive(registry::HivePath()));
+            StoreCountMinus(1, store::AtHive(registry::HivePath()));
+            StoreCountDate(1, store::AtHive(registry::HivePath()));
             if (ReadAll() != stored) found += "values changed: " + ReadAll() + "; ";
             return found;
         },

@@ -12,7 +12,7 @@
 #include "hive_lock_holder.h"
 #include "platform/services.h"
 #include "registry/hive.h"
-#include "startup_folder.h"
+#include "store/startup_folder.h"
 #include "tool_process.h"
 
 namespace ledgerix::testing {
@@ -71,7 +71,7 @@ TEST(BusyHive, TheStartupRunnerSaysTheHiveIsBusyAndSetsNothingUp) {
     const LinuxPlatform platform;
     struct Case {
         const char* what;
-        bool hasStartUp;
+        bool hasStartup;
     };
     for (const Case c : {Case{"a StartUp value", true}, Case{"a first run", false}}) {
         SCOPED_TRACE(c.what);
@@ -82,11 +82,11 @@ TEST(BusyHive, TheStartupRunnerSaysTheHiveIsBusyAndSetsNothingUp) {
         setup.program = "/bin/true";
         setup.busyTimeoutMs = 200;
         setup.services = platform.services();
-        if (c.hasStartUp) {
+        if (c.hasStartup) {
             const auto hive = Hive::Open(setup.hivePath, Hive::Mode::Write);
             ASSERT_TRUE(hive && hive->CreateKey(kShellFoldersKey));
             const auto key = hive->OpenKey(kShellFoldersKey);
-            ASSERT_TRUE(key && hive->SetValue(*key, kStartUpValue, ValueType::Sz,
+            ASSERT_TRUE(key && hive->SetValue(*key, kStartupValue, ValueType::Sz,
                                               registry::EncodeSz(u"/somewhere")));
         } else {
             PutDword(setup.hivePath, "software", "x", 1);
@@ -119,7 +119,7 @@ TEST(BusyHive, TheStartupRunnerWaitsOutALongLockAtLogin) {
         const auto hive = Hive::Open(hivePath, Hive::Mode::Write);
         ASSERT_TRUE(hive && hive->CreateKey(kShellFoldersKey));
         const auto key = hive->OpenKey(kShellFoldersKey);
-        ASSERT_TRUE(key && hive->SetValue(*key, kStartUpValue, ValueType::Sz,
+        ASSERT_TRUE(key && hive->SetValue(*key, kStartupValue, ValueType::Sz,
                                           registry::EncodeSz(fs::path(folder).u16string())));
     }
     WriteFile(folder + "/a.lnk", "0#/bin/true\r\n");

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shortcut_command.h"
+#include "core/shortcut_command.h"
 
 namespace ledgerix::startup {
 namespace {

@@ -51,7 +51,7 @@ class StartupRunner : public ::testing::Test {
         fs::create_directories(markers_);
     }
 
-    void SetStartUp(const Value& value) {
+    void SetStartup(const Value& value) {
         const auto hive = Hive::Open(hive_, Hive::Mode::Write);
         ASSERT_TRUE(hive);
         ASSERT_TRUE(hive->CreateKey(kShellFolders));
@@ -59,12 +59,12 @@ class StartupRunner : public ::testing::Test {
         ASSERT_TRUE(key);
         ASSERT_TRUE(hive->SetValue(*key, "StartUp", value.type, value.data));
     }
-    void SetStartUp(const std::u16string& folder) {
-        SetStartUp(Value{ValueType::Sz, registry::EncodeSz(folder)});
+    void SetStartup(const std::u16string& folder) {
+        SetStartup(Value{ValueType::Sz, registry::EncodeSz(folder)});
     }
-    void UseFolder() { SetStartUp(fs::path(folder_).u16string()); }
+    void UseFolder() { SetStartup(fs::path(folder_).u16string()); }
 
-    std::optional<Value> StartUpValue() {
+    std::optional<Value> StartupValue() {
         const auto hive = Hive::Open(hive_, Hive::Mode::Read);
         if (!hive) return std::nullopt;
         const auto key = hive->OpenKey(kShellFolders);
@@ -202,7 +202,7 @@ TEST_F(StartupRunner, FirstRunSetsUpTheFolderOnceAndNeverBringsBackARemovedShort
 
     const auto first = Run({}, bin + "/ledgerix-startup");
     EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(StartUpValue(),
+    EXPECT_EQ(StartupValue(),
               (Value{ValueType::Sz, registry::EncodeSz(fs::path(expectedFolder).u16string())}));
     EXPECT_EQ(fs::status(expectedFolder).permissions(), fs::perms::owner_all);
     EXPECT_EQ(ReadFile(shortcut), "0#\"" + bin + "/ledgerix\" /service\r\n");
@@ -218,7 +218,7 @@ TEST_F(StartupRunner, FirstRunSetsUpTheFolderOnceAndNeverBringsBackARemovedShort
     EXPECT_EQ(second.out, "");
     EXPECT_FALSE(Exists(shortcut));
     EXPECT_TRUE(fs::is_empty(expectedFolder));
-    EXPECT_EQ(StartUpValue(),
+    EXPECT_EQ(StartupValue(),
               (Value{ValueType::Sz, registry::EncodeSz(fs::path(expectedFolder).u16string())}));
 }
 
@@ -268,7 +268,7 @@ TEST_F(StartupRunner, FromABuildTreeTheFirstRunTakesTheBuildsLedgerix) {
     EXPECT_FALSE(Exists(config_));
 }
 
-TEST_F(StartupRunner, AStartUpValueThatIsNoFolderStartsNothingAndStaysAsItIs) {
+TEST_F(StartupRunner, AStartupValueThatIsNoFolderStartsNothingAndStaysAsItIs) {
     Shortcut("a.lnk", "0#\"" + marker_ + "\" never\r\n");
     const Value cases[] = {
         {ValueType::Dword, {1, 0, 0, 0}},
@@ -277,21 +277,21 @@ TEST_F(StartupRunner, AStartUpValueThatIsNoFolderStartsNothingAndStaysAsItIs) {
         {ValueType::Binary, registry::EncodeSz(fs::path(folder_).u16string())},
     };
     for (const auto& value : cases) {
-        SetStartUp(value);
+        SetStartup(value);
         const auto listed = Run({"--dry-run"});
         EXPECT_EQ(listed.status, 1);
         EXPECT_EQ(listed.out, "");
         EXPECT_NE(listed.err.find("nothing is started"), std::string::npos) << listed.err;
-        EXPECT_EQ(StartUpValue(), value);
+        EXPECT_EQ(StartupValue(), value);
     }
     // A folder that is named but is not there.
-    SetStartUp(fs::path(dir_ / "gone").u16string());
+    SetStartup(fs::path(dir_ / "gone").u16string());
     const auto gone = Run({"--dry-run"});
     EXPECT_EQ(gone.status, 1);
     EXPECT_NE(gone.err.find("cannot open the StartUp folder " + (dir_ / "gone")), std::string::npos)
         << gone.err;
     // The value is taken as stored, unexpanded.
-    SetStartUp(Value{ValueType::ExpandSz, registry::EncodeSz(fs::path(folder_).u16string())});
+    SetStartup(Value{ValueType::ExpandSz, registry::EncodeSz(fs::path(folder_).u16string())});
     EXPECT_EQ(Run({"--dry-run"}).out, "a.lnk: " + marker_ + " never\n");
 }
 
@@ -364,7 +364,7 @@ TEST_F(StartupRunner, EveryMessageIsOneLineWhateverTheNames) {
                                "/c.lnk: program not found or not executable: "
                                "/no/such\\x1b[2Jprogram\n");
 
-    SetStartUp(u"/no/such\nfolder");
+    SetStartup(u"/no/such\nfolder");
     const auto folder = Run({"--dry-run"});
     EXPECT_EQ(folder.status, 1);
     EXPECT_EQ(folder.err,

@@ -19,10 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/datetime.h"
 #include "core/service_state.h"
 #include "notification_view.h"
-#include "platform/datetime.h"
 #include "platform/services.h"
+#include "registry/hive.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
 #include "ui/notification_window.h"
@@ -38,6 +39,7 @@ class NotificationCycleTest : public UiTest {
     void SetUp() override {
         UiTest::SetUp();
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         platform.clock.Set(EncodeDateTime(CalendarTime{2011, 3, 1, 12, 0, 0, 0}));
         log_ = (hive_.folder() / "kam.log").string();
         state.settings.logPath = log_;
@@ -121,6 +123,7 @@ TEST_F(NotificationCycleTest, WithoutASurfaceTheCycleKeepsItsTimesAndShowsNothin
         const Services services = state.services;
         state = ServiceState{};
         state.services = services;
+        state.hivePath = registry::HivePath();
         state.settings.logPath = log_;
         state.settings.rubDay = 50;
         state.counter.countingDay = platform.clock.value;
@@ -175,6 +178,7 @@ TEST_F(NotificationCycleTest, LinesDuringAWindowAreCountedAtOnceAndShownAsOneAft
         const Services services = state.services;
         state = ServiceState{};
         state.services = services;
+        state.hivePath = registry::HivePath();
         state.settings.logPath = log_;
         state.settings.rubDay = 50;
         state.counter.countingDay = platform.clock.value;
@@ -242,6 +246,7 @@ TEST_F(NotificationCycleTest, WhileTheDesktopIsQuietChangesAreCountedAndShownAsO
         const Services services = state.services;
         state = ServiceState{};
         state.services = services;
+        state.hivePath = registry::HivePath();
         state.settings.logPath = log_;
         state.settings.rubDay = 50;
         state.counter.countingDay = platform.clock.value;
@@ -368,6 +373,7 @@ TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSay
         const Services services = state.services;
         state = ServiceState{};
         state.services = services;
+        state.hivePath = registry::HivePath();
         state.settings.logPath = log_;
         state.settings.rubDay = 50;
         state.counter.countingDay = platform.clock.value;

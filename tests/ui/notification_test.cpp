@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/datetime.h"
 #include "core/service_state.h"
 #include "core/version.h"
 #include "notification_view.h"
-#include "platform/datetime.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
 #include "ui/notification_window.h"

@@ -10,6 +10,7 @@
 #include "core/service_state.h"
 #include "core/version.h"
 #include "notification_view.h"
+#include "registry/hive.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
 #include "ui/notification_window.h"
@@ -34,7 +35,10 @@ struct SplashView {
 
 class ServiceStartTest : public UiTest {
   protected:
-    ServiceStartTest() { state.services = platform.services; }
+    ServiceStartTest() {
+        state.services = platform.services;
+        state.hivePath = registry::HivePath();
+    }
 
     // StartService, then the cycle's splash on the event loop until it is gone; notes the
     // clock then.

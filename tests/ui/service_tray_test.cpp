@@ -10,9 +10,10 @@
 #include <string>
 #include <thread>
 
+#include "core/datetime.h"
 #include "core/service_state.h"
 #include "notification_view.h"
-#include "platform/datetime.h"
+#include "registry/hive.h"
 #include "ui/application.h"
 #include "ui/notification_cycle.h"
 #include "ui/service_tray.h"
@@ -47,6 +48,7 @@ class ServiceTrayTest : public UiTest {
     void SetUp() override {
         UiTest::SetUp();
         state.services = platform.services;
+        state.hivePath = registry::HivePath();
         platform.clock.Set(EncodeDateTime(CalendarTime{2011, 3, 1, 12, 0, 0, 0}));
         log_ = (hive_.folder() / "kam.log").string();
         state.settings.logPath = log_;

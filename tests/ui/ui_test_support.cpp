@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "core/store_key.h"
+#include "store/store_key.h"
 #include "ui/application.h"
 #include "ui/notification_window.h"
 
@@ -81,25 +81,25 @@ TempHive::~TempHive() {
 }
 
 void TempHive::SetLogPath(const std::string& path) {
-    auto key = store::StoreKey::CreateAndOpen();
+    auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
     ASSERT_TRUE(key.has_value());
     ASSERT_TRUE(key->WriteText(store::kLogPath, Widen(path)));
 }
 
 void TempHive::SetRubDay(std::int32_t value) {
-    auto key = store::StoreKey::CreateAndOpen();
+    auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
     ASSERT_TRUE(key.has_value());
     ASSERT_TRUE(key->WriteInt32(store::kRubDay, value));
 }
 
 void TempHive::SetLastCountMinus(double value) {
-    auto key = store::StoreKey::CreateAndOpen();
+    auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
     ASSERT_TRUE(key.has_value());
     ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, value));
 }
 
 void TempHive::SetLastCountDate(double value) {
-    auto key = store::StoreKey::CreateAndOpen();
+    auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
     ASSERT_TRUE(key.has_value());
     ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, value));
 }

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "child_process.h"
+#include "core/shortcut_command.h"
 #include "core/ussd_check.h"
 #include "core/ussd_failure.h"
 #include "modem_stand_in.h"
-#include "shortcut_command.h"
 #include "ussd_run.h"
 
 namespace ledgerix::testing {

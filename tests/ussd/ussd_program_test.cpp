@@ -18,10 +18,10 @@
 
 #include "balance_line.h"
 #include "child_process.h"
-#include "core/store_key.h"
+#include "core/shortcut_command.h"
 #include "modem_stand_in.h"
 #include "registry/hive.h"
-#include "shortcut_command.h"
+#include "store/store_key.h"
 #include "ussd_run.h"
 
 namespace ledgerix::testing {
@@ -596,7 +596,7 @@ TEST_F(UssdProgram, TheLogIsTheOneGivenOrTheSettingsOneAndNothingIsWrittenWhereI
 
     // The settings' log, made when it is not there yet.
     {
-        auto key = store::StoreKey::CreateAndOpen();
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         ASSERT_TRUE(key);
         const std::string path = LogPath().string();
         ASSERT_TRUE(key->WriteText(store::kLogPath, std::u16string(path.begin(), path.end())));
@@ -611,7 +611,7 @@ class UssdAutostart : public UssdProgram {
     void SetUp() override {
         fs::create_directory(startUp_);
         fs::permissions(startUp_, fs::perms::owner_all);
-        const auto hive = registry::Hive::Open(registry::Hive::Mode::Write);
+        const auto hive = registry::Hive::Open(registry::HivePath(), registry::Hive::Mode::Write);
         ASSERT_TRUE(hive);
         ASSERT_TRUE(hive->CreateKey("System\\Explorer\\Shell Folders"));
         const auto key = hive->OpenKey("System\\Explorer\\Shell Folders");

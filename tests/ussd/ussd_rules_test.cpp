@@ -16,11 +16,11 @@
 
 #include "autostart_install.h"
 #include "balance_line.h"
+#include "core/shortcut_command.h"
 #include "log_append.h"
 #include "modem_request.h"
 #include "options.h"
 #include "providers.h"
-#include "shortcut_command.h"
 
 namespace ledgerix::ussd {
 namespace {

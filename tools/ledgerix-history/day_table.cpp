@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/history_csv.h"
+#include "store/history_csv.h"
 
 namespace ledgerix::historytool {
 

@@ -9,15 +9,15 @@
 
 #include "common/hive_open_text.h"
 #include "common/version_line.h"
+#include "core/datetime.h"
 #include "core/day_key.h"
-#include "core/history_csv.h"
-#include "core/settings_store.h"
 #include "day_table.h"
 #include "platform/clock.h"
-#include "platform/datetime.h"
 #include "platform/file_system.h"
 #include "registry/history.h"
 #include "registry/hive.h"
+#include "store/history_csv.h"
+#include "store/settings_store.h"
 
 namespace ledgerix::historytool {
 
@@ -113,7 +113,8 @@ void Show(const HistoryCommand& command, const std::string& hivePath, Output& ou
         ThrowIfUnread(*hive, hivePath);
     }
     std::int32_t rubDay = 0;
-    if (ReadRubDay(rubDay) == store::StoreStatus::Busy) throw BusyHive(hivePath);
+    if (ReadRubDay(rubDay, store::AtHive(hivePath)) == store::StoreStatus::Busy)
+        throw BusyHive(hivePath);
     if (days.empty()) {
         out.Write("no readings from " + first + " to " + last + "\n");
         return;

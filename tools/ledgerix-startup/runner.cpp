@@ -15,15 +15,15 @@
 
 #include "common/version_line.h"
 #include "core/one_line.h"
+#include "core/shortcut_command.h"
 #include "core/sibling_program.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/services.h"
 #include "program_launch.h"
 #include "registry/hive.h"
-#include "shortcut_command.h"
-#include "startup_folder.h"
 #include "startup_log.h"
+#include "store/startup_folder.h"
 
 namespace ledgerix::startup {
 

@@ -5,11 +5,11 @@
 #include "balance_line.h"
 #include "core/amount_parse.h"
 #include "core/one_line.h"
-#include "core/settings_store.h"
 #include "log_append.h"
 #include "platform/clock.h"
 #include "reply_text.h"
 #include "say.h"
+#include "store/settings_store.h"
 
 namespace ledgerix::ussd {
 
@@ -25,7 +25,8 @@ RequestSettings RequestSettingsFor(const Options& options, QElapsedTimer since) 
 
 void Asker::Ask() {
     if (busy_ || stopping_) return;
-    log_ = options_.log.empty() ? GetLogPath(*services_.codePage) : options_.log;
+    log_ =
+        options_.log.empty() ? GetLogPath(*services_.codePage, store::AtHive(hive_)) : options_.log;
     if (log_.empty()) {
         Say("no log to write to: pass --log, or choose the log in Ledgerix's settings");
         if (after_) after_(false);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include <string>
 #include "modem_request.h"
 #include "options.h"
 #include "platform/services.h"
@@ -21,9 +22,13 @@ RequestSettings RequestSettingsFor(const Options& options, QElapsedTimer since =
 class Asker {
   public:
     // `stopFd` turns readable when a stop signal came: it ends the wait for the log's lock.
-    Asker(const Options& options, std::optional<QRegularExpression> pattern,
+    Asker(const Options& options, std::optional<QRegularExpression> pattern, std::string hive,
           const Services& services, int stopFd)
-        : options_(options), services_(services), pattern_(std::move(pattern)), stopFd_(stopFd) {}
+        : options_(options),
+          hive_(std::move(hive)),
+          services_(services),
+          pattern_(std::move(pattern)),
+          stopFd_(stopFd) {}
 
     // Starts a request unless one is still under way. Whatever can be checked is checked
     // first, since a request may cost money: the log. The outcome is handled by Take.
@@ -48,6 +53,7 @@ class Asker {
     Taken Append(const std::string& amount, const QString& text);
 
     const Options& options_;
+    const std::string hive_;  // where the settings name the log
     const Services& services_;
     std::optional<QRegularExpression> pattern_;
     int stopFd_;

@@ -10,14 +10,14 @@
 #include <ostream>
 
 #include "core/service_shortcut.h"
+#include "core/shortcut_command.h"
 #include "core/sibling_program.h"
 #include "platform/file_system.h"
 #include "platform/file_write.h"
 #include "platform/services.h"
 #include "poller_lock.h"
 #include "registry/hive.h"
-#include "shortcut_command.h"
-#include "startup_folder.h"
+#include "store/startup_folder.h"
 
 namespace ledgerix::ussd {
 
@@ -98,7 +98,7 @@ std::optional<std::string> ShortcutLine(const std::vector<std::string>& words, s
 }
 
 int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
-                     const Services& services) {
+                     const std::string& hive, const Services& services) {
     std::string error;
     const std::optional<std::string> line = ShortcutLine(words, error);
     if (!line) {
@@ -107,7 +107,7 @@ int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, s
     }
     startup::FolderSetup setup;
     setup.services = services;
-    setup.hivePath = registry::HivePath();
+    setup.hivePath = hive;
     setup.defaultFolder = startup::DefaultStartupFolder();
     // The service the first run's shortcut starts: beside this program, or in the build
     // tree; where none is found, the message names the place it belongs.
@@ -127,17 +127,18 @@ int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, s
     return 0;
 }
 
-int RemoveAutostart(std::ostream& out, std::ostream& err, const Services& services) {
+int RemoveAutostart(std::ostream& out, std::ostream& err, const std::string& hivePath,
+                    const Services& services) {
     registry::Hive::OpenStatus opened = registry::Hive::OpenStatus::Ok;
     const std::unique_ptr<registry::Hive> hive = registry::Hive::Open(
-        registry::HivePath(), registry::Hive::Mode::Read, &opened, startup::kLoginBusyTimeoutMs);
+        hivePath, registry::Hive::Mode::Read, &opened, startup::kLoginBusyTimeoutMs);
     if (opened == registry::Hive::OpenStatus::Busy) {
         err << "ledgerix-ussd: the hive is busy; autostart is left as it was\n";
         return 1;
     }
     if (hive) {
-        const StartUpValue value = ReadStartUpValue(*hive, *services.codePage);
-        if (value.kind == StartUpValue::Kind::Text && IsUsableStartUpFolder(value.folder)) {
+        const StartupValue value = ReadStartupValue(*hive, *services.codePage);
+        if (value.kind == StartupValue::Kind::Text && IsUsableStartupFolder(value.folder)) {
             const std::string shortcut = value.folder + '/' + std::string(kUssdShortcutName);
             if (::unlink(shortcut.c_str()) != 0 && errno != ENOENT) {
                 err << "ledgerix-ussd: cannot remove " << shortcut << ": " << std::strerror(errno)
@@ -147,7 +148,7 @@ int RemoveAutostart(std::ostream& out, std::ostream& err, const Services& servic
         }
     }
     std::string why;
-    if (!EndThePoller(services, why)) {
+    if (!EndThePoller(hivePath, services, why)) {
         err << "ledgerix-ussd: " << why << '\n';
         return 1;
     }

@@ -30,10 +30,11 @@ std::optional<std::string> ShortcutLine(const std::vector<std::string>& words, s
 // the folder up first, as the runner's first run does, when there is none yet), replacing
 // an earlier one whole. Returns the exit status; one line on out or err.
 int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
-                     const Services& services);
+                     const std::string& hive, const Services& services);
 
 // Takes the shortcut out of the StartUp folder that the hive names (never setting one up) and
 // ends the poller that runs now. Returns the exit status; one line on out or err.
-int RemoveAutostart(std::ostream& out, std::ostream& err, const Services& services);
+int RemoveAutostart(std::ostream& out, std::ostream& err, const std::string& hivePath,
+                    const Services& services);
 
 }  // namespace ledgerix::ussd

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/datetime.h"
+#include "core/datetime.h"
 
 namespace ledgerix::ussd {
 

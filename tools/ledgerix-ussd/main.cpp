@@ -24,6 +24,7 @@
 #include "platform/services.h"
 #include "poller.h"
 #include "poller_lock.h"
+#include "registry/hive.h"
 #include "reply_text.h"
 #include "say.h"
 #include "stop_signals.h"
@@ -71,14 +72,15 @@ int CheckWithModem(QCoreApplication& app, const Options& options,
 }
 
 // --install-autostart: the shortcut that starts this program with these options.
-int InstallAutostartHere(const Options& options, const Services& services) {
+int InstallAutostartHere(const Options& options, const std::string& hive,
+                         const Services& services) {
     const std::string self = services.files->ExecutablePath();
     if (self.empty()) {
         Say("cannot tell where this program is; autostart is not set up");
         return 1;
     }
     return InstallAutostart(AutostartCommand(self, options, QDir::currentPath().toStdString()),
-                            std::cout, std::cerr, services);
+                            std::cout, std::cerr, hive, services);
 }
 
 // Asked at an interval, being stopped is the normal end; asked once, the line the user
@@ -96,9 +98,9 @@ void SayStopped(const Options& options, bool atLock) {
 // Readings into the log until a stop signal. At an interval the Poller decides when to ask
 // (soon again after a failure); once, the outcome ends the program.
 int AskIntoLog(QCoreApplication& app, const Options& options,
-               std::optional<QRegularExpression> pattern, const Services& services,
-               QElapsedTimer started) {
-    Asker asker(options, std::move(pattern), services, StopSignalFd());
+               std::optional<QRegularExpression> pattern, const std::string& hive,
+               const Services& services, QElapsedTimer started) {
+    Asker asker(options, std::move(pattern), hive, services, StopSignalFd());
     QSocketNotifier stop(StopSignalFd(), QSocketNotifier::Read);
     QObject::connect(&stop, &QSocketNotifier::activated, &app, [&] {
         SayStopped(options, asker.Stop());
@@ -109,7 +111,7 @@ int AskIntoLog(QCoreApplication& app, const Options& options,
         // One poller a hive: a new one (the settings saved again) replaces the old; of
         // several started at once, the last to take the lock runs.
         std::string why;
-        if (!BecomeThePoller(services, why)) {
+        if (!BecomeThePoller(hive, services, why)) {
             Say(why);
             return 1;
         }
@@ -127,16 +129,16 @@ int AskIntoLog(QCoreApplication& app, const Options& options,
 
 // What the options ask for; the exit status.
 int RunMode(QCoreApplication& app, const Options& options,
-            std::optional<QRegularExpression> pattern, const Services& services,
-            QElapsedTimer started) {
+            std::optional<QRegularExpression> pattern, const std::string& hive,
+            const Services& services, QElapsedTimer started) {
     if (options.lookup) return Lookup(options);
-    if (options.removeAutostart) return RemoveAutostart(std::cout, std::cerr, services);
+    if (options.removeAutostart) return RemoveAutostart(std::cout, std::cerr, hive, services);
     if (options.check && options.reply) {
         return PrintCheck(CheckReply(QString::fromStdString(*options.reply), pattern));
     }
     if (options.check) return CheckWithModem(app, options, pattern, started);
-    if (options.installAutostart) return InstallAutostartHere(options, services);
-    return AskIntoLog(app, options, std::move(pattern), services, started);
+    if (options.installAutostart) return InstallAutostartHere(options, hive, services);
+    return AskIntoLog(app, options, std::move(pattern), hive, services, started);
 }
 
 int Run(int argc, char** argv) {
@@ -152,6 +154,8 @@ int Run(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const LinuxPlatform platform;
     const Services services = platform.services();
+    // The hive, found once: the settings, the autostart and the poller's lock are its.
+    const std::string hive = registry::HivePath();
     RegisterDBusTypes();
 
     std::string error;
@@ -171,7 +175,7 @@ int Run(int argc, char** argv) {
     }
     std::optional<QRegularExpression> pattern;
     if (!TakePattern(*options, pattern)) return 1;
-    return RunMode(app, *options, std::move(pattern), services, started);
+    return RunMode(app, *options, std::move(pattern), hive, services, started);
 }
 
 }  // namespace

@@ -155,13 +155,12 @@ bool EndHolders(int fd, bool take, const std::string& path, const Services& serv
 
 }  // namespace
 
-std::string PollerLockPath() {
-    const std::string hive = registry::HivePath();
+std::string PollerLockPath(const std::string& hive) {
     return hive.empty() ? std::string() : hive + "-ussd-every.pid";
 }
 
-bool BecomeThePoller(const Services& services, std::string& why) {
-    const std::string path = PollerLockPath();
+bool BecomeThePoller(const std::string& hive, const Services& services, std::string& why) {
+    const std::string path = PollerLockPath(hive);
     // Without a hive (no home folder) there is no other poller of it to agree with.
     if (path.empty()) return true;
     if (!MakeFolders(ParentOf(path))) {
@@ -188,8 +187,8 @@ bool BecomeThePoller(const Services& services, std::string& why) {
     return true;
 }
 
-bool EndThePoller(const Services& services, std::string& why) {
-    const std::string path = PollerLockPath();
+bool EndThePoller(const std::string& hive, const Services& services, std::string& why) {
+    const std::string path = PollerLockPath(hive);
     if (path.empty()) return true;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return true;  // none ever ran

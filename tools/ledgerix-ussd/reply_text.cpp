@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/datetime.h"
 #include "core/one_line.h"
-#include "platform/datetime.h"
 
 namespace ledgerix::ussd {
 

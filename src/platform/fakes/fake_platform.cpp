@@ -1,4 +1,5 @@
 #include "platform/fakes/fake_platform.h"
+#include "core/datetime.h"
 
 #include <cstdint>
 

@@ -41,4 +41,20 @@ bool MakePrivateFile(const std::string& path) {
     return true;
 }
 
+// Opened without O_CREAT, so a missing file (or a link to nothing) stays missing, and without
+// O_TRUNC, so nothing is cut before the opened object is known to be a regular file: the name
+// may have changed between the look at it and the open. O_NONBLOCK keeps a FIFO of that name
+// from holding us up.
+bool RewriteExistingFile(const std::string& path, std::string_view content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool written = false;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) == 0) {
+        written = WriteAll(fd, content);
+    }
+    ::close(fd);
+    return written;
+}
+
 }  // namespace ledgerix

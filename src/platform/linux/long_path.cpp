@@ -1,5 +1,7 @@
 #include "platform/linux/long_path.h"
 
+#include "platform/file_write.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +10,14 @@
 namespace ledgerix {
 
 namespace {
+
+int OpenAt(int folder, const char* name, int flags) {
+    int fd;
+    do {
+        fd = ::openat(folder, name, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
 int OpenFolder(int parent, const char* name) {
     int fd;
@@ -49,6 +59,14 @@ LongPathParent::~LongPathParent() {
     const int saved = errno;
     ::close(folder_);
     errno = saved;
+}
+
+int OpenWholePath(const std::string& path, int flags) {
+    const int fd = OpenAt(AT_FDCWD, path.c_str(), flags);
+    if (fd >= 0 || errno != ENAMETOOLONG) return fd;
+    const LongPathParent parent(path);
+    if (!parent.Opened()) return -1;
+    return OpenAt(parent.Folder(), parent.Name(), flags);
 }
 
 }  // namespace ledgerix

@@ -8,3 +8,4 @@
 #include <QDBusMessage>
 #include <QTimer>
 #include <QWidget>
+#include "store/service_store.h"
