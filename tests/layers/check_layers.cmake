@@ -10,6 +10,8 @@
 # modules (QtCore, QtDBus: a header found in one of QT_TOOL_DIRS) by a tool and by
 # platform/dbus; the test doubles are for nothing but themselves, and no include climbs out
 # with "../".
+# The Wayland client (platform/wayland) is for the display's code alone (ui, app,
+# platform/qt), and the Wayland protocols' headers are for platform/wayland alone.
 #   cmake -DROOT=<tree holding src/ and tools/> [-DQT_TOOL_DIRS=<dir;dir>] -P check_layers.cmake
 # Prints one line for each include that breaks the rule and fails when there is any.
 if(NOT ROOT)
@@ -60,6 +62,10 @@ foreach(file ${files})
   if(layer STREQUAL "tools" OR file MATCHES "^src/platform/dbus/")
     set(may_use_qt_modules TRUE)
   endif()
+  set(speaks_wayland FALSE)
+  if(file MATCHES "^src/platform/wayland/")
+    set(speaks_wayland TRUE)
+  endif()
 
   file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line ${includes})
@@ -72,7 +78,9 @@ foreach(file ${files})
       set(target ${CMAKE_MATCH_1})
     endif()
     set(problem "")
-    if(quote STREQUAL "<")
+    if(NOT speaks_wayland AND header MATCHES "(^|/)wayland-[^/]*\\.h$|-client-protocol\\.h$")
+      set(problem "the Wayland protocol is platform/wayland's")
+    elseif(quote STREQUAL "<")
       if(NOT may_use_qt AND header MATCHES "^Q")
         set(tool_module FALSE)
         if(may_use_qt_modules)
@@ -100,6 +108,8 @@ foreach(file ${files})
       set(problem "the Qt platform is made where the program starts")
     elseif(header MATCHES "^platform/dbus/" AND NOT may_use_qt AND NOT may_use_qt_modules)
       set(problem "the D-Bus platform is for the window layer and the tools")
+    elseif(header MATCHES "^platform/wayland/" AND NOT may_use_qt AND NOT speaks_wayland)
+      set(problem "the Wayland client is for the window layer")
     elseif(target AND DEFINED rank_${target})
       if(rank_${target} GREATER rank)
         set(problem "${layer} is below ${target}")
