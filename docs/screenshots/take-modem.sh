@@ -50,7 +50,7 @@ app_pid=$!
 
 window=$(DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --pid "$app_pid" | head -1)
 sleep 2  # the modem listed and its code looked up
-DISPLAY=$display xdotool mousemove --window "$window" 368 533 click 1
+DISPLAY=$display xdotool mousemove --window "$window" 838 157 click 1
 sleep 3  # the reply
 import -display "$display" -window "$window" "$here/modem.png"
 echo "wrote docs/screenshots/modem.png"

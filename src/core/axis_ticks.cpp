@@ -139,7 +139,11 @@ std::string DateTickText(std::int64_t day, DateStep step, bool firstShown) {
     if (step.unit != DateUnit::Month) return Two(dayOfMonth) + "." + Two(month);
     if (step.count % 12 == 0) return std::to_string(year);
     std::string text = kMonths[month - 1];
-    if (month == 1 || firstShown) text += " " + std::to_string(year);
+    if (month == 1 || firstShown) {
+        // Appended in two steps: GCC 12's optimiser warns falsely on " " + std::string.
+        text += ' ';
+        text += std::to_string(year);
+    }
     return text;
 }
 

@@ -15,16 +15,23 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "core/mode_selection.h"
 #include "core/service_state.h"
+#include "core/settings_fit.h"
 #include "core/window_beside.h"
 #include "platform/file_system.h"
+#include "platform/screen.h"
 #include "ui/application.h"
 #include "ui/placed_label.h"
 
@@ -32,15 +39,16 @@ namespace ledgerix {
 
 namespace {
 
-// The window's geometry at 96 dpi.
-constexpr int kClientWidth = 470;
-constexpr int kClientHeight = 759;  // with "Баланс из модема" below the others
 constexpr int kLeastRubDay = 0;
 constexpr int kMostRubDay = 300;
-// The status line: in the labels' column, below the modem's section.
-constexpr int kStatusLeft = 32;
-constexpr int kStatusTop = 656;
-constexpr int kStatusGap = 8;  // above the Save button
+// The least the window may be made, at 96 dpi: Save and a little of the rest.
+constexpr int kLeastWidth = 200;
+constexpr int kLeastScrolling = 64;
+
+// The tooltip of the log's path: what the KAM log is, for someone who never met one.
+constexpr const char* kLogPathTip =
+    "Лог файл, который пишет программа дозвона KAM: строка на каждый звонок, с балансом и "
+    "датой оплаты.";
 
 // What a screen reader says for a control: its name, and on asking, what it is for.
 void Describe(QWidget* control, const char* name, const char* description) {
@@ -58,8 +66,35 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
       briefWait_{kTryWaitMs, registry::HivePath()} {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QString::fromUtf8("Ledgerix: Настройки"));
+
+    saveButton_ = new QPushButton(QString::fromUtf8("Сохранить настройки"), this);
+    saveButton_->setObjectName(QStringLiteral("SaveButton"));
+    // Placed with the Save button, above it; shown only when it has a say.
+    statusLabel_ = new QLabel(this);
+    statusLabel_->setObjectName(QStringLiteral("StatusLabel"));
+    statusLabel_->setWordWrap(true);
+    statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    statusLabel_->hide();
+
+    const ScreenArea area = application.services().screen != nullptr
+                                ? application.services().screen->Available()
+                                : ScreenArea{0, 0, kFallbackScreenWidth, kFallbackScreenHeight};
+    fitInput_.available = {area.left, area.top, area.width, area.height};
+    fitInput_.saveHeight = saveButton_->sizeHint().height();
+    fitInput_.scrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    fit_ = FitSettingsWindow(fitInput_, scale_.Rules());
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("SettingsScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls; the area follows them
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("SettingsContent"));
+    content_->setFixedSize(fit_.contentWidth, fit_.contentHeight);
+
     CreateSettingsSection();
     CreateModemSection();
+    scroll_->setWidget(content_);
     CreateDialog();
     SetTabOrder();
     DescribeControls();
@@ -68,65 +103,68 @@ SettingsWindow::SettingsWindow(Application& application, int storeTries)
     retryTimer_->setSingleShot(true);
     retryTimer_->setInterval(kRetryMs);
 
-    setMinimumSize(scale_.Size(kClientWidth, kClientHeight));
-    resize(scale_.Size(kClientWidth, kClientHeight));
-    PlaceSaveButton();
+    const int under = scale_.Px(kStatusGap + kStatusHeight + kStatusGap) + fitInput_.saveHeight;
+    setMinimumSize(std::min(fit_.window.width, scale_.Px(kLeastWidth)),
+                   std::min(fit_.window.height, under + scale_.Px(kLeastScrolling)));
+    move(fit_.window.left, fit_.window.top);
+    resize(fit_.window.width, fit_.window.height);
+    PlaceParts();
     ConnectControls();
 }
 
-// The log, the budget, the mirror and the about lines; Save along the bottom edge.
-void SettingsWindow::CreateSettingsSection() {
-    kamLogFileLabel_ = PlaceLabel(this, scale_, "KAMLogFileLabel", 8, 8, "Путь к KAM лог файлу:");
+QRect SettingsWindow::AddedRect(int left, int top, int width, int height) const {
+    return scale_.Rect(fit_.addedLeft + left, fit_.addedTop + top, width, height);
+}
 
-    logPathEdit_ = new QLineEdit(this);
+QPoint SettingsWindow::AddedPoint(int left, int top) const {
+    return scale_.Point(fit_.addedLeft + left, fit_.addedTop + top);
+}
+
+// The log, the budget, the about lines and "История…" at their places; the mirror's box in
+// the added block, above "Баланс из модема".
+void SettingsWindow::CreateSettingsSection() {
+    QWidget* const parent = content_;
+    kamLogFileLabel_ = PlaceLabel(parent, scale_, "KAMLogFileLabel", 8, 8, "Путь к KAM лог файлу:");
+
+    logPathEdit_ = new QLineEdit(parent);
     logPathEdit_->setObjectName(QStringLiteral("logPathEdit"));
     logPathEdit_->setReadOnly(true);
     logPathEdit_->setGeometry(scale_.Rect(32, 48, 280, 23));
 
-    browseButton_ = new QPushButton(QString::fromUtf8("Найти ..."), this);
+    browseButton_ = new QPushButton(QString::fromUtf8("Найти ..."), parent);
     browseButton_->setObjectName(QStringLiteral("BrowseButton"));
     browseButton_->setGeometry(scale_.Rect(328, 48, 120, 32));
 
     warningLabel_ =
-        PlaceLabel(this, scale_, "WarningLabel", 32, 112, "ВНИМАНИЕ! Файл будет перезаписан!");
-    beWarnedLabel_ = PlaceLabel(this, scale_, "BeWarnedLabel", 176, 144, "Осторожнее!");
+        PlaceLabel(parent, scale_, "WarningLabel", 32, 112, "ВНИМАНИЕ! Файл будет перезаписан!");
+    beWarnedLabel_ = PlaceLabel(parent, scale_, "BeWarnedLabel", 176, 144, "Осторожнее!");
 
-    rubDaySpinEdit_ = new QSpinBox(this);
+    rubDaySpinEdit_ = new QSpinBox(parent);
     rubDaySpinEdit_->setObjectName(QStringLiteral("RubDaySpinEdit"));
     rubDaySpinEdit_->setRange(kLeastRubDay, kMostRubDay);  // setValue clamps to this range
     rubDaySpinEdit_->setSingleStep(1);
     rubDaySpinEdit_->move(scale_.Point(32, 200));
     rubDaySpinEdit_->setFixedSize(scale_.Size(122, 72));
 
-    rubPerDayLabel_ = PlaceLabel(this, scale_, "RubPerDayLabel", 176, 207, "рублей/день");
-    zeroIgnoreLabel_ = PlaceLabel(this, scale_, "ZeroIgnoreLabel", 178, 231, "(0 - игнорируем)");
+    rubPerDayLabel_ = PlaceLabel(parent, scale_, "RubPerDayLabel", 176, 207, "рублей/день");
+    zeroIgnoreLabel_ = PlaceLabel(parent, scale_, "ZeroIgnoreLabel", 178, 231, "(0 - игнорируем)");
 
-    // Right under the budget, a row of its own; the about lines follow one row lower.
-    mirrorCheckBox_ =
-        new QCheckBox(QString::fromUtf8("Дублировать в уведомления рабочего стола"), this);
-    mirrorCheckBox_->setObjectName(QStringLiteral("MirrorCheckBox"));
-    mirrorCheckBox_->move(scale_.Point(32, 288));
-    mirrorCheckBox_->adjustSize();
-
-    infoLabel1_ = PlaceLabel(this, scale_, "InfoLabel1", 32, 328, "Разработка: команда Ledgerix");
-    versionLabel_ = PlaceLabel(this, scale_, "VersionLabel", 32, 360, "Версия:");
+    infoLabel1_ = PlaceLabel(parent, scale_, "InfoLabel1", 32, 296, "Разработка: команда Ledgerix");
+    versionLabel_ = PlaceLabel(parent, scale_, "VersionLabel", 32, 328, "Версия:");
     infoLabel2_ =
-        PlaceLabel(this, scale_, "InfoLabel2", 32, 392, "Условия распространения: \"как есть\"");
+        PlaceLabel(parent, scale_, "InfoLabel2", 32, 360, "Условия распространения: \"как есть\"");
 
     // Beside the about lines, under "Найти ...", as wide as it.
-    historyButton_ = new QPushButton(QString::fromUtf8("История…"), this);
+    historyButton_ = new QPushButton(QString::fromUtf8("История…"), parent);
     historyButton_->setObjectName(QStringLiteral("HistoryButton"));
     historyButton_->setGeometry(scale_.Rect(328, 328, 120, 32));
 
-    saveButton_ = new QPushButton(QString::fromUtf8("Сохранить настройки"), this);
-    saveButton_->setObjectName(QStringLiteral("SaveButton"));
-
-    // Placed with the Save button, in the free space above it; shown only when it has a say.
-    statusLabel_ = new QLabel(this);
-    statusLabel_->setObjectName(QStringLiteral("StatusLabel"));
-    statusLabel_->setWordWrap(true);
-    statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    statusLabel_->hide();
+    // The added block's first row.
+    mirrorCheckBox_ =
+        new QCheckBox(QString::fromUtf8("Дублировать в уведомления рабочего стола"), parent);
+    mirrorCheckBox_->setObjectName(QStringLiteral("MirrorCheckBox"));
+    mirrorCheckBox_->move(AddedPoint(32, 8));
+    mirrorCheckBox_->adjustSize();
 }
 
 void SettingsWindow::CreateDialog() {
@@ -143,16 +181,18 @@ void SettingsWindow::CreateDialog() {
 }
 
 void SettingsWindow::SetTabOrder() {
-    setTabOrder(logPathEdit_, browseButton_);
-    setTabOrder(browseButton_, saveButton_);
-    setTabOrder(saveButton_, rubDaySpinEdit_);
-    setTabOrder(rubDaySpinEdit_, mirrorCheckBox_);
-    setTabOrder(mirrorCheckBox_, historyButton_);
-    setTabOrder(historyButton_, modemCombo_);
-    setTabOrder(modemCombo_, codeEdit_);
-    setTabOrder(codeEdit_, intervalCombo_);
-    setTabOrder(intervalCombo_, checkButton_);
-    setTabOrder(checkButton_, patternEdit_);
+    // As the controls are read: the first block top to bottom, a row left to right, then the
+    // added block, Save last.
+    QWidget* const order[] = {logPathEdit_,    browseButton_, rubDaySpinEdit_, historyButton_,
+                              mirrorCheckBox_, modemCombo_,   codeEdit_,       intervalCombo_,
+                              checkButton_,    patternEdit_,  saveButton_};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+    // Enter presses a button as Space does, though the window is no dialog.
+    for (QPushButton* button : {browseButton_, historyButton_, checkButton_, saveButton_}) {
+        button->setAutoDefault(true);
+    }
 }
 
 void SettingsWindow::DescribeControls() {
@@ -160,6 +200,10 @@ void SettingsWindow::DescribeControls() {
     Describe(kamLogFileLabel_, "Путь к KAM лог файлу:", "Подпись поля с путём к лог файлу");
     Describe(logPathEdit_, "Путь к KAM лог файлу",
              "Лог файл, в который программа дозвона пишет баланс; выбирается кнопкой «Найти»");
+    kamLogFileLabel_->setToolTip(QString::fromUtf8(kLogPathTip));
+    logPathEdit_->setToolTip(QString::fromUtf8(kLogPathTip));
+    Describe(scroll_, "Настройки", "Настройки окна; прокручиваются, когда экран мал для них");
+    Describe(content_, "Настройки", "Лог файл, бюджет, уведомления и баланс из модема");
     Describe(browseButton_, "Найти лог файл", "Открывает окно выбора лог файла");
     Describe(warningLabel_, "ВНИМАНИЕ! Файл будет перезаписан!",
              "Прочитанные строки удаляются из лог файла");
@@ -278,20 +322,37 @@ void SettingsWindow::paintEvent(QPaintEvent* event) {
     firstFrame_.Painted();
 }
 
-void SettingsWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    PlaceSaveButton();
+void SettingsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FitFrame();
+    // A window manager frames the window a little after it is shown.
+    QTimer::singleShot(0, this, &SettingsWindow::FitFrame);
 }
 
-// Along the bottom edge across the whole width, as tall as the button wants to be; the
-// status line below the last label, down to the button, as wide as the labels' column allows.
-void SettingsWindow::PlaceSaveButton() {
-    const int height = saveButton_->sizeHint().height();
-    saveButton_->setGeometry(0, this->height() - height, width(), height);
-    const int left = scale_.Px(kStatusLeft);
-    const int top = scale_.Px(kStatusTop);
-    statusLabel_->setGeometry(left, top, width() - 2 * left,
-                              std::max(0, saveButton_->y() - scale_.Px(kStatusGap) - top));
+void SettingsWindow::FitFrame() {
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() == fitInput_.frameWidth && frame.height() == fitInput_.frameHeight) return;
+    fitInput_.frameWidth = frame.width();
+    fitInput_.frameHeight = frame.height();
+    fit_ = FitSettingsWindowAs(fit_.arrangement, fitInput_, scale_.Rules());
+    move(fit_.window.left, fit_.window.top);
+    resize(fit_.window.width, fit_.window.height);
+}
+
+void SettingsWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceParts();
+}
+
+// Save along the bottom edge across the whole width, as tall as the button wants to be; the
+// status line above it; the rest scrolls.
+void SettingsWindow::PlaceParts() {
+    const SettingsParts parts =
+        PlaceSettingsParts(width(), height(), saveButton_->sizeHint().height(), scale_.Rules());
+    const auto rect = [](const ScaledRect& r) { return QRect(r.left, r.top, r.width, r.height); };
+    saveButton_->setGeometry(rect(parts.save));
+    statusLabel_->setGeometry(rect(parts.status));
+    scroll_->setGeometry(rect(parts.scrolling));
 }
 
 }  // namespace ledgerix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "core/service_state.h"
+#include "core/settings_fit.h"
 #include "core/settings_form.h"
 #include "core/ussd_settings.h"
 #include "store/store_key.h"
@@ -24,6 +27,8 @@ class QLineEdit;
 class QPaintEvent;
 class QPushButton;
 class QResizeEvent;
+class QScrollArea;
+class QShowEvent;
 class QSpinBox;
 class QTimer;
 
@@ -37,6 +42,11 @@ class ModemList;
 // "Сохранить настройки", and the modem as the balance's source ("Баланс из модема",
 // settings_window_modem.cpp). Every control has an accessible name and description for
 // screen readers. Both ways out (saving, closing) end the process.
+//
+// The window fits the screen's area without panels (core/settings_fit): the mirror's box and
+// the modem's section beside the first controls or below them, in an area that scrolls when
+// the screen is short; the status line and Save under it, always in sight. Tab goes through
+// the controls top to bottom and left to right, a block after the other, Save last.
 //
 // Another process may hold the hive for a while (a backup, the hive tool in a script). The
 // window then never waits on it: it tries the hive briefly, again every so often on a timer,
@@ -70,11 +80,12 @@ class SettingsWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
-    // Controls, in the window's own coordinates: given at 96 dpi, placed through the window's
-    // scale (ui/window_scale.h). Their object names are the ones tests and screen readers
-    // find them by.
+    // Controls, in the scrolling area's coordinates (Save and the status line in the
+    // window's): given at 96 dpi, placed through the window's scale (ui/window_scale.h).
+    // Their object names are the ones tests and screen readers find them by.
     QLabel* kamLogFileLabel_ = nullptr;
     QLineEdit* logPathEdit_ = nullptr;
     QPushButton* browseButton_ = nullptr;
@@ -118,7 +129,13 @@ class SettingsWindow : public QWidget {
     void RetryOrGiveUp(const char* trying, const char* failed);
     void ShowStatus(const char* text);  // none hides the line
 
-    void PlaceSaveButton();
+    // The scrolling area, the status line and Save for the window's size now.
+    void PlaceParts();
+    // Size and place again once the window manager's frame is known, within the same area.
+    void FitFrame();
+    // The place of a control of the added block, given in that block's coordinates.
+    QRect AddedRect(int left, int top, int width, int height) const;
+    QPoint AddedPoint(int left, int top) const;
 
     // settings_window.cpp: the window's parts.
     void CreateSettingsSection();  // the log, the budget, the mirror, the about lines
@@ -145,6 +162,10 @@ class SettingsWindow : public QWidget {
     const WindowScale scale_;      // the screen's when the window was made
     const Separators separators_;  // the locale's when the window was made, at start
     const int storeTries_;
+    SettingsFitInput fitInput_;
+    SettingsFit fit_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;  // what scrolls: every control but the status line and Save
     // The hive, found once when the window is made; the store's calls of one try wait only
     // briefly for another process's lock.
     const store::StoreWait briefWait_;

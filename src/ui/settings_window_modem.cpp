@@ -32,9 +32,9 @@ namespace ledgerix {
 
 namespace {
 
-// Below the about lines and "История…", in the labels' column; the fields in a column of
-// their own.
-constexpr int kSectionTop = 424;  // at 96 dpi, as every place here
+// In the added block, under the mirror's box (core/settings_fit), in the labels' column; the
+// fields in a column of their own.
+constexpr int kSectionTop = 48;  // at 96 dpi, as every place here
 constexpr int kFieldLeft = 136;
 constexpr int kRowStep = 34;
 
@@ -51,54 +51,58 @@ QStringList Arguments(const std::vector<std::string>& arguments) {
 }  // namespace
 
 void SettingsWindow::CreateModemSection() {
-    modemSectionLabel_ =
-        PlaceLabel(this, scale_, "ModemSectionLabel", 8, kSectionTop, "Баланс из модема");
+    modemSectionLabel_ = PlaceLabel(content_, scale_, "ModemSectionLabel", fit_.addedLeft + 8,
+                                    fit_.addedTop + kSectionTop, "Баланс из модема");
     QFont bold = modemSectionLabel_->font();
     bold.setBold(true);
     modemSectionLabel_->setFont(bold);
     modemSectionLabel_->adjustSize();
 
     int top = kSectionTop + 28;
-    modemLabel_ = PlaceLabel(this, scale_, "ModemLabel", 32, top + 4, "Модем:");
-    modemCombo_ = new QComboBox(this);
+    modemLabel_ = PlaceLabel(content_, scale_, "ModemLabel", fit_.addedLeft + 32,
+                             fit_.addedTop + top + 4, "Модем:");
+    modemCombo_ = new QComboBox(content_);
     modemCombo_->setObjectName(QStringLiteral("ModemCombo"));
-    modemCombo_->setGeometry(scale_.Rect(kFieldLeft, top, 312, 26));
+    modemCombo_->setGeometry(AddedRect(kFieldLeft, top, 312, 26));
 
     top += kRowStep;
-    codeLabel_ = PlaceLabel(this, scale_, "CodeLabel", 32, top + 4, "Код USSD:");
-    codeEdit_ = new QLineEdit(this);
+    codeLabel_ = PlaceLabel(content_, scale_, "CodeLabel", fit_.addedLeft + 32,
+                            fit_.addedTop + top + 4, "Код USSD:");
+    codeEdit_ = new QLineEdit(content_);
     codeEdit_->setObjectName(QStringLiteral("CodeEdit"));
     codeEdit_->setPlaceholderText(QString::fromUtf8("код неизвестен"));
     codeEdit_->setMaxLength(160);
-    codeEdit_->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
+    codeEdit_->setGeometry(AddedRect(kFieldLeft, top, 136, 26));
 
     top += kRowStep;
-    intervalLabel_ = PlaceLabel(this, scale_, "IntervalLabel", 32, top + 4, "Опрос:");
-    intervalCombo_ = new QComboBox(this);
+    intervalLabel_ = PlaceLabel(content_, scale_, "IntervalLabel", fit_.addedLeft + 32,
+                                fit_.addedTop + top + 4, "Опрос:");
+    intervalCombo_ = new QComboBox(content_);
     intervalCombo_->setObjectName(QStringLiteral("IntervalCombo"));
-    intervalCombo_->setGeometry(scale_.Rect(kFieldLeft, top, 136, 26));
+    intervalCombo_->setGeometry(AddedRect(kFieldLeft, top, 136, 26));
     for (const UssdIntervalChoice& choice : kUssdIntervalChoices) {
         intervalCombo_->addItem(QString::fromUtf8(choice.label), choice.minutes);
     }
 
-    checkButton_ = new QPushButton(QString::fromUtf8("Проверить баланс"), this);
+    checkButton_ = new QPushButton(QString::fromUtf8("Проверить баланс"), content_);
     checkButton_->setObjectName(QStringLiteral("CheckButton"));
-    checkButton_->setGeometry(scale_.Rect(288, top - 3, 160, 32));
+    checkButton_->setGeometry(AddedRect(288, top - 3, 160, 32));
 
     top += kRowStep + 4;
-    checkResultLabel_ = new QLabel(this);
+    checkResultLabel_ = new QLabel(content_);
     checkResultLabel_->setObjectName(QStringLiteral("CheckResultLabel"));
     checkResultLabel_->setWordWrap(true);
     checkResultLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     checkResultLabel_->setTextFormat(Qt::PlainText);
-    checkResultLabel_->setGeometry(scale_.Rect(32, top, 416, 64));
+    checkResultLabel_->setGeometry(AddedRect(32, top, 416, 64));
 
     top += 68;
-    patternLabel_ = PlaceLabel(this, scale_, "PatternLabel", 32, top + 4, "Шаблон суммы:");
-    patternEdit_ = new QLineEdit(this);
+    patternLabel_ = PlaceLabel(content_, scale_, "PatternLabel", fit_.addedLeft + 32,
+                               fit_.addedTop + top + 4, "Шаблон суммы:");
+    patternEdit_ = new QLineEdit(content_);
     patternEdit_->setObjectName(QStringLiteral("PatternEdit"));
     patternEdit_->setPlaceholderText(QString::fromUtf8("например: Баланс:? ([0-9,.]+)"));
-    patternEdit_->setGeometry(scale_.Rect(kFieldLeft + 16, top, 296, 26));
+    patternEdit_->setGeometry(AddedRect(kFieldLeft + 16, top, 296, 26));
     patternLabel_->hide();
     patternEdit_->hide();
 

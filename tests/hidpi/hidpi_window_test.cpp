@@ -3,7 +3,8 @@
 // the windows as they always were; at 192 dpi (Xft.dpi, or QT_FONT_DPI over an Xft.dpi of
 // 96) every control is at twice its place and size, the notification's rows keep their
 // proportions and the settings window shows every text whole.
-//   LEDGERIX_TEST_DPI: the DPI the session was given (a multiple of 96).
+//   LEDGERIX_TEST_DPI: the DPI the session was given (a multiple of 96; of 48 for the
+//   settings window alone).
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <QSize>
 #include <QSpinBox>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -77,14 +79,17 @@ class HiDpiWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        ASSERT_TRUE(dpi_ > 0 && dpi_ % 96 == 0) << "LEDGERIX_TEST_DPI " << dpi_;
+        ASSERT_TRUE(dpi_ > 0 && dpi_ % 48 == 0) << "LEDGERIX_TEST_DPI " << dpi_;
         app().SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
     }
     static Application& app() { return *TheSession().application; }
-    // A length of the 96-dpi design at the session's DPI.
-    int Px(int px) const { return px * k_; }
+    // A length of the 96-dpi design at the session's DPI (a multiple of 96 for the
+    // notification's checks, of 48 for the settings window's).
+    // notification's checks, of 48 for the settings window's), halves rounded up as the
+    // windows round them.
+    int Px(int px) const { return (px * dpi_ + 48) / 96; }
     QRect Rect(int left, int top, int width, int height) const {
-        return {Px(left), Px(top), Px(width), Px(height)};
+        return {Px(left), Px(top), Px(left + width) - Px(left), Px(top + height) - Px(top)};
     }
 
     const int dpi_ = SessionDpi();
@@ -164,16 +169,15 @@ TEST_F(HiDpiWindowTest, TheNotificationsControlsAreScaledAndItsRowsKeepTheirProp
     EXPECT_EQ(form->infoPanel()->lineWidth(), Px(1));
 }
 
-// Every text of the window whole: inside its control, the control inside the window.
+// Every text of the window whole: inside its control, the control inside its parent.
 void ExpectEveryTextWhole(const QWidget& window) {
-    const QRect inside = window.rect();
     for (const QLabel* label : window.findChildren<QLabel*>()) {
         if (label->isHidden() || label->text().isEmpty() || label->window() != &window) continue;
         SCOPED_TRACE(label->text().toStdString());
         EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
                   label->contentsRect().width());
         EXPECT_LE(QFontMetrics(label->font()).height(), label->contentsRect().height());
-        EXPECT_TRUE(inside.contains(label->geometry()));
+        EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()));
     }
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
         if (button->isHidden() || button->text().isEmpty() || button->window() != &window) {
@@ -181,30 +185,49 @@ void ExpectEveryTextWhole(const QWidget& window) {
         }
         SCOPED_TRACE(button->text().toStdString());
         EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width());
-        EXPECT_TRUE(inside.contains(button->geometry()));
+        EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry()));
     }
 }
 
-TEST_F(HiDpiWindowTest, TheSettingsWindowIsScaledAndShowsEveryTextWhole) {
+// The window inside the screen's area without panels, Save along its bottom edge and the
+// status line above it, both in the window and outside what scrolls; every control at its
+// place scaled, the added ones relative to the mirror's box.
+TEST_F(HiDpiWindowTest, TheSettingsWindowFitsTheScreenIsScaledAndShowsEveryTextWhole) {
     SettingsWindow form(app());
     form.FormCreate();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
 
-    EXPECT_EQ(form.size(), QSize(Px(470), Px(759)));
-    EXPECT_EQ(form.minimumSize(), QSize(Px(470), Px(759)));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(form.frameGeometry()));
+    if (const char* expected = std::getenv("LEDGERIX_TEST_AVAILABLE")) {
+        // The session's _NET_WORKAREA, as Qt reads it.
+        const QStringList parts = QString::fromLatin1(expected).split(u',');
+        ASSERT_EQ(parts.size(), 4);
+        EXPECT_EQ(available,
+                  QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()));
+    }
+    const QPushButton* save = controls::SaveButton(form);
+    EXPECT_EQ(save->parentWidget(), &form);
+    EXPECT_EQ(save->geometry().bottom(), form.height() - 1);
+    EXPECT_EQ(save->width(), form.width());
+    const QLabel* status = controls::StatusLabel(form);
+    EXPECT_EQ(status->parentWidget(), &form);
+    EXPECT_TRUE(form.rect().contains(status->geometry()));
+    EXPECT_LT(status->geometry().bottom(), save->y());
+
     struct Control {
         const char* name;
         QWidget* widget;
         QRect at96;
     };
+    // The first controls from the content's corner.
     const Control sized[] = {
         {"path", controls::LogPathEdit(form), QRect(32, 48, 280, 23)},
         {"browse", controls::BrowseButton(form), QRect(328, 48, 120, 32)},
         {"history", controls::HistoryButton(form), QRect(328, 328, 120, 32)},
         {"budget", controls::RubDaySpinEdit(form), QRect(32, 200, 122, 72)},
-        {"modem", controls::ModemCombo(form), QRect(136, 452, 312, 26)},
-        {"check", controls::CheckButton(form), QRect(288, 517, 160, 32)},
     };
     for (const Control& c : sized) {
         SCOPED_TRACE(c.name);
@@ -217,19 +240,29 @@ TEST_F(HiDpiWindowTest, TheSettingsWindowIsScaledAndShowsEveryTextWhole) {
         {"be warned", controls::BeWarnedLabel(form), QRect(176, 144, 0, 0)},
         {"per day", controls::RubPerDayLabel(form), QRect(176, 207, 0, 0)},
         {"zero", controls::ZeroIgnoreLabel(form), QRect(178, 231, 0, 0)},
-        {"mirror", controls::MirrorCheckBox(form), QRect(32, 288, 0, 0)},
-        {"info 1", controls::InfoLabel1(form), QRect(32, 328, 0, 0)},
-        {"version", controls::VersionLabel(form), QRect(32, 360, 0, 0)},
-        {"info 2", controls::InfoLabel2(form), QRect(32, 392, 0, 0)},
-        {"modem section", controls::ModemSectionLabel(form), QRect(8, 424, 0, 0)},
+        {"info 1", controls::InfoLabel1(form), QRect(32, 296, 0, 0)},
+        {"version", controls::VersionLabel(form), QRect(32, 328, 0, 0)},
+        {"info 2", controls::InfoLabel2(form), QRect(32, 360, 0, 0)},
     };
     for (const Control& c : placed) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.widget->pos(), QPoint(Px(c.at96.x()), Px(c.at96.y())));
     }
-    // Save along the bottom edge, the whole width.
-    EXPECT_EQ(controls::SaveButton(form)->geometry().bottom(), form.height() - 1);
-    EXPECT_EQ(controls::SaveButton(form)->width(), form.width());
+    // The added block: beside the first controls or under them.
+    const QPoint added = controls::MirrorCheckBox(form)->pos() - QPoint(Px(32), Px(8));
+    EXPECT_TRUE(added == QPoint(Px(470), 0) || added == QPoint(0, Px(392)))
+        << added.x() << "," << added.y();
+    const Control addedSized[] = {
+        {"modem", controls::ModemCombo(form), QRect(136, 76, 312, 26)},
+        {"check", controls::CheckButton(form), QRect(288, 141, 160, 32)},
+    };
+    for (const Control& c : addedSized) {
+        SCOPED_TRACE(c.name);
+        const QRect& d = c.at96;
+        EXPECT_EQ(c.widget->geometry(),
+                  Rect(d.x(), d.y(), d.width(), d.height()).translated(added));
+    }
+    EXPECT_EQ(controls::ModemSectionLabel(form)->pos(), added + QPoint(Px(8), Px(48)));
 
     ExpectEveryTextWhole(form);
 }

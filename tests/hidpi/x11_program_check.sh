@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The real program on the display x11_dpi_session.sh prepared: the settings window is as large
-# as the DPI makes it (470 x 759 at 96 dpi), and the splash still covers the bottom third of
-# the screen.
+# The real program on the display x11_dpi_session.sh prepared: the settings window is as wide
+# as the DPI makes its layout where the screen allows it (940 at 96 dpi, its two blocks side by
+# side) and inside the screen, and the splash still covers the bottom third of the screen.
 #   x11_program_check.sh LEDGERIX   (DISPLAY, LEDGERIX_TEST_DPI and LEDGERIX_REGISTRY set)
 set -euo pipefail
 app=$1
@@ -30,12 +30,17 @@ stop() { kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || tru
 
 "$app" >"$work/app.out" 2>&1 &
 app_pid=$!
+read -r sw sh < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 eval "$(xdotool getwindowgeometry --shell "$(window_of 'the settings window')")"
-[ "${WIDTH}x${HEIGHT}" = "$((470 * k))x$((759 * k))" ] ||
-    fail "the settings window is ${WIDTH}x${HEIGHT} at $LEDGERIX_TEST_DPI dpi"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$sw" ] && [ $((Y + HEIGHT)) -le "$sh" ] ||
+    fail "the settings window at ${WIDTH}x${HEIGHT}+${X}+${Y} is not inside the screen"
+if [ $((940 * k)) -le "$sw" ]; then
+    [ "$WIDTH" -eq $((940 * k)) ]
+else
+    [ "$WIDTH" -ge $((470 * k)) ]
+fi || fail "the settings window is ${WIDTH}x${HEIGHT} at $LEDGERIX_TEST_DPI dpi"
 stop
 
-read -r sw sh < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 "$app" /service >"$work/app.out" 2>&1 &
 app_pid=$!
 eval "$(xdotool getwindowgeometry --shell "$(window_of 'the splash')")"

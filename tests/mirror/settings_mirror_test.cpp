@@ -162,7 +162,7 @@ TEST_F(SettingsMirrorTest, EveryControlHasAnAccessibleNameAndDescription) {
     for (const auto& c : named) {
         EXPECT_EQ(c.control->accessibleName(), c.name) << c.control->objectName().toStdString();
     }
-    QList<QWidget*> controls = form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QList<QWidget*> controls = controls::All(*form);
     controls.append(form.get());
     EXPECT_GE(controls.size(), 16);
     for (QWidget* control : controls) {
@@ -171,7 +171,9 @@ TEST_F(SettingsMirrorTest, EveryControlHasAnAccessibleNameAndDescription) {
             << control->objectName().toStdString();
     }
     // A label's name is what it shows, but for the two that show what is going on.
-    for (QLabel* label : form->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* control : controls::All(*form)) {
+        auto* label = qobject_cast<QLabel*>(control);
+        if (label == nullptr) continue;
         if (label == controls::StatusLabel(*form) || label == controls::CheckResultLabel(*form))
             continue;
         EXPECT_EQ(label->accessibleName(), label->text()) << label->objectName().toStdString();

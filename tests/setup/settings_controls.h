@@ -7,7 +7,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QSpinBox>
 #include <QString>
 #include <QWidget>
@@ -16,15 +19,42 @@
 // The settings window's controls, found by the object names they are known by.
 namespace ledgerix::controls {
 
+// The part of the window that scrolls, where every control is but Save and the status line.
+inline QWidget* Content(const QWidget& window) {
+    auto* content = window.findChild<QWidget*>(QStringLiteral("SettingsContent"));
+    if (content == nullptr) {
+        ADD_FAILURE() << "the settings window has no scrolling content";
+        std::abort();
+    }
+    return content;
+}
+
 template <typename Control>
 Control* Find(const QWidget& window, const char* name) {
     auto* control =
         window.findChild<Control*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
     if (control == nullptr) {
+        control = Content(window)->findChild<Control*>(QString::fromLatin1(name),
+                                                       Qt::FindDirectChildrenOnly);
+    }
+    if (control == nullptr) {
         ADD_FAILURE() << "the settings window has no control " << name;
         std::abort();
     }
     return control;
+}
+
+// The window's own controls, without the parts Qt's widgets are made of: the window's
+// children and the scrolling content's.
+inline QList<QWidget*> All(const QWidget& window) {
+    QList<QWidget*> all = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    all.append(Content(window)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    return all;
+}
+
+// A control's place in the window's coordinates, wherever the scrolling put it.
+inline QRect InWindow(const QWidget& window, const QWidget& control) {
+    return {control.mapTo(&window, QPoint(0, 0)), control.size()};
 }
 
 inline QLabel* KAMLogFileLabel(const QWidget& window) {

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +33,7 @@
 #include "core/service_state.h"
 #include "core/version.h"
 #include "platform/fakes/fake_platform.h"
+#include "platform/screen.h"
 #include "registry/hive.h"
 #include "scratch.h"
 #include "settings_controls.h"
@@ -387,18 +390,24 @@ TEST_F(SetupFormTest, CloseEndsWithStatusZeroAndStoresNothing) {
 
 // --- Layout -------------------------------------------------------------------------------
 
+// A screen with room for everything side by side: nothing scrolls.
+constexpr ScreenArea kRoomy{0, 0, 1920, 1080};
+
 TEST_F(SetupFormTest, CaptionAndClientSize) {
+    platform_.screen.available = kRoomy;
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Ledgerix: Настройки"));
-    // Grown below the first controls for "Баланс из модема".
-    EXPECT_EQ(form->size(), QSize(470, 759));
+    // The first controls and, beside them, the mirror's box and "Баланс из модема"; under
+    // them the status line and Save.
+    EXPECT_EQ(form->size(),
+              QSize(940, 392 + 64 + controls::SaveButton(*form)->sizeHint().height()));
 }
 
 TEST_F(SetupFormTest, SaveButtonRunsAlongTheBottomEdgeAcrossTheWidth) {
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
-    for (const QSize size : {QSize(470, 759), QSize(600, 800)}) {
+    for (const QSize size : {QSize(470, 759), QSize(600, 800), QSize(360, 300)}) {
         form->resize(size);
         QApplication::processEvents();
         const QRect button = controls::SaveButton(*form)->geometry();
@@ -409,7 +418,61 @@ TEST_F(SetupFormTest, SaveButtonRunsAlongTheBottomEdgeAcrossTheWidth) {
     }
 }
 
+// Whatever the screen leaves: the window inside it, Save and the status line in sight under
+// the scrolling area, and every control brought into sight by scrolling.
+TEST_F(SetupFormTest, TheWindowFitsTheScreensAreaAndEveryControlCanBeScrolledTo) {
+    struct Case {
+        const char* name;
+        ScreenArea area;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"netbook", {0, 0, 1024, 600}, false},
+        {"laptop less a top panel", {0, 32, 1366, 736}, false},
+        {"800 x 600", {0, 0, 800, 600}, true},
+        {"phone", {0, 0, 360, 720}, true},
+        {"a panel on the left", {64, 0, 416, 500}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform_.screen.available = c.area;
+        std::unique_ptr<SettingsWindow> form = Open();
+        form->show();
+        QApplication::processEvents();
+        const QRect area(c.area.left, c.area.top, c.area.width, c.area.height);
+        EXPECT_TRUE(area.contains(form->geometry()))
+            << form->geometry().x() << "," << form->geometry().y();
+        auto* scroll = form->findChild<QScrollArea*>(QStringLiteral("SettingsScroll"));
+        ASSERT_NE(scroll, nullptr);
+        const QRect shown(scroll->viewport()->mapTo(form.get(), QPoint(0, 0)),
+                          scroll->viewport()->size());
+        const QRect status = controls::StatusLabel(*form)->geometry();
+        const QRect save = controls::SaveButton(*form)->geometry();
+        EXPECT_TRUE(form->rect().contains(save));
+        EXPECT_TRUE(form->rect().contains(status));
+        EXPECT_LE(shown.bottom(), status.top());
+        EXPECT_LT(status.bottom(), save.top());
+        const QWidget* content = controls::Content(*form);
+        EXPECT_EQ(c.scrolls,
+                  content->width() > shown.width() || content->height() > shown.height());
+        // Scrolled to, a control is in sight whole, or fills the sight where it is larger.
+        for (QWidget* control : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect place = control->geometry();
+            scroll->horizontalScrollBar()->setValue(place.left() -
+                                                    std::max(0, shown.width() - place.width()) / 2);
+            scroll->verticalScrollBar()->setValue(place.top() -
+                                                  std::max(0, shown.height() - place.height()) / 2);
+            QApplication::processEvents();
+            const QRect seen = controls::InWindow(*form, *control) & shown;
+            EXPECT_EQ(seen.size(), place.size().boundedTo(shown.size()))
+                << control->objectName().toStdString() << " " << seen.height() << " of "
+                << place.height();
+        }
+    }
+}
+
 TEST_F(SetupFormTest, EveryTextFitsItsControlAndNoControlsOverlap) {
+    platform_.screen.available = kRoomy;
     std::unique_ptr<SettingsWindow> form = Open();
     form->show();
     const std::vector<QWidget*> controls = {
@@ -425,11 +488,12 @@ TEST_F(SetupFormTest, EveryTextFitsItsControlAndNoControlsOverlap) {
         controls::CodeEdit(*form),          controls::IntervalLabel(*form),
         controls::IntervalCombo(*form),     controls::CheckButton(*form),
         controls::CheckResultLabel(*form),  controls::PatternLabel(*form),
-        controls::PatternEdit(*form)};
+        controls::PatternEdit(*form),       controls::StatusLabel(*form)};
     for (QWidget* control : controls) {
-        EXPECT_TRUE(form->rect().contains(control->geometry()))
+        EXPECT_TRUE(form->rect().contains(controls::InWindow(*form, *control)))
             << control->objectName().toStdString();
         if (auto* label = qobject_cast<QLabel*>(control)) {
+            if (label == controls::StatusLabel(*form)) continue;
             const QSize needed = label->fontMetrics().size(0, label->text());
             EXPECT_GE(label->width(), needed.width()) << label->objectName().toStdString();
             EXPECT_GE(label->height(), needed.height()) << label->objectName().toStdString();
@@ -437,28 +501,123 @@ TEST_F(SetupFormTest, EveryTextFitsItsControlAndNoControlsOverlap) {
     }
     for (std::size_t i = 0; i < controls.size(); ++i) {
         for (std::size_t j = i + 1; j < controls.size(); ++j) {
-            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+            EXPECT_FALSE(controls::InWindow(*form, *controls[i])
+                             .intersects(controls::InWindow(*form, *controls[j])))
                 << controls[i]->objectName().toStdString() << " overlaps "
                 << controls[j]->objectName().toStdString();
         }
     }
 }
 
-TEST_F(SetupFormTest, TabGoesFromThePathToBrowseToSaveToTheBudget) {
-    std::unique_ptr<SettingsWindow> form = Open();
-    const std::vector<QWidget*> expected = {
-        controls::LogPathEdit(*form), controls::BrowseButton(*form), controls::SaveButton(*form),
-        controls::RubDaySpinEdit(*form)};
-    std::vector<QWidget*> order;
-    QWidget* widget = controls::LogPathEdit(*form);
-    do {
-        if (std::find(expected.begin(), expected.end(), widget) != expected.end() &&
-            (widget->focusPolicy() & Qt::TabFocus)) {
-            order.push_back(widget);
+// The first controls at the places they always had, relative to each other, whether the
+// added block is beside them or below.
+TEST_F(SetupFormTest, TheFirstControlsKeepTheirPlacesRelativeToEachOther) {
+    for (const ScreenArea area : {kRoomy, ScreenArea{0, 0, 360, 720}}) {
+        SCOPED_TRACE(area.width);
+        platform_.screen.available = area;
+        std::unique_ptr<SettingsWindow> form = Open();
+        const QPoint origin = controls::KAMLogFileLabel(*form)->pos() - QPoint(8, 8);
+        const struct {
+            QWidget* control;
+            QPoint at;
+        } places[] = {
+            {controls::LogPathEdit(*form), {32, 48}},
+            {controls::BrowseButton(*form), {328, 48}},
+            {controls::WarningLabel(*form), {32, 112}},
+            {controls::BeWarnedLabel(*form), {176, 144}},
+            {controls::RubDaySpinEdit(*form), {32, 200}},
+            {controls::RubPerDayLabel(*form), {176, 207}},
+            {controls::ZeroIgnoreLabel(*form), {178, 231}},
+            {controls::InfoLabel1(*form), {32, 296}},
+            {controls::VersionLabel(*form), {32, 328}},
+            {controls::InfoLabel2(*form), {32, 360}},
+        };
+        for (const auto& p : places) {
+            EXPECT_EQ(p.control->pos() - origin, p.at) << p.control->objectName().toStdString();
         }
-        widget = widget->nextInFocusChain();
-    } while (widget != controls::LogPathEdit(*form));
-    EXPECT_EQ(order, expected);
+        EXPECT_EQ(controls::LogPathEdit(*form)->size(), QSize(280, 23));
+        EXPECT_EQ(controls::BrowseButton(*form)->size(), QSize(120, 32));
+        EXPECT_EQ(controls::RubDaySpinEdit(*form)->size(), QSize(122, 72));
+    }
+}
+
+// Tab goes as the window is read: the first block top to bottom, a row left to right, then
+// the added block, Save last; then round again.
+TEST_F(SetupFormTest, TabGoesTopToBottomAndLeftToRightWithSaveLast) {
+    for (const ScreenArea area : {kRoomy, ScreenArea{0, 0, 360, 720}}) {
+        SCOPED_TRACE(area.width);
+        platform_.screen.available = area;
+        std::unique_ptr<SettingsWindow> form = Open();
+        const std::vector<QWidget*> expected = {
+            controls::LogPathEdit(*form),    controls::BrowseButton(*form),
+            controls::RubDaySpinEdit(*form), controls::HistoryButton(*form),
+            controls::MirrorCheckBox(*form), controls::ModemCombo(*form),
+            controls::CodeEdit(*form),       controls::IntervalCombo(*form),
+            controls::CheckButton(*form),    controls::PatternEdit(*form),
+            controls::SaveButton(*form)};
+        const QList<QWidget*> own = controls::All(*form);
+        std::vector<QWidget*> order;
+        QWidget* widget = controls::LogPathEdit(*form);
+        do {
+            if (own.contains(widget) && (widget->focusPolicy() & Qt::TabFocus)) {
+                order.push_back(widget);
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != controls::LogPathEdit(*form));
+        EXPECT_EQ(order, expected);
+        // Within a block each one is to the right of the one before on its row, or below it.
+        const QWidget* content = controls::Content(*form);
+        const QPoint added = controls::MirrorCheckBox(*form)->pos();
+        for (std::size_t i = 1; i + 1 < order.size(); ++i) {
+            const QRect before = order[i - 1]->geometry();
+            const QRect now = order[i]->geometry();
+            const bool sameBlock = (before.left() >= added.x() && before.top() >= added.y() - 8) ==
+                                   (now.left() >= added.x() && now.top() >= added.y() - 8);
+            if (!sameBlock || order[i - 1]->parentWidget() != content) continue;
+            const bool sameRow = now.top() < before.bottom() && before.top() < now.bottom();
+            EXPECT_TRUE(sameRow ? now.left() > before.right() : now.top() > before.top())
+                << order[i]->objectName().toStdString() << " after "
+                << order[i - 1]->objectName().toStdString();
+        }
+    }
+}
+
+// Space and Enter press every button, as a click does.
+TEST_F(SetupFormTest, SpaceAndEnterPressEveryButton) {
+    std::unique_ptr<SettingsWindow> form = Open();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (QPushButton* button : {controls::BrowseButton(*form), controls::HistoryButton(*form),
+                                controls::CheckButton(*form), controls::SaveButton(*form)}) {
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(button->objectName().toStdString() + " " + std::to_string(key));
+            int clicks = 0;
+            const QMetaObject::Connection counting =
+                QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+            // "Найти ..." opens the file dialog: it is answered at once.
+            QTimer::singleShot(0, form.get(), [&] {
+                if (controls::LogFileOpenDialog(*form)->isVisible()) {
+                    controls::LogFileOpenDialog(*form)->reject();
+                }
+            });
+            button->setFocus();
+            // Nothing stored: Save refuses and the window stays.
+            const std::optional<int> ended = Ending([&] { QTest::keyClick(button, key); });
+            QObject::disconnect(counting);
+            EXPECT_FALSE(ended.has_value());
+            EXPECT_EQ(clicks, 1);
+        }
+    }
+}
+
+TEST_F(SetupFormTest, ThePathsTooltipSaysItIsTheLogTheDialerProgramKamWrites) {
+    std::unique_ptr<SettingsWindow> form = Open();
+    for (const QWidget* control : {static_cast<QWidget*>(controls::LogPathEdit(*form)),
+                                   static_cast<QWidget*>(controls::KAMLogFileLabel(*form))}) {
+        const QString tip = control->toolTip();
+        EXPECT_TRUE(tip.contains(QString::fromUtf8("программа дозвона KAM"))) << tip.toStdString();
+        EXPECT_TRUE(tip.contains(QString::fromUtf8("пишет"))) << tip.toStdString();
+    }
 }
 
 }  // namespace

@@ -61,11 +61,15 @@ class FakeScreen : public Screen {
     int Width() const override { return width; }
     int Height() const override;
     int LogicalDpi() const override { return dpi; }
+    ScreenArea Available() const override {
+        return available ? *available : ScreenArea{0, 0, Width(), Height()};
+    }
     int width = kFallbackScreenWidth;
     int height = kFallbackScreenHeight;
     int dpi = kFallbackScreenDpi;
     // When set, asked at every Height() call (to change the height between steps).
     std::function<int()> heightSource;
+    std::optional<ScreenArea> available;  // none: the whole screen
 };
 
 // Returns at once; advances the clock when one is attached, then tells the observer.

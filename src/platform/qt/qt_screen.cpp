@@ -1,6 +1,7 @@
 #include "platform/qt/qt_screen.h"
 
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
 
 #include <cmath>
@@ -33,6 +34,15 @@ int QtScreen::Height() const {
     QScreen* screen = Primary();
     if (screen == nullptr) return kFallbackScreenHeight;
     return DevicePixels(screen->geometry().height(), screen->devicePixelRatio());
+}
+
+ScreenArea QtScreen::Available() const {
+    QScreen* screen = Primary();
+    if (screen == nullptr) return {0, 0, kFallbackScreenWidth, kFallbackScreenHeight};
+    const QRect area = screen->availableGeometry();
+    const double ratio = screen->devicePixelRatio();
+    return {DevicePixels(area.x(), ratio), DevicePixels(area.y(), ratio),
+            DevicePixels(area.width(), ratio), DevicePixels(area.height(), ratio)};
 }
 
 int QtScreen::LogicalDpi() const {

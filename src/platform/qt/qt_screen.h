@@ -15,6 +15,8 @@ class QtScreen : public Screen {
     int Width() const override;
     int Height() const override;
     int LogicalDpi() const override;
+    // QScreen::availableGeometry: on X11, the window manager's _NET_WORKAREA.
+    ScreenArea Available() const override;
 };
 
 }  // namespace ledgerix
