@@ -9,16 +9,13 @@
 // folder the reader cannot write, can still be read; WAL would need its -shm file for
 // every reader. Writes are a few small values now and then, so WAL's speed is not needed.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "platform/file_names.h"
 #include "platform/paths.h"
 #include "registry/hive_impl.h"
 
@@ -115,20 +112,13 @@ bool MakeFile(const std::string& file, std::string& reason) {
         reason = "cannot make the folder " + folder;
         return false;
     }
-    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        fchmod(fd, 0600);  // whatever the umask took away
-        close(fd);
-        return true;
-    }
-    if (errno == EEXIST) return true;
+    if (MakeFileWhereMissing(file)) return true;
     reason = std::string("cannot make the file: ") + std::strerror(errno);
     return false;
 }
 
 bool IsMissing(const std::string& file) {
-    struct stat info {};
-    return stat(file.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    return !PathInfo(file) && (errno == ENOENT || errno == ENOTDIR);
 }
 
 struct Opened {

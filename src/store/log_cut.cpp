@@ -1,9 +1,8 @@
 #include "store/log_cut.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
+#include "platform/file_names.h"
 #include "store/log_cut_record.h"
 
 namespace ledgerix {
@@ -65,7 +64,7 @@ LogCut CutLogFront(const std::string& logPath, const std::string& recordPath,
 LogCutFinish FinishLogCut(const std::string& recordPath, const std::string& logPath) {
     if (recordPath.empty()) return LogCutFinish::None;
     LogCutRecord record;
-    CutRecordFile recordFile;
+    FileHandle recordFile;
     switch (ReadLogCutRecord(recordPath, record, recordFile)) {
         case RecordRead::None:
             return LogCutFinish::None;
@@ -82,10 +81,8 @@ LogCutFinish FinishLogCut(const std::string& recordPath, const std::string& logP
     LogFile log;
     if (!log.Open(logPath, LogFile::Access::Write)) {
         // The file the record names may still be there, only not to be written now.
-        struct stat info {};
-        const bool named = ::stat(logPath.c_str(), &info) == 0 &&
-                           static_cast<std::uint64_t>(info.st_dev) == record.device &&
-                           static_cast<std::uint64_t>(info.st_ino) == record.inode;
+        const std::optional<FileInfo> info = PathInfo(logPath);
+        const bool named = info && info->device == record.device && info->inode == record.inode;
         return named ? LogCutFinish::Failed : drop(LogCutFinish::Dropped);
     }
     if (log.TryLock() == LogFile::Lock::Busy) return LogCutFinish::Busy;
@@ -96,11 +93,11 @@ LogCutFinish FinishLogCut(const std::string& recordPath, const std::string& logP
     }
     // Shorter than when the move began: someone else cut it since, and it holds other bytes.
     if (identity.size < record.to) return drop(LogCutFinish::Finished);
-    if (!ApplyLogCut(log.Descriptor(), recordFile.Descriptor(), record)) {
+    if (!ApplyLogCut(log.Handle(), recordFile, record)) {
         return LogCutFinish::Failed;
     }
     if (!DropLogCutRecord(recordPath)) return LogCutFinish::Failed;
-    CutShortWhenUnchanged(log.Descriptor(), record);
+    CutShortWhenUnchanged(log.Handle(), record);
     return LogCutFinish::Finished;
 }
 

@@ -1,13 +1,11 @@
 #include "store/log_cut_record.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "platform/file_names.h"
 
 namespace ledgerix {
 
@@ -18,39 +16,21 @@ constexpr std::int64_t kHeader = 8 + 4 * 8;
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr char kEndOfText = '\x1A';
 
-bool FullWriteAt(int fd, const char* data, std::size_t size, off_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
-}
-
-bool FullReadAt(int fd, char* data, std::size_t size, off_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
+// All `size` bytes, or false (a file that ends before them too).
+bool FullReadAt(const FileHandle& file, char* data, std::size_t size, std::int64_t offset) {
+    return file.ReadAt(offset, data, size) == static_cast<long>(size);
 }
 
 // Copies `size` bytes from `in` at `from` to `out` at `to`, front first (so `to` below `from`
 // in one file is safe).
-bool CopyBytes(int in, std::int64_t from, int out, std::int64_t to, std::int64_t size) {
+bool CopyBytes(const FileHandle& in, std::int64_t from, FileHandle& out, std::int64_t to,
+               std::int64_t size) {
     std::vector<char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(size, kChunk)));
     for (std::int64_t done = 0; done < size;) {
         const auto n = static_cast<std::size_t>(
             std::min<std::int64_t>(size - done, static_cast<std::int64_t>(buffer.size())));
-        if (!FullReadAt(in, buffer.data(), n, static_cast<off_t>(from + done))) return false;
-        if (!FullWriteAt(out, buffer.data(), n, static_cast<off_t>(to + done))) return false;
+        if (!FullReadAt(in, buffer.data(), n, from + done)) return false;
+        if (!out.WriteAt(to + done, buffer.data(), n)) return false;
         done += static_cast<std::int64_t>(n);
     }
     return true;
@@ -60,11 +40,7 @@ bool SyncFolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+    return SyncFolder(folder);
 }
 
 void PutNumber(char* at, std::uint64_t value) {
@@ -79,51 +55,37 @@ std::uint64_t GetNumber(const char* at) {
 
 }  // namespace
 
-CutRecordFile::~CutRecordFile() {
-    Adopt(-1);
-}
-
-void CutRecordFile::Adopt(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-}
-
-RecordWrite WriteLogCutRecord(const std::string& path, const LogCutRecord& record, int logFd,
-                              CutRecordFile& file) {
+RecordWrite WriteLogCutRecord(const std::string& path, const LogCutRecord& record,
+                              const FileHandle& log, FileHandle& file) {
     const std::string fresh = path + ".new";
-    ::unlink(fresh.c_str());  // what a crash left while writing one
-    const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return RecordWrite::NotWritten;
-    file.Adopt(fd);
+    RemoveFile(fresh);  // what a crash left while writing one
+    if (!file.CreateNew(fresh)) return RecordWrite::NotWritten;
     char header[kHeader];
     std::memcpy(header, kMagic, sizeof kMagic);
     PutNumber(header + 8, record.device);
     PutNumber(header + 16, record.inode);
     PutNumber(header + 24, static_cast<std::uint64_t>(record.from));
     PutNumber(header + 32, static_cast<std::uint64_t>(record.to));
-    const bool written = FullWriteAt(fd, header, sizeof header, 0) &&
-                         CopyBytes(logFd, record.from, fd, kHeader, record.Kept()) &&
-                         ::fsync(fd) == 0;
-    if (!written || ::rename(fresh.c_str(), path.c_str()) != 0) {
-        file.Adopt(-1);
-        ::unlink(fresh.c_str());
+    const bool written = file.WriteAt(0, header, sizeof header) &&
+                         CopyBytes(log, record.from, file, kHeader, record.Kept()) && file.Sync();
+    if (!written || !RenameFile(fresh, path)) {
+        file.Close();
+        RemoveFile(fresh);
         return RecordWrite::NotWritten;
     }
     return SyncFolderOf(path) ? RecordWrite::Written : RecordWrite::PlacedUnsure;
 }
 
-RecordRead ReadLogCutRecord(const std::string& path, LogCutRecord& record, CutRecordFile& file) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+RecordRead ReadLogCutRecord(const std::string& path, LogCutRecord& record, FileHandle& file) {
+    if (!file.OpenNoLink(path)) {
         if (errno == ENOENT) return RecordRead::None;
         return errno == ELOOP ? RecordRead::Garbled : RecordRead::Failed;
     }
-    file.Adopt(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return RecordRead::Failed;
+    const std::optional<FileInfo> info = file.Info();
+    if (!info) return RecordRead::Failed;
     char header[kHeader];
-    if (!S_ISREG(info.st_mode) || info.st_size < kHeader ||
-        !FullReadAt(fd, header, sizeof header, 0) ||
+    if (info->kind != FileInfo::Kind::Regular || info->size < kHeader ||
+        !FullReadAt(file, header, sizeof header, 0) ||
         std::memcmp(header, kMagic, sizeof kMagic) != 0) {
         return RecordRead::Garbled;
     }
@@ -131,44 +93,41 @@ RecordRead ReadLogCutRecord(const std::string& path, LogCutRecord& record, CutRe
     record.inode = GetNumber(header + 16);
     record.from = static_cast<std::int64_t>(GetNumber(header + 24));
     record.to = static_cast<std::int64_t>(GetNumber(header + 32));
-    if (record.from <= 0 || record.to <= record.from ||
-        record.Kept() != static_cast<std::int64_t>(info.st_size) - kHeader) {
+    if (record.from <= 0 || record.to <= record.from || record.Kept() != info->size - kHeader) {
         return RecordRead::Garbled;
     }
     return RecordRead::Found;
 }
 
-bool WriteKeptToFront(int logFd, int recordFd, const LogCutRecord& record) {
-    return CopyBytes(recordFd, kHeader, logFd, 0, record.Kept());
+bool WriteKeptToFront(FileHandle& log, const FileHandle& recordFile, const LogCutRecord& record) {
+    return CopyBytes(recordFile, kHeader, log, 0, record.Kept());
 }
 
-bool EndTextBehindKept(int logFd, const LogCutRecord& record) {
+bool EndTextBehindKept(FileHandle& log, const LogCutRecord& record) {
     const std::vector<char> ends(
         static_cast<std::size_t>(std::min<std::int64_t>(record.from, kChunk)), kEndOfText);
     for (std::int64_t at = record.Kept(); at < record.to;) {
         const auto n = static_cast<std::size_t>(
             std::min<std::int64_t>(record.to - at, static_cast<std::int64_t>(ends.size())));
-        if (!FullWriteAt(logFd, ends.data(), n, static_cast<off_t>(at))) return false;
+        if (!log.WriteAt(at, ends.data(), n)) return false;
         at += static_cast<std::int64_t>(n);
     }
     return true;
 }
 
-bool ApplyLogCut(int logFd, int recordFd, const LogCutRecord& record) {
-    return WriteKeptToFront(logFd, recordFd, record) && EndTextBehindKept(logFd, record) &&
-           ::fdatasync(logFd) == 0;
+bool ApplyLogCut(FileHandle& log, const FileHandle& recordFile, const LogCutRecord& record) {
+    return WriteKeptToFront(log, recordFile, record) && EndTextBehindKept(log, record) &&
+           log.SyncData();
 }
 
 bool DropLogCutRecord(const std::string& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    if (!RemoveFile(path) && errno != ENOENT) return false;
     return SyncFolderOf(path);
 }
 
-void CutShortWhenUnchanged(int logFd, const LogCutRecord& record) {
-    struct stat info {};
-    if (::fstat(logFd, &info) == 0 && info.st_size == record.to) {
-        [[maybe_unused]] const int ignored = ::ftruncate(logFd, static_cast<off_t>(record.Kept()));
-    }
+void CutShortWhenUnchanged(FileHandle& log, const LogCutRecord& record) {
+    const std::optional<FileInfo> info = log.Info();
+    if (info && info->size == record.to) log.Truncate(record.Kept());
 }
 
 }  // namespace ledgerix

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_handle.h"
+
 namespace ledgerix {
 
 // The record of a cut of the log that moves the bytes after the part read to the front:
@@ -19,30 +21,16 @@ struct LogCutRecord {
     std::int64_t Kept() const { return to - from; }
 };
 
-// A record file, open for reading, closed with the object.
-class CutRecordFile {
-  public:
-    CutRecordFile() = default;
-    ~CutRecordFile();
-    CutRecordFile(const CutRecordFile&) = delete;
-    CutRecordFile& operator=(const CutRecordFile&) = delete;
-    void Adopt(int fd);
-    int Descriptor() const { return fd_; }
-
-  private:
-    int fd_ = -1;
-};
-
 enum class RecordWrite {
     Written,       // in place and synced; `file` holds it open
     NotWritten,    // nothing in place (a full disk, a folder that may not be written)
     PlacedUnsure,  // in place, but whether it would outlive a crash is not known
 };
 
-// Writes `record` at `path`, with the bytes [from, to) copied from the log `logFd`: under a
+// Writes `record` at `path`, with the bytes [from, to) copied from `log`: under a
 // name of its own first, synced, then renamed into place and the folder synced.
-RecordWrite WriteLogCutRecord(const std::string& path, const LogCutRecord& record, int logFd,
-                              CutRecordFile& file);
+RecordWrite WriteLogCutRecord(const std::string& path, const LogCutRecord& record,
+                              const FileHandle& log, FileHandle& file);
 
 enum class RecordRead {
     Found,
@@ -50,19 +38,20 @@ enum class RecordRead {
     Garbled,  // something there that is no whole record
     Failed,   // could not be read now
 };
-RecordRead ReadLogCutRecord(const std::string& path, LogCutRecord& record, CutRecordFile& file);
+// `file` holds the record open for reading when Found.
+RecordRead ReadLogCutRecord(const std::string& path, LogCutRecord& record, FileHandle& file);
 
 // The move's steps, each one safe to do again: the kept bytes from the record to the log's
 // front; 0x1A over the rest of [0, to). False when a write failed.
-bool WriteKeptToFront(int logFd, int recordFd, const LogCutRecord& record);
-bool EndTextBehindKept(int logFd, const LogCutRecord& record);
+bool WriteKeptToFront(FileHandle& log, const FileHandle& recordFile, const LogCutRecord& record);
+bool EndTextBehindKept(FileHandle& log, const LogCutRecord& record);
 // Both, then the log synced.
-bool ApplyLogCut(int logFd, int recordFd, const LogCutRecord& record);
+bool ApplyLogCut(FileHandle& log, const FileHandle& recordFile, const LogCutRecord& record);
 
 // Removes the record (none there is fine) and syncs its folder; false when it stays.
 bool DropLogCutRecord(const std::string& path);
 
 // Cuts the log to the kept bytes when it is still `to` long, after the record went.
-void CutShortWhenUnchanged(int logFd, const LogCutRecord& record);
+void CutShortWhenUnchanged(FileHandle& log, const LogCutRecord& record);
 
 }  // namespace ledgerix

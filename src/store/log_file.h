@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_handle.h"
+
 namespace ledgerix {
 
 // The dialer's log, opened for one reading or one cut. The exclusive flock that the dialer
@@ -12,18 +14,15 @@ namespace ledgerix {
 // the lock goes with the descriptor when the object closes it.
 class LogFile {
   public:
-    enum class Lock {
-        Held,         // this object holds the exclusive lock
-        Busy,         // another process holds it: try again later
-        Unsupported,  // the file system has no such locks: go on without
-    };
+    // Held by this object; Busy: another process holds it, try again later; Unsupported: the
+    // file system has no such locks, go on without.
+    using Lock = FileHandle::Lock;
     enum class Access {
         Read,   // to read it: a read-only open (its close wakes no watch for writes)
         Write,  // to cut it
     };
 
     LogFile() = default;
-    ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
@@ -31,9 +30,9 @@ class LogFile {
     // so (OpenError() tells why) or is no regular file.
     bool Open(const std::string& path, Access access);
     int OpenError() const { return openError_; }
-    void Close();
+    void Close() { file_.Close(); }
 
-    Lock TryLock();
+    Lock TryLock() { return file_.TryLock(); }
 
     // Which file is open, and its size now; false when that cannot be had.
     struct Identity {
@@ -44,12 +43,14 @@ class LogFile {
     bool Identify(Identity& identity) const;
 
     // Reads on from where the last read stopped; 0 at the end, -1 on an error.
-    long Read(char* buffer, std::size_t size);
+    long Read(char* buffer, std::size_t size) { return file_.Read(buffer, size); }
     // The next read starts at `offset` bytes from the start.
-    bool SkipTo(std::int64_t offset);
+    bool SkipTo(std::int64_t offset) { return file_.Seek(offset); }
     // Reads `size` bytes from `offset` on, leaving where Read goes on as it is: how many it
     // read (fewer only at the end of the file), -1 on an error.
-    long ReadAt(std::int64_t offset, char* buffer, std::size_t size) const;
+    long ReadAt(std::int64_t offset, char* buffer, std::size_t size) const {
+        return file_.ReadAt(offset, buffer, size);
+    }
 
     // The hash the log's first `length` bytes are known by: of their first and their last
     // 4 KiB (all of them when there are no more than twice as many). None on a read error; a
@@ -71,10 +72,11 @@ class LogFile {
     };
     Removal RemoveFront(std::int64_t count, const std::string& recordPath);
 
-    int Descriptor() const { return fd_; }
+    // The open file, for the cut's steps.
+    FileHandle& Handle() { return file_; }
 
   private:
-    int fd_ = -1;
+    FileHandle file_;
     int openError_ = 0;
 };
 

@@ -1,17 +1,13 @@
 #include "store/startup_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ostream>
 
 #include "core/one_line.h"
 #include "platform/codepage.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
-#include "platform/file_write.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "registry/hive.h"
@@ -99,19 +95,18 @@ std::optional<std::string> Use(const StoredFolder& stored, std::ostream& err) {
 
 // Puts the shortcut in place unless a file of that name is there; never replaces one.
 bool PlaceShortcut(const std::string& path, const std::string& line, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) {
-        if (errno == EEXIST) return true;
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
+    switch (MakeNewFile(path, line)) {
+        case NewFile::Made:
+        case NewFile::Exists:
+            return true;
+        case NewFile::NotMade:
+            error = "cannot create " + path + ": " + std::strerror(errno);
+            return false;
+        case NewFile::NotWritten:
+            break;
     }
-    const bool written = WriteAll(fd, line);
-    const bool ok = ::close(fd) == 0 && written;
-    if (!ok) {
-        error = "cannot write " + path;
-        ::unlink(path.c_str());
-    }
-    return ok;
+    error = "cannot write " + path;
+    return false;
 }
 
 std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
@@ -128,8 +123,8 @@ std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
             << " cannot be written into a shortcut; nothing is set up\n";
         return std::nullopt;
     }
-    const bool haveProgram = ::access(setup.program.c_str(), X_OK) == 0 &&
-                             setup.services.files->IsRegularFile(setup.program);
+    const bool haveProgram =
+        MayExecute(setup.program) && setup.services.files->IsRegularFile(setup.program);
     if (!haveProgram) {
         err << "ledgerix-startup: no ledgerix at " << OneLine(setup.program)
             << " to start; the StartUp folder is not set up\n";
@@ -140,8 +135,7 @@ std::optional<std::string> FirstRun(const FolderSetup& setup, std::ostream& out,
         out << "first run: would set StartUp to " << OneLine(folder) << " and create "
             << OneLine(shortcut) << " with: " << OneLine(line.substr(0, line.size() - 2)) << '\n';
         // What is in the folder already would run too; a folder yet to be made holds nothing.
-        struct stat info {};
-        return ::stat(folder.c_str(), &info) == 0 ? folder : std::string();
+        return PathInfo(folder) ? folder : std::string();
     }
 
     Hive::OpenStatus status = Hive::OpenStatus::Ok;

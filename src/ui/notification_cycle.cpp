@@ -18,6 +18,7 @@
 #include "store/service_store.h"
 #include "ui/application.h"
 #include "ui/desktop_notifications.h"
+#include "ui/layer_shell_surface.h"
 #include "ui/notification_surface_choice.h"
 #include "ui/service_tray.h"
 #include "ui/window_scale.h"
@@ -244,7 +245,19 @@ void NotificationCycle::ShowNotification(const Moment& now) {
     shown_ = TakeNotification(state_, DateOf(now));
     if (surface_) surface_->Show({NotificationFace::Kind::Change, shown_});
     // The band is drawn by this program, passed by screen readers and the desktop's list.
-    if (mirror_ != nullptr) mirror_->Mirror(MirrorOf(shown_), state_.settings.mirrorNotifications);
+    if (mirror_ != nullptr) {
+        mirror_->Mirror(MirrorOf(shown_), mirrorAlways_ ? std::optional<bool>(true)
+                                                        : state_.settings.mirrorNotifications);
+    }
+}
+
+void NotificationCycle::DropSurface() {
+    mirrorAlways_ = true;
+    // The surface may be the one telling: it goes once its event is over.
+    QTimer::singleShot(0, this, [this] {
+        if (surface_) surface_->SetCloseTapped({});
+        surface_.reset();
+    });
 }
 
 void NotificationCycle::FollowLogPath() {
@@ -284,7 +297,18 @@ void NotificationCycle::ArmLookTimerAt(std::int64_t ms, std::int64_t nowMs) {
 }
 
 void RunNotificationCycle(Application& application, ServiceState& state) {
-    NotificationCycle cycle(state, ChooseNotificationSurface(application.services()));
+    std::unique_ptr<NotificationSurface> surface =
+        ChooseNotificationSurface(application.services());
+    auto* layer = dynamic_cast<LayerShellSurface*>(surface.get());
+    const bool none = surface == nullptr;
+    NotificationCycle cycle(state, std::move(surface));
+    if (none) cycle.MirrorAlways();
+    if (layer != nullptr) {
+        // The compositor gone ends the service, as the X server's end does: the kernel lets go
+        // of the hive's lock, and what was counted is stored. A refusal ends only the band.
+        layer->SetGone([&application] { application.EndProcess(1); });
+        layer->SetRefused([&cycle] { cycle.DropSurface(); });
+    }
     // The tray icon, where the desktop has a tray, from the splash on: the state as it stands
     // (the balance held at start) until the first reading. "Выход" ends the loop below.
     // A tray that comes later (a panel started after the service) gets the icon then.

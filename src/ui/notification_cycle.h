@@ -58,6 +58,12 @@ class NotificationCycle : public QObject {
     void SetTray(ServiceTray* tray) { tray_ = tray; }
     // Where every notification shown is mirrored, as the settings say (none: nowhere).
     void SetMirror(DesktopNotifications* mirror) { mirror_ = mirror; }
+    // Every notification mirrored from now on, whatever the settings say: there is no
+    // surface to show it on.
+    void MirrorAlways() { mirrorAlways_ = true; }
+    // The surface is given up for the rest of the run (its compositor refused it), once the
+    // event that told it is over; the times go on, and the mirror carries the notifications.
+    void DropSurface();
 
     // What the loop's events call; tests call them directly, with the platform's fake clock.
     void LookAtLog();        // one look at the log, at once
@@ -105,6 +111,7 @@ class NotificationCycle : public QObject {
     std::unique_ptr<NotificationSurface> surface_;
     ServiceTray* tray_ = nullptr;
     DesktopNotifications* mirror_ = nullptr;
+    bool mirrorAlways_ = false;
     std::unique_ptr<LogWatch> watch_;
     std::string watchedPath_;
     bool unread_ = false;  // the log's stamp moved past what the last look read

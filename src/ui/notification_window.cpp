@@ -1,5 +1,9 @@
 #include "ui/notification_window.h"
 
+#include <QFont>
+#include <algorithm>
+#include <cmath>
+
 #include "core/notification_texts.h"
 #include "core/version.h"
 #include "platform/screen.h"
@@ -18,7 +22,23 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::FramelessWindowHint |
 }  // namespace
 
 NotificationWindow::NotificationWindow(const Services& services)
-    : QWidget(nullptr, kWindowFlags), scale_(WindowScale::OfScreen(services)) {
+    : NotificationWindow(services, WindowScale::OfScreen(services), false) {}
+
+NotificationWindow::NotificationWindow(const Services& services, const WindowScale& scale)
+    : NotificationWindow(services, scale, true) {}
+
+NotificationWindow::NotificationWindow(const Services& services, const WindowScale& scale,
+                                       bool ownScale)
+    : QWidget(nullptr, kWindowFlags), scale_(scale) {
+    if (ownScale) {
+        // The size the toolkit would give the font at that DPI, whatever the screen's.
+        QFont own = font();
+        if (own.pointSizeF() > 0) {
+            own.setPixelSize(
+                std::max(1, static_cast<int>(std::lround(own.pointSizeF() * scale.Dpi() / 72.0))));
+            setFont(own);
+        }
+    }
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
 
@@ -43,7 +63,7 @@ NotificationWindow::NotificationWindow(const Services& services)
     closeButton_->resize(closeButton_->sizeHint().expandedTo(scale_.Size(61, 23)));
 
     // The bottom third of the screen, the whole width.
-    if (const Screen* screen = services.screen) {
+    if (const Screen* screen = services.screen; screen != nullptr && !ownScale) {
         const int height = screen->Height();
         setGeometry(0, height - height / 3, screen->Width(), height / 3);
     }

@@ -25,6 +25,10 @@ class NotificationWindow : public QWidget {
 
     // Over the bottom third of the screen, its title empty, not shown yet.
     explicit NotificationWindow(const Services& services);
+    // Laid out for `scale` rather than the screen's, its fonts sized in pixels for that DPI,
+    // and placed nowhere: a band drawn into an image for a surface of another scale (a Wayland
+    // layer surface at its output's).
+    NotificationWindow(const Services& services, const WindowScale& scale);
     ~NotificationWindow() override;
 
     // The screen's scale when the window was made: its geometry, and the slide's steps.
@@ -38,6 +42,8 @@ class NotificationWindow : public QWidget {
     QPushButton* closeButton() const { return closeButton_; }
 
   private:
+    NotificationWindow(const Services& services, const WindowScale& scale, bool ownScale);
+
     const WindowScale scale_;
     AutoSizeLabel* balanceLabel_;
     AutoSizeLabel* changeLabel_;

@@ -2,9 +2,6 @@
 // its steps (a crash), with or without the dialer appending before the next start: the start
 // finishes it, and every line after the bytes read is taken once, none of those read again.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +11,7 @@
 
 #include "core/service_state.h"
 #include "platform/fakes/fake_platform.h"
+#include "platform/file_handle.h"
 #include "store/log_cut_record.h"
 #include "store/log_file.h"
 #include "store/log_reader.h"
@@ -106,32 +104,29 @@ class LogCutCrash
         ASSERT_TRUE(file.Identify(identity));
         const LogCutRecord cut{identity.device, identity.inode, count, identity.size};
         if (stop == Stop::BeforeRecord) return;
-        CutRecordFile recordFile;
-        ASSERT_EQ(WriteLogCutRecord(record, cut, file.Descriptor(), recordFile),
-                  RecordWrite::Written);
-        const int fd = file.Descriptor();
+        FileHandle recordFile;
+        ASSERT_EQ(WriteLogCutRecord(record, cut, file.Handle(), recordFile), RecordWrite::Written);
+        FileHandle& handle = file.Handle();
         const std::string kept = ReadFile(log).substr(static_cast<std::size_t>(count));
         if (stop == Stop::RecordWritten) return;
         if (stop == Stop::HalfMoved) {
-            ASSERT_EQ(::pwrite(fd, kept.data(), kept.size() / 2, 0),
-                      static_cast<ssize_t>(kept.size() / 2));
+            ASSERT_TRUE(handle.WriteAt(0, kept.data(), kept.size() / 2));
             return;
         }
-        ASSERT_TRUE(WriteKeptToFront(fd, recordFile.Descriptor(), cut));
+        ASSERT_TRUE(WriteKeptToFront(handle, recordFile, cut));
         if (stop == Stop::Moved) return;
         if (stop == Stop::HalfEnded) {
             const std::string ends(static_cast<std::size_t>(count / 2), '\x1A');
-            ASSERT_EQ(::pwrite(fd, ends.data(), ends.size(), cut.Kept()),
-                      static_cast<ssize_t>(ends.size()));
+            ASSERT_TRUE(handle.WriteAt(cut.Kept(), ends.data(), ends.size()));
             return;
         }
-        ASSERT_TRUE(EndTextBehindKept(fd, cut));
+        ASSERT_TRUE(EndTextBehindKept(handle, cut));
         if (stop == Stop::Ended) return;
-        ASSERT_EQ(::fdatasync(fd), 0);
+        ASSERT_TRUE(handle.SyncData());
         if (stop == Stop::Synced) return;
         ASSERT_TRUE(DropLogCutRecord(record));
         if (stop == Stop::RecordDropped) return;
-        CutShortWhenUnchanged(fd, cut);
+        CutShortWhenUnchanged(handle, cut);
     }
 
     fakes::FakePlatform platform;
@@ -220,11 +215,11 @@ TEST(LogCutRecordDropped, ForAnotherFileOrAShorterOne) {
             balance.readTo =
                 LogReadMark{static_cast<std::int64_t>(read.size()),
                             file.PartHash(static_cast<std::int64_t>(read.size())).value()};
-            CutRecordFile recordFile;
+            FileHandle recordFile;
             ASSERT_EQ(WriteLogCutRecord(record,
                                         {identity.device, identity.inode,
                                          static_cast<std::int64_t>(read.size()), identity.size},
-                                        file.Descriptor(), recordFile),
+                                        file.Handle(), recordFile),
                       RecordWrite::Written);
         }
         const std::string now = Line("60") + "\n";

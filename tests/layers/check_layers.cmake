@@ -9,7 +9,10 @@
 # tools. Qt headers are for ui, app and platform/qt alone, but for the use of Qt's non-window
 # modules (QtCore, QtDBus: a header found in one of QT_TOOL_DIRS) by a tool and by
 # platform/dbus; the test doubles are for nothing but themselves, and no include climbs out
-# with "../".
+# with "../". Core, registry, store and ui open, read, lock and stat no file themselves: the
+# system's headers for that (kRawFileHeaders) are the platform's alone; a tool may use them.
+# The Wayland client (platform/wayland) is for the display's code alone (ui, app,
+# platform/qt), and the Wayland protocols' headers are for platform/wayland alone.
 #   cmake -DROOT=<tree holding src/ and tools/> [-DQT_TOOL_DIRS=<dir;dir>] -P check_layers.cmake
 # Prints one line for each include that breaks the rule and fails when there is any.
 if(NOT ROOT)
@@ -29,6 +32,9 @@ set(rank_fakes 1)
 # Where the program starts and makes the Qt services; and the Qt helpers ui may use.
 set(kQtMakers "^src/app/|^src/ui/program\\.cpp$")
 set(kQtHelpers "^platform/qt/(bus_question|tray_presence|modem_list)\\.h$")
+# The system's headers for raw file access, and the layers that go through the platform for it.
+set(kRawFileHeaders "^(fcntl|unistd|sys/file|sys/stat)\\.h$")
+set(kNoRawFiles "^(core|registry|store|ui)$")
 
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/src/*.h ${ROOT}/src/*.cpp ${ROOT}/tools/*.h
      ${ROOT}/tools/*.cpp)
@@ -56,9 +62,17 @@ foreach(file ${files})
   if(layer MATCHES "^(ui|app)$" OR file MATCHES "^src/platform/qt/")
     set(may_use_qt TRUE)
   endif()
+  set(may_open_files TRUE)
+  if(layer MATCHES "${kNoRawFiles}")
+    set(may_open_files FALSE)
+  endif()
   set(may_use_qt_modules FALSE)
   if(layer STREQUAL "tools" OR file MATCHES "^src/platform/dbus/")
     set(may_use_qt_modules TRUE)
+  endif()
+  set(speaks_wayland FALSE)
+  if(file MATCHES "^src/platform/wayland/")
+    set(speaks_wayland TRUE)
   endif()
 
   file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
@@ -72,8 +86,12 @@ foreach(file ${files})
       set(target ${CMAKE_MATCH_1})
     endif()
     set(problem "")
-    if(quote STREQUAL "<")
-      if(NOT may_use_qt AND header MATCHES "^Q")
+    if(NOT speaks_wayland AND header MATCHES "(^|/)wayland-[^/]*\\.h$|-client-protocol\\.h$")
+      set(problem "the Wayland protocol is platform/wayland's")
+    elseif(quote STREQUAL "<")
+      if(NOT may_open_files AND header MATCHES "${kRawFileHeaders}")
+        set(problem "raw file access goes through the platform")
+      elseif(NOT may_use_qt AND header MATCHES "^Q")
         set(tool_module FALSE)
         if(may_use_qt_modules)
           foreach(dir ${QT_TOOL_DIRS})
@@ -100,6 +118,8 @@ foreach(file ${files})
       set(problem "the Qt platform is made where the program starts")
     elseif(header MATCHES "^platform/dbus/" AND NOT may_use_qt AND NOT may_use_qt_modules)
       set(problem "the D-Bus platform is for the window layer and the tools")
+    elseif(header MATCHES "^platform/wayland/" AND NOT may_use_qt AND NOT speaks_wayland)
+      set(problem "the Wayland client is for the window layer")
     elseif(target AND DEFINED rank_${target})
       if(rank_${target} GREATER rank)
         set(problem "${layer} is below ${target}")

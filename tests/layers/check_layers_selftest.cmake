@@ -21,17 +21,27 @@ set(expected
     "src/store/opens_linux.cpp: includes ui/program.h: store is below ui"
     "src/ui/makes_qt_services.cpp: includes platform/qt/qt_screen.h: the Qt platform is made"
     "src/platform/dbus/with_widgets.cpp: includes QWidget: a Qt header outside the window layer"
-    "src/core/uses_dbus.cpp: includes platform/dbus/modem_manager_objects.h: the D-Bus platform")
+    "src/core/uses_dbus.cpp: includes platform/dbus/modem_manager_objects.h: the D-Bus platform"
+    "src/core/shows_band.cpp: includes platform/wayland/layer_band.h: the Wayland client is for"
+    "src/ui/speaks_wayland.cpp: includes wayland-client.h: the Wayland protocol is platform/wa"
+    "src/ui/speaks_wayland.cpp: includes xdg-shell-client-protocol.h: the Wayland protocol is"
+    "src/store/opens_the_log.cpp: includes fcntl.h: raw file access goes through the platform"
+    "src/store/opens_the_log.cpp: includes sys/file.h: raw file access goes through the platform"
+    "src/store/opens_the_log.cpp: includes sys/stat.h: raw file access goes through the platform"
+    "src/store/opens_the_log.cpp: includes unistd.h: raw file access goes through the platform"
+    "src/ui/stats_a_file.cpp: includes sys/stat.h: raw file access goes through the platform"
+    "src/core/closes_a_descriptor.h: includes unistd.h: raw file access goes through the platform"
+    "src/registry/locks_the_hive.cpp: includes sys/file.h: raw file access goes through the")
 foreach(line ${expected})
   string(FIND "${all}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the layer check missed \"${line}\":\n${all}")
   endif()
 endforeach()
-if(all MATCHES "fine\\.cpp|local\\.h|service_state\\.h|service_store\\.h|QTimer|QDBusMessage|platform/clock\\.h|bus_question\\.h|src/ui/program\\.cpp")
+if(all MATCHES "fine\\.cpp|cerrno|cstdio|sys/types\\.h|platform/file_handle\\.h|local\\.h|service_state\\.h|service_store\\.h|QTimer|QDBusMessage|platform/clock\\.h|bus_question\\.h|src/ui/program\\.cpp|glue\\.cpp")
   message(FATAL_ERROR "the layer check blamed an include within the rule:\n${all}")
 endif()
-if(NOT all MATCHES "check_layers: 14 include\\(s\\) run back up a layer")
+if(NOT all MATCHES "check_layers: 24 include\\(s\\) run back up a layer")
   message(FATAL_ERROR "the layer check counted otherwise:\n${all}")
 endif()
 message("the layer check caught every planted include")

@@ -1,0 +1,2 @@
+// Planted: core reaching for the descriptors' calls.
+#include <unistd.h>
