@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Counts the syncs of one stored reading, side by side in one run: the day's counter alone
-# (as before there was a history) and the counter with the reading's history row and the
+# (without a history row) and the counter with the reading's history row and the
 # log's mark in the same transaction. Each stores 200 readings in a hive on disk under
 # strace; the syncs per reading must be the same.
 #

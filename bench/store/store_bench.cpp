@@ -47,17 +47,17 @@ class BenchHive {
 
 void BM_WriteCountMinus(benchmark::State& state) {
     BenchHive hive(state.range(0) != 0);
-    double countMinus = 0.0;
+    double spentOnCountingDay = 0.0;
     for (auto _ : state) {
-        countMinus += 1.0;
-        StoreCountMinus(countMinus, store::AtHive(registry::HivePath()));
+        spentOnCountingDay += 1.0;
+        StoreSpentOnCountingDay(spentOnCountingDay, store::AtHive(registry::HivePath()));
     }
 }
 BENCHMARK(BM_WriteCountMinus)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime();
 
 void BM_GetLastCountMinus(benchmark::State& state) {
     BenchHive hive(state.range(0) != 0);
-    StoreCountMinus(12.5, store::AtHive(registry::HivePath()));
+    StoreSpentOnCountingDay(12.5, store::AtHive(registry::HivePath()));
     for (auto _ : state)
         benchmark::DoNotOptimize(GetLastCountMinus(store::AtHive(registry::HivePath())));
 }
@@ -66,8 +66,8 @@ BENCHMARK(BM_GetLastCountMinus)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime(
 // The start of service mode: all four readers, on a hive that has all four values.
 void BM_LoadAtStart(benchmark::State& state) {
     BenchHive hive(false);
-    StoreCountMinus(12.5, store::AtHive(registry::HivePath()));
-    StoreCountDate(45000.5, store::AtHive(registry::HivePath()));
+    StoreSpentOnCountingDay(12.5, store::AtHive(registry::HivePath()));
+    StoreCountingDay(45000.5, store::AtHive(registry::HivePath()));
     const LinuxPlatform platform;
     const CodePage& codePage = *platform.services().codePage;
     for (auto _ : state) {
@@ -79,16 +79,16 @@ void BM_LoadAtStart(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAtStart)->UseRealTime();
 
-// What a reading that spends costs the store: the counter alone (as it was before there was a
-// history), and the counter with the reading's history row and the log's mark, in the same
-// one transaction. Both pay one commit, so their times on disk must be about the same; run
-// `bench/shell/history_fsync.sh` to count the syncs of each.
+// What a reading that spends costs the store: the counter alone (without a history row), and the
+// counter with the reading's history row and the log's mark, in the same one transaction. Both pay
+// one commit, so their times on disk must be about the same; run `bench/shell/history_fsync.sh` to
+// count the syncs of each.
 void BM_CommitCounter(benchmark::State& state) {
     BenchHive hive(state.range(0) != 0);
-    double countMinus = 0.0;
+    double spentOnCountingDay = 0.0;
     for (auto _ : state) {
-        countMinus += 1.0;
-        StoreCounter(countMinus, 45000.5, store::AtHive(registry::HivePath()));
+        spentOnCountingDay += 1.0;
+        StoreCounter(spentOnCountingDay, 45000.5, store::AtHive(registry::HivePath()));
     }
 }
 BENCHMARK(BM_CommitCounter)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime();
@@ -99,13 +99,13 @@ void BM_CommitReading(benchmark::State& state) {
     ReadingRecord record;
     record.counterChanged = true;
     record.row = {0, 1'781'000'000'000, "2026-06-09", 500.0, -1.0, 1.0, 0.0, "25.12.2026"};
-    double countMinus = 0.0;
+    double spentOnCountingDay = 0.0;
     for (auto _ : state) {
-        countMinus += 1.0;
+        spentOnCountingDay += 1.0;
         record.row.timeMs += 600'000;
         record.row.balance -= 1.0;
         record.mark.offset += 33;
-        StoreReading(countMinus, 45000.5, record, nullptr, nullptr,
+        StoreReading(spentOnCountingDay, 45000.5, record, nullptr, nullptr,
                      store::AtHive(registry::HivePath()));
     }
 }

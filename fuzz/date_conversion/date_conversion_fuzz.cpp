@@ -14,7 +14,7 @@
 namespace {
 
 using ledgerix::DateTextSettings;
-using ledgerix::DateTime;
+using ledgerix::DaysSince1899;
 
 constexpr double kFirstDay = -693593.0;  // 1 January 1
 constexpr double kLastDay = 2958465.0;   // 31 December 9999
@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(*stamp > kFirstDay - 1.0 && *stamp < kLastDay + 1.0, "a stamp outside years 1..9999");
 
     // The stamp names a real moment: decoding it and encoding again gives it back.
-    const ledgerix::CalendarTime moment = ledgerix::DecodeDateTime(*stamp);
+    const ledgerix::CalendarTime moment = ledgerix::CalendarTimeOf(*stamp);
     Check(moment.year >= 1, "a stamp that does not decode");
-    Check(std::fabs(ledgerix::EncodeDateTime(moment) - *stamp) < 1e-9,
+    Check(std::fabs(ledgerix::DaysSince1899Of(moment) - *stamp) < 1e-9,
           "a stamp that is not a whole millisecond");
 
     // A text without a time separator is a date alone, at midnight.

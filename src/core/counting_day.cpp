@@ -2,8 +2,8 @@
 
 namespace ledgerix {
 
-bool NewCountingDay(DateTime counted, const CalendarTime& now) {
-    const CalendarTime day = DecodeDateTime(counted);
+bool NewCountingDay(DaysSince1899 counted, const CalendarTime& now) {
+    const CalendarTime day = CalendarTimeOf(counted);
     if (day.year == 0) return true;
     if (now.year != day.year) return now.year > day.year;
     if (now.month != day.month) return now.month > day.month;

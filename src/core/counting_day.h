@@ -8,6 +8,6 @@ namespace ledgerix {
 // only when the date has moved on past the day being counted. A clock set back (by hand, or
 // by a bad time step) to a day already counted keeps the count going; a stored date-time
 // that is no date begins a day at once.
-bool NewCountingDay(DateTime counted, const CalendarTime& now);
+bool NewCountingDay(DaysSince1899 counted, const CalendarTime& now);
 
 }  // namespace ledgerix

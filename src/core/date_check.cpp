@@ -7,24 +7,24 @@
 
 namespace ledgerix {
 
-bool IsPaymentDate(std::string_view text, DateTime now, const LocaleInfo& locale) {
+bool IsPaymentDate(std::string_view text, DaysSince1899 now, const LocaleInfo& locale) {
     try {
-        return ReadDateTimeText(text, DateTextSettingsAt(locale, DecodeDateTime(now))).has_value();
+        return ReadDateTimeText(text, DateTextSettingsAt(locale, CalendarTimeOf(now))).has_value();
     } catch (...) {
         return false;
     }
 }
 
-DateTime ReadPaymentDate(std::string_view text, DateTime now, const LocaleInfo& locale) {
-    const std::optional<DateTime> stamp =
-        ReadDateTimeText(text, DateTextSettingsAt(locale, DecodeDateTime(now)));
+DaysSince1899 ReadPaymentDate(std::string_view text, DaysSince1899 now, const LocaleInfo& locale) {
+    const std::optional<DaysSince1899> stamp =
+        ReadDateTimeText(text, DateTextSettingsAt(locale, CalendarTimeOf(now)));
     if (!stamp) {
         throw DateConversionError("'" + std::string(text) + "' is not a valid date");
     }
     return *stamp;
 }
 
-bool PaymentWarningDue(std::string_view paymentText, DateTime now, const LocaleInfo& locale) {
+bool PaymentWarningDue(std::string_view paymentText, DaysSince1899 now, const LocaleInfo& locale) {
     if (!IsPaymentDate(paymentText, now, locale)) return false;
     return ReadPaymentDate(paymentText, now, locale) - now < 1.0;
 }

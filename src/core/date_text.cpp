@@ -252,13 +252,14 @@ DateTextSettings DateTextSettingsAt(const LocaleInfo& locale, const CalendarTime
     return settings;
 }
 
-std::optional<DateTime> ReadDateTimeText(std::string_view text, const DateTextSettings& settings) {
+std::optional<DaysSince1899> ReadDateTimeText(std::string_view text,
+                                              const DateTextSettings& settings) {
     const TimeSeparators separators(settings.timeSeparator);
     const std::size_t separator = separators.FindFirst(text);
     if (separator == std::string_view::npos) {
         const auto days = ReadDate(text, settings);
         if (!days) return std::nullopt;
-        return static_cast<DateTime>(*days);
+        return static_cast<DaysSince1899>(*days);
     }
 
     // A time of day, after the space that stands nearest before its first separator.

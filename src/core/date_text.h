@@ -27,6 +27,7 @@ DateTextSettings DateTextSettingsAt(const LocaleInfo& locale, const CalendarTime
 // "hh:mm:ss.zzz" (minutes, seconds and milliseconds may be left out, an AM/PM marker may
 // stand before or after it), or a date followed by a space and a time of day. Nothing when
 // the text is none of these.
-std::optional<DateTime> ReadDateTimeText(std::string_view text, const DateTextSettings& settings);
+std::optional<DaysSince1899> ReadDateTimeText(std::string_view text,
+                                              const DateTextSettings& settings);
 
 }  // namespace ledgerix

@@ -67,14 +67,14 @@ double TimeFraction(int hour, int minute, int second, int millisecond) {
     return static_cast<double>(ms) / static_cast<double>(kMsPerDay);
 }
 
-DateTime EncodeDateTime(const CalendarTime& t) {
+DaysSince1899 DaysSince1899Of(const CalendarTime& t) {
     const auto days = static_cast<double>(DaysFromEpoch(t.year, t.month, t.day));
     const double time = TimeFraction(t.hour, t.minute, t.second, t.millisecond);
     // Before the epoch the whole part counts back while the time of day still counts forward.
     return days >= 0 ? days + time : days - time;
 }
 
-CalendarTime DecodeDateTime(DateTime value) {
+CalendarTime CalendarTimeOf(DaysSince1899 value) {
     CalendarTime t;
     if (!std::isfinite(value)) return t;  // all zero: not a date
     const double whole = std::trunc(value);

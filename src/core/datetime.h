@@ -19,17 +19,17 @@ void DateFromDays(std::int64_t days, int& year, int& month, int& day);
 // Time of day as a fraction of a day; fields must be in range.
 double TimeFraction(int hour, int minute, int second, int millisecond);
 
-// A calendar date and time as a date-time, and back (rounded to the millisecond).
-DateTime EncodeDateTime(const CalendarTime& t);
-CalendarTime DecodeDateTime(DateTime value);
+// A calendar date and time as days since 1899, and back (rounded to the millisecond).
+DaysSince1899 DaysSince1899Of(const CalendarTime& t);
+CalendarTime CalendarTimeOf(DaysSince1899 value);
 
-// The clock's local time as a date-time.
-inline DateTime LocalNow(const Clock& clock) {
-    return EncodeDateTime(clock.LocalTime());
+// The clock's local time as days since 1899.
+inline DaysSince1899 LocalNow(const Clock& clock) {
+    return DaysSince1899Of(clock.LocalTime());
 }
-// A moment's local time as a date-time (days since 1899-12-30).
-inline DateTime DateOf(const Moment& moment) {
-    return EncodeDateTime(moment.local);
+// A moment's local time as days since 1899-12-30.
+inline DaysSince1899 DateOf(const Moment& moment) {
+    return DaysSince1899Of(moment.local);
 }
 
 }  // namespace ledgerix

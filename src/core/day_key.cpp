@@ -58,8 +58,8 @@ std::optional<std::int64_t> DayNumber(std::string_view key) {
     return DaysFromEpoch(year, month, day);
 }
 
-std::string DayKeyOf(DateTime moment) {
-    const CalendarTime t = DecodeDateTime(moment);
+std::string DayKeyOf(DaysSince1899 moment) {
+    const CalendarTime t = CalendarTimeOf(moment);
     return DayKey(DaysFromEpoch(t.year, t.month, t.day));
 }
 

@@ -22,6 +22,6 @@ std::optional<std::int64_t> DayNumber(std::string_view key);
 std::string DottedDate(std::int64_t day);
 
 // "YYYY-MM-DD" of the day a date-time falls on, to the millisecond it decodes to.
-std::string DayKeyOf(DateTime moment);
+std::string DayKeyOf(DaysSince1899 moment);
 
 }  // namespace ledgerix

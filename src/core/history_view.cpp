@@ -148,7 +148,7 @@ HistorySummary SummarizeHistory(const HistoryFacts& facts, const LocaleInfo& loc
     }
 
     if (facts.last && IsPaymentDate(facts.last->paymentDate, facts.now, locale)) {
-        const DateTime due = ReadPaymentDate(facts.last->paymentDate, facts.now, locale);
+        const DaysSince1899 due = ReadPaymentDate(facts.last->paymentDate, facts.now, locale);
         if (due > facts.now) {
             const auto dueDay = static_cast<std::int64_t>(std::floor(due));
             const std::int64_t days = std::max<std::int64_t>(1, dueDay - facts.today);

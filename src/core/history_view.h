@@ -61,7 +61,7 @@ inline constexpr int kForecastDays = 14;
 
 // What the summary is made from; the moment and the day are passed in, never read here.
 struct HistoryFacts {
-    DateTime now = 0.0;                         // the local moment now
+    DaysSince1899 now = 0.0;                    // the local moment now
     std::int64_t today = 0;                     // its day
     std::int64_t periodFirst = 0;               // the first day the window shows
     std::optional<std::int64_t> firstRecorded;  // the first day with a reading, if any

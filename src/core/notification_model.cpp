@@ -6,7 +6,7 @@
 
 namespace ledgerix {
 
-NotificationModel MakeNotification(const ServiceState& state, DateTime now) {
+NotificationModel MakeNotification(const ServiceState& state, DaysSince1899 now) {
     const BalanceState& balance = state.balance;
     const char decimal = state.separators.decimal;
     const LocaleInfo& locale = *state.services.locale;
@@ -22,7 +22,7 @@ NotificationModel MakeNotification(const ServiceState& state, DateTime now) {
     return model;
 }
 
-NotificationModel TakeNotification(ServiceState& state, DateTime now) {
+NotificationModel TakeNotification(ServiceState& state, DaysSince1899 now) {
     NotificationModel model = MakeNotification(state, now);
     BalanceState& balance = state.balance;
     model.changeCaption = BalanceChangeLine(balance.shown - balance.current, kCurrencySuffix,

@@ -22,11 +22,11 @@ struct NotificationModel {
 
 // The notification for `state` at the moment `now`, the payment date read with the state's
 // locale service; the state is left as it is.
-NotificationModel MakeNotification(const ServiceState& state, DateTime now);
+NotificationModel MakeNotification(const ServiceState& state, DaysSince1899 now);
 
 // The notification for a window about to be shown: as MakeNotification, but its change is the
 // net change since the last notification shown, so that the readings made while a window was up
 // are shown as one; the balance it shows is noted as shown.
-NotificationModel TakeNotification(ServiceState& state, DateTime now);
+NotificationModel TakeNotification(ServiceState& state, DaysSince1899 now);
 
 }  // namespace ledgerix

@@ -25,7 +25,7 @@ struct Settings {
 // The daily counter, as stored (the hive's lastcountminus and lastcountdate).
 struct DailyCounter {
     double spentOnCountingDay = 0.0;  // roubles spent on the counting day
-    DateTime countingDay = 0.0;       // the counting day: the moment it began
+    DaysSince1899 countingDay = 0.0;  // the counting day: the moment it began
 };
 
 // How far the log's bytes that a kept reading took reach, while the log still holds them (it

@@ -9,10 +9,10 @@ namespace ledgerix {
 
 namespace {
 
-std::string SpentTodayLine(const ServiceState& state, DateTime now) {
+std::string SpentTodayLine(const ServiceState& state, DaysSince1899 now) {
     // What the counter counts for today: nothing once a new counting day has begun, and
     // still the count after the clock was set back into a day already counted.
-    const double spent = NewCountingDay(state.counter.countingDay, DecodeDateTime(now))
+    const double spent = NewCountingDay(state.counter.countingDay, CalendarTimeOf(now))
                              ? 0.0
                              : state.counter.spentOnCountingDay;
     const char decimal = state.separators.decimal;
@@ -25,7 +25,7 @@ std::string SpentTodayLine(const ServiceState& state, DateTime now) {
 
 }  // namespace
 
-std::string TrayText(const ServiceState& state, DateTime now) {
+std::string TrayText(const ServiceState& state, DaysSince1899 now) {
     const NotificationModel model = MakeNotification(state, now);
     return model.balanceCaption + "\n" + SpentTodayLine(state, now) + "\n" + model.dateCaption;
 }

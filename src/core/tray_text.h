@@ -13,6 +13,6 @@ namespace ledgerix {
 // the day's counter when its counting day is the date of `now`, else 0 (a day not counted yet),
 // against the daily budget when there is one ("Потрачено сегодня: 12,5 из 50 руб"), alone
 // without ("Потрачено сегодня: 12,5 руб").
-std::string TrayText(const ServiceState& state, DateTime now);
+std::string TrayText(const ServiceState& state, DaysSince1899 now);
 
 }  // namespace ledgerix

@@ -2,20 +2,16 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 namespace ledgerix {
 
 // The DPI the windows' geometry is given for: at it, one of its pixels is one device pixel.
 inline constexpr int kBaseDpi = 96;
 
-// A rectangle in device pixels.
-struct ScaledRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-
-    bool operator==(const ScaledRect&) const = default;
-};
+// A rectangle in device pixels: the platform's, so that a screen's area is one without a
+// copy.
+using ScaledRect = ScreenArea;
 
 // How a window's geometry, given in pixels at 96 dpi, goes to the screen it is made on: by
 // the screen's logical DPI over 96, the same ratio the fonts follow. A DPI of 0 or less (none

@@ -2,10 +2,10 @@
 
 namespace ledgerix {
 
-// A date-time counts days from 30 December 1899 00:00 local time; the whole part is the day,
+// Days counted from 30 December 1899 00:00 local time; the whole part is the day,
 // the fraction the time of day. Before that day the whole part is negative and the fraction is
 // still the time of day (-1.25 is 29 December 1899 06:00). Its arithmetic is core/datetime's.
-using DateTime = double;
+using DaysSince1899 = double;
 
 // A local date and time as the clock reads it.
 struct CalendarTime {

@@ -14,6 +14,8 @@ struct ScreenArea {
     int top = 0;
     int width = 0;
     int height = 0;
+
+    bool operator==(const ScreenArea&) const = default;
 };
 
 // Size of the primary screen in device pixels, and its logical DPI: the one the fonts are

@@ -46,7 +46,11 @@ LinuxPlatform::~LinuxPlatform() = default;
 
 Services LinuxPlatform::services() const {
     Set& set = *set_;
-    return Services{&set.clock, &set.locale, &set.codePage, &set.files, &set.screen, &set.sleeper};
+    return Services{&set.clock, &set.locale, &set.codePage, &set.files, &set.screen};
+}
+
+Sleeper& LinuxPlatform::sleeper() const {
+    return set_->sleeper;
 }
 
 }  // namespace ledgerix

@@ -21,15 +21,12 @@ struct Services {
     CodePage* codePage = nullptr;
     FileSystem* files = nullptr;
     Screen* screen = nullptr;
-    // Only ledgerix-ussd sleeps (waiting for the poller it takes over from to end); the
-    // service's waits are timers on its event loop.
-    Sleeper* sleeper = nullptr;
     // The desktop's full screen and do-not-disturb; none: never quiet.
     DesktopQuiet* quiet = nullptr;
 };
 
 // The Linux implementations of the device services, owned by the object: the clock, the
-// locale and the code page of the C library's locale, the file system, sleep, and a fallback
+// locale and the code page of the C library's locale, the file system, and a fallback
 // screen of 480 x 640 at 96 dpi until the display's is put in (platform/qt/qt_screen.h). Made
 // from the environment (as the programs do at start) it first sets the C library's locale from
 // it (setlocale(LC_ALL, "")) and reads the locale's separators, markers and character set;
@@ -44,6 +41,9 @@ class LinuxPlatform {
 
     // The services, the fallback screen among them.
     Services services() const;
+    // Only ledgerix-ussd sleeps (waiting for the poller it takes over from to end), so sleep
+    // is no service: the service's waits are timers on its event loop.
+    Sleeper& sleeper() const;
 
   private:
     struct Set;

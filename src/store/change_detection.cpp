@@ -13,7 +13,7 @@ bool CountReading(ServiceState& state, const LogReading& reading, const Moment& 
     if (!reading.tookGoodLine) return true;
     ReadingRecord record;
     double counted = state.counter.spentOnCountingDay;
-    DateTime began = state.counter.countingDay;
+    DaysSince1899 began = state.counter.countingDay;
     if (NewCountingDay(began, now.local)) {
         counted = 0.0;
         began = DateOf(now);

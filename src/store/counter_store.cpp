@@ -61,10 +61,11 @@ bool IsCountDate(double value) {
 
 }  // namespace
 
-store::StoreStatus ReadServiceCounter(double& countMinus, DateTime& countDate, DateTime now,
-                                      std::string* damage, store::StoreWait wait) {
-    countMinus = 0.0;
-    countDate = now;
+store::StoreStatus ReadServiceCounter(double& spentOnCountingDay, DaysSince1899& countingDay,
+                                      DaysSince1899 now, std::string* damage,
+                                      store::StoreWait wait) {
+    spentOnCountingDay = 0.0;
+    countingDay = now;
     if (damage != nullptr) damage->clear();
     try {
         Hive::OpenStatus open = Hive::OpenStatus::Unusable;
@@ -83,12 +84,12 @@ store::StoreStatus ReadServiceCounter(double& countMinus, DateTime& countDate, D
         } else {
             std::string how;
             double counted = 0.0;
-            DateTime began = now;
+            DaysSince1899 began = now;
             if (minus) {
                 const auto value = StoredDouble(*minus, how);
                 if (!value) {
                     why = std::string(store::kLastCountMinus) + " " + how;
-                } else if (!(*value >= 0.0 && *value <= kMaxCountMinus)) {
+                } else if (!(*value >= 0.0 && *value <= kMaxSpentOnCountingDay)) {
                     why = std::string(store::kLastCountMinus) + " = " + Number(*value) +
                           " is no day's spending";
                 } else {
@@ -107,16 +108,16 @@ store::StoreStatus ReadServiceCounter(double& countMinus, DateTime& countDate, D
                 }
             }
             if (why.empty()) {
-                countMinus = counted;
-                countDate = began;
+                spentOnCountingDay = counted;
+                countingDay = began;
                 return minus || date ? store::StoreStatus::Done : store::StoreStatus::Default;
             }
         }
         if (damage != nullptr) *damage = why;
         return store::StoreStatus::Default;
     } catch (...) {
-        countMinus = 0.0;
-        countDate = now;
+        spentOnCountingDay = 0.0;
+        countingDay = now;
         return store::StoreStatus::Default;
     }
 }
@@ -131,7 +132,7 @@ store::StoreStatus ReadCountMinus(double& value, store::StoreWait wait) {
     }
 }
 
-store::StoreStatus ReadCountDate(DateTime& value, DateTime now, store::StoreWait wait) {
+store::StoreStatus ReadCountDate(DaysSince1899& value, DaysSince1899 now, store::StoreWait wait) {
     value = now;
     try {
         return ReadStoredDouble(store::kLastCountDate, value, wait);
@@ -140,22 +141,23 @@ store::StoreStatus ReadCountDate(DateTime& value, DateTime now, store::StoreWait
     }
 }
 
-store::StoreStatus StoreCountMinus(double countMinus, store::StoreWait wait) {
-    return StoreDouble(store::kLastCountMinus, countMinus, wait);
+store::StoreStatus StoreSpentOnCountingDay(double spentOnCountingDay, store::StoreWait wait) {
+    return StoreDouble(store::kLastCountMinus, spentOnCountingDay, wait);
 }
 
-store::StoreStatus StoreCountDate(DateTime countDate, store::StoreWait wait) {
-    return StoreDouble(store::kLastCountDate, countDate, wait);
+store::StoreStatus StoreCountingDay(DaysSince1899 countingDay, store::StoreWait wait) {
+    return StoreDouble(store::kLastCountDate, countingDay, wait);
 }
 
-store::StoreStatus StoreCounter(double countMinus, DateTime countDate, store::StoreWait wait,
-                                std::string* reason) {
+store::StoreStatus StoreCounter(double spentOnCountingDay, DaysSince1899 countingDay,
+                                store::StoreWait wait, std::string* reason) {
     try {
         store::StoreStatus status = store::StoreStatus::Default;
         auto key = store::StoreKey::CreateAndOpen(wait, &status, reason);
         if (!key) return status;
-        const bool stored = key->Begin() && key->WriteDouble(store::kLastCountMinus, countMinus) &&
-                            key->WriteDouble(store::kLastCountDate, countDate) && key->Commit();
+        const bool stored = key->Begin() &&
+                            key->WriteDouble(store::kLastCountMinus, spentOnCountingDay) &&
+                            key->WriteDouble(store::kLastCountDate, countingDay) && key->Commit();
         if (!stored && reason != nullptr) *reason = WhyNotStored(*key);
         return key->StatusOf(stored);
     } catch (...) {
@@ -164,9 +166,9 @@ store::StoreStatus StoreCounter(double countMinus, DateTime countDate, store::St
     }
 }
 
-store::StoreStatus StoreReading(double countMinus, DateTime countDate, const ReadingRecord& record,
-                                std::string* reason, std::string* historyTrouble,
-                                store::StoreWait wait) {
+store::StoreStatus StoreReading(double spentOnCountingDay, DaysSince1899 countingDay,
+                                const ReadingRecord& record, std::string* reason,
+                                std::string* historyTrouble, store::StoreWait wait) {
     if (historyTrouble != nullptr) historyTrouble->clear();
     try {
         store::StoreStatus status = store::StoreStatus::Default;
@@ -185,8 +187,9 @@ store::StoreStatus StoreReading(double countMinus, DateTime countDate, const Rea
                 return where;
             };
             if (!key->Begin()) return Stop::Counter;
-            if (record.counterChanged && !(key->WriteDouble(store::kLastCountMinus, countMinus) &&
-                                           key->WriteDouble(store::kLastCountDate, countDate))) {
+            if (record.counterChanged &&
+                !(key->WriteDouble(store::kLastCountMinus, spentOnCountingDay) &&
+                  key->WriteDouble(store::kLastCountDate, countingDay))) {
                 return stop(Stop::Counter);
             }
             // The balance goes with the row; a reading whose row is left out keeps it in the
@@ -384,8 +387,8 @@ double GetLastCountMinus(store::StoreWait wait) {
     return value;
 }
 
-DateTime GetLastCountDate(DateTime now, store::StoreWait wait) {
-    DateTime value = 0.0;
+DaysSince1899 GetLastCountDate(DaysSince1899 now, store::StoreWait wait) {
+    DaysSince1899 value = 0.0;
     ReadCountDate(value, now, wait);
     return value;
 }

@@ -17,31 +17,32 @@ namespace ledgerix {
 // `value` is what was read, else the default (0, and `now` for the date); Busy when another
 // process held the hive.
 store::StoreStatus ReadCountMinus(double& value, store::StoreWait wait);
-store::StoreStatus ReadCountDate(DateTime& value, DateTime now, store::StoreWait wait);
+store::StoreStatus ReadCountDate(DaysSince1899& value, DaysSince1899 now, store::StoreWait wait);
 // The same, the default for anything that cannot be read.
 double GetLastCountMinus(store::StoreWait wait);
-DateTime GetLastCountDate(DateTime now, store::StoreWait wait);
+DaysSince1899 GetLastCountDate(DaysSince1899 now, store::StoreWait wait);
 
 // The largest day's counter that is not damage: no fall from one balance to another is larger.
-inline constexpr double kMaxCountMinus = 2 * kMaxBalance;
+inline constexpr double kMaxSpentOnCountingDay = 2 * kMaxBalance;
 
 // The counter as the service takes it at its start, both values from one reading of the hive
 // and each checked before use. A value that is there but can be no counter (not 8 bytes of
-// REG_BINARY, a count that is not finite, below 0 or past kMaxCountMinus, a date that is no
+// REG_BINARY, a count that is not finite, below 0 or past kMaxSpentOnCountingDay, a date that is no
 // moment of years 1 to 9999, a page that cannot be read) is damage: the counter is then 0 from
 // `now`, as in a hive without one, and `damage` says which value and why (else it is emptied).
 // Values that are not there give the defaults without a word. Busy when another process held
 // the hive (both values are then the defaults).
-store::StoreStatus ReadServiceCounter(double& countMinus, DateTime& countDate, DateTime now,
-                                      std::string* damage, store::StoreWait wait);
+store::StoreStatus ReadServiceCounter(double& spentOnCountingDay, DaysSince1899& countingDay,
+                                      DaysSince1899 now, std::string* damage,
+                                      store::StoreWait wait);
 
 // One value each: Done, Busy (nothing was written), or Default when the hive refused it.
-store::StoreStatus StoreCountMinus(double countMinus, store::StoreWait wait);
-store::StoreStatus StoreCountDate(DateTime countDate, store::StoreWait wait);
+store::StoreStatus StoreSpentOnCountingDay(double spentOnCountingDay, store::StoreWait wait);
+store::StoreStatus StoreCountingDay(DaysSince1899 countingDay, store::StoreWait wait);
 // Both values of the counter in one transaction: both are stored, or neither; `reason`
 // says why not.
-store::StoreStatus StoreCounter(double countMinus, DateTime countDate, store::StoreWait wait,
-                                std::string* reason = nullptr);
+store::StoreStatus StoreCounter(double spentOnCountingDay, DaysSince1899 countingDay,
+                                store::StoreWait wait, std::string* reason = nullptr);
 
 // What one reading that took a good line adds to the history, and how far it took the log.
 struct ReadingRecord {
@@ -58,9 +59,9 @@ struct ReadingRecord {
 // log can still be cut. `historyTrouble` then says why in SQLite's words (else it is emptied).
 // A reading whose row is not kept leaves its balance in the key (store::kLastBalance) for a
 // start to go on from; a reading whose row is kept removes it.
-store::StoreStatus StoreReading(double countMinus, DateTime countDate, const ReadingRecord& record,
-                                std::string* reason, std::string* historyTrouble,
-                                store::StoreWait wait);
+store::StoreStatus StoreReading(double spentOnCountingDay, DaysSince1899 countingDay,
+                                const ReadingRecord& record, std::string* reason,
+                                std::string* historyTrouble, store::StoreWait wait);
 
 // After the log's bytes that the stored mark names were cut from it: the mark is cleared
 // (offset 0, the log is read from its start), in a transaction of its own. Done also when

@@ -167,6 +167,9 @@ void ShortenLogLine(std::string& line) {
     line.resize(out);
 }
 
+// Kept whole, though long: one reading runs in an order that matters (finish a cut left half
+// done, read on from the mark, wait out a half-written last line, keep, then cut), and each
+// step's outcome decides the next; split up, that order would have to be read across files.
 LogReading ReadBalanceLog(const LogPaths& paths, BalanceState& balance, std::int64_t nowMs,
                           Separators separators, const LocaleInfo& locale,
                           const LogReadingKeeper& keep, const LogLineObserver& observer) {

@@ -35,9 +35,9 @@ bool ReadSettings(ServiceState& state, StoreWait wait) {
     return true;
 }
 
-bool ReadCounter(ServiceState& state, DateTime now, StoreWait wait) {
+bool ReadCounter(ServiceState& state, DaysSince1899 now, StoreWait wait) {
     double counted = 0.0;
-    DateTime began = 0.0;
+    DaysSince1899 began = 0.0;
     std::string damage;
     if (ReadServiceCounter(counted, began, now, &damage, wait) == StoreStatus::Busy) return false;
     state.counter = {counted, began};
@@ -77,7 +77,7 @@ bool ReadLastBalance(ServiceState& state, StoreWait wait) {
 
 }  // namespace
 
-void LoadServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
+void LoadServiceStore(ServiceState& state, DaysSince1899 now, StoreWait wait) {
     wait.hive = state.hivePath;
     state.owed = {true, true, true};
     state.counterTrouble = {};
@@ -87,13 +87,13 @@ void LoadServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
     SettleServiceStore(state, now, wait);
 }
 
-bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countDate,
+bool StoreServiceReading(ServiceState& state, double spentOnCountingDay, DaysSince1899 countingDay,
                          const ReadingRecord& record, StoreWait wait) {
     wait.hive = state.hivePath;
     if (state.owed.Any()) return false;
     std::string reason;
     std::string historyTrouble;
-    if (StoreReading(countMinus, countDate, record, &reason, &historyTrouble, wait) !=
+    if (StoreReading(spentOnCountingDay, countingDay, record, &reason, &historyTrouble, wait) !=
         StoreStatus::Done) {
         // Said again only when the reason changes.
         if (reason.empty()) reason = "the hive cannot be written";
@@ -102,7 +102,7 @@ bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countD
         }
         return false;
     }
-    state.counter = {countMinus, countDate};
+    state.counter = {spentOnCountingDay, countingDay};
     // The reading's own mark stands in for the one owed a clear: clearing it now would drop
     // the bytes this reading took while the log may still hold them.
     state.balance.markClearOwed = false;
@@ -169,7 +169,7 @@ bool SettleLogMark(ServiceState& state, StoreWait wait) {
     return status == StoreStatus::Done;
 }
 
-bool SettleServiceStore(ServiceState& state, DateTime now, StoreWait wait) {
+bool SettleServiceStore(ServiceState& state, DaysSince1899 now, StoreWait wait) {
     wait.hive = state.hivePath;
     if (!state.owed.Any()) return true;
     if (state.owed.settings) {

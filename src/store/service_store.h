@@ -23,9 +23,9 @@ namespace ledgerix {
 // from the last reading recorded, and the log's bytes that reading took are skipped while
 // the log still begins with them (a crash came between storing them and removing them).
 // After the first busy read the rest are owed without waiting again.
-void LoadServiceStore(ServiceState& state, DateTime now, store::StoreWait wait = {});
+void LoadServiceStore(ServiceState& state, DaysSince1899 now, store::StoreWait wait = {});
 
-// For a reading that took a good line: the counter as `countMinus` from `countDate` on
+// For a reading that took a good line: the counter as `spentOnCountingDay` from `countingDay` on
 // (written only when record.counterChanged), the reading's history row and how far it took
 // the log, in one transaction, and only then the counter taken into state.counter. False, with
 // the reason kept in state.counterTrouble, when anything is still owed, or the hive was busy or
@@ -33,7 +33,7 @@ void LoadServiceStore(ServiceState& state, DateTime now, store::StoreWait wait =
 // then keeps what it counted, so that a debit is stored before it leaves the log. A history
 // this version may not write is left out (the counter is stored alone) and said once through
 // TakeHistoryNotice.
-bool StoreServiceReading(ServiceState& state, double countMinus, DateTime countDate,
+bool StoreServiceReading(ServiceState& state, double spentOnCountingDay, DaysSince1899 countingDay,
                          const ReadingRecord& record, store::StoreWait wait = {});
 
 // The longest a clear of the log's mark waits for another process's lock on the hive: it
@@ -49,7 +49,7 @@ bool SettleLogMark(ServiceState& state, store::StoreWait wait = {});
 
 // Reads what is owed, in order, stopping at a busy hive; true when nothing is owed. Costs
 // nothing when nothing is owed. `now` is the counting day's default beginning.
-bool SettleServiceStore(ServiceState& state, DateTime now, store::StoreWait wait = {});
+bool SettleServiceStore(ServiceState& state, DaysSince1899 now, store::StoreWait wait = {});
 
 // The one line the service says on stderr when the counter cannot be stored, once for each
 // time it stops being stored, and again when it is stored once more; before that, once each,

@@ -23,10 +23,10 @@
 #include "registry/history.h"
 #include "registry/hive.h"
 #include "store/history_csv.h"
+#include "store/history_source.h"
 #include "store/settings_store.h"
 #include "ui/application.h"
 #include "ui/history_plot_widget.h"
-#include "ui/history_source.h"
 
 namespace ledgerix {
 
@@ -51,65 +51,15 @@ HistoryWindow::HistoryWindow(Application& application)
     setWindowTitle(QString::fromUtf8("Ledgerix: История"));
 
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout();
-    auto* periods = new QButtonGroup(this);
-    periods->setExclusive(true);
-    for (std::size_t i = 0; i < std::size(kPeriodButtons); ++i) {
-        const PeriodButton& spec = kPeriodButtons[i];
-        auto* button = new QPushButton(QString::fromUtf8(spec.text), this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setCheckable(true);
-        button->setChecked(spec.period == period_);
-        periods->addButton(button);
-        top->addWidget(button);
-        PeriodButtons[i] = button;
-        const HistoryPeriod period = spec.period;
-        connect(button, &QPushButton::clicked, this, [this, period] { SetPeriod(period); });
-    }
-    top->addStretch(1);
-    SaveCsvButton = new QPushButton(QString::fromUtf8("Сохранить CSV…"), this);
-    SaveCsvButton->setObjectName(QStringLiteral("SaveCsvButton"));
-    top->addWidget(SaveCsvButton);
-    layout->addLayout(top);
-    // A text as wide as its button would touch its frame: the style's margin either side.
-    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this);
-    for (QPushButton* button : findChildren<QPushButton*>()) {
-        button->setMinimumWidth(button->sizeHint().width() + 2 * std::max(0, margin));
-    }
-
+    layout->addLayout(MakeButtonRow());
     Plot = new HistoryPlot(this);
     Plot->SetFirstFrameReport(&firstFrame_);
     layout->addWidget(Plot, 1);
-
-    SummaryLabel = new QLabel(this);
-    SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
-    SummaryLabel->setWordWrap(true);
+    SummaryLabel = AddLine(layout, "SummaryLabel", false);
     SummaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(SummaryLabel);
-
-    CsvLabel = new QLabel(this);
-    CsvLabel->setObjectName(QStringLiteral("CsvLabel"));
-    CsvLabel->setWordWrap(true);
-    CsvLabel->hide();
-    layout->addWidget(CsvLabel);
-
-    StatusLabel = new QLabel(this);
-    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    StatusLabel->setWordWrap(true);
-    StatusLabel->hide();
-    layout->addWidget(StatusLabel);
-
-    // Qt's own dialog, as the settings window's, so that it looks and behaves the same on
-    // every desktop.
-    CsvSaveDialog = new QFileDialog(this, QString::fromUtf8("Сохранить историю в CSV"));
-    CsvSaveDialog->setObjectName(QStringLiteral("csvSaveDialog"));
-    CsvSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    CsvSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    CsvSaveDialog->setFileMode(QFileDialog::AnyFile);
-    CsvSaveDialog->setNameFilter(QStringLiteral("CSV (*.csv)"));
-    CsvSaveDialog->setDefaultSuffix(QStringLiteral("csv"));
-    CsvSaveDialog->setSizeGripEnabled(true);
-    connect(SaveCsvButton, &QPushButton::clicked, this, &HistoryWindow::SaveCsvClick);
+    CsvLabel = AddLine(layout, "CsvLabel", true);
+    StatusLabel = AddLine(layout, "StatusLabel", true);
+    MakeCsvSaveDialog();
 
     followTimer_ = new QTimer(this);
     followTimer_->setInterval(kFollowMs);
@@ -121,6 +71,57 @@ HistoryWindow::HistoryWindow(Application& application)
         size = size.boundedTo(QSize(screen->Width() * 9 / 10, screen->Height() * 9 / 10));
     }
     resize(size);
+}
+
+QHBoxLayout* HistoryWindow::MakeButtonRow() {
+    auto* row = new QHBoxLayout();
+    auto* periods = new QButtonGroup(this);
+    periods->setExclusive(true);
+    for (std::size_t i = 0; i < std::size(kPeriodButtons); ++i) {
+        const PeriodButton& spec = kPeriodButtons[i];
+        auto* button = new QPushButton(QString::fromUtf8(spec.text), this);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setCheckable(true);
+        button->setChecked(spec.period == period_);
+        periods->addButton(button);
+        row->addWidget(button);
+        PeriodButtons[i] = button;
+        const HistoryPeriod period = spec.period;
+        connect(button, &QPushButton::clicked, this, [this, period] { SetPeriod(period); });
+    }
+    row->addStretch(1);
+    SaveCsvButton = new QPushButton(QString::fromUtf8("Сохранить CSV…"), this);
+    SaveCsvButton->setObjectName(QStringLiteral("SaveCsvButton"));
+    connect(SaveCsvButton, &QPushButton::clicked, this, &HistoryWindow::SaveCsv);
+    row->addWidget(SaveCsvButton);
+    // A text as wide as its button would touch its frame: the style's margin either side.
+    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this);
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setMinimumWidth(button->sizeHint().width() + 2 * std::max(0, margin));
+    }
+    return row;
+}
+
+QLabel* HistoryWindow::AddLine(QVBoxLayout* layout, const char* name, bool hidden) {
+    auto* label = new QLabel(this);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    if (hidden) label->hide();
+    layout->addWidget(label);
+    return label;
+}
+
+void HistoryWindow::MakeCsvSaveDialog() {
+    // Qt's own dialog, as the settings window's, so that it looks and behaves the same on
+    // every desktop.
+    CsvSaveDialog = new QFileDialog(this, QString::fromUtf8("Сохранить историю в CSV"));
+    CsvSaveDialog->setObjectName(QStringLiteral("csvSaveDialog"));
+    CsvSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    CsvSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    CsvSaveDialog->setFileMode(QFileDialog::AnyFile);
+    CsvSaveDialog->setNameFilter(QStringLiteral("CSV (*.csv)"));
+    CsvSaveDialog->setDefaultSuffix(QStringLiteral("csv"));
+    CsvSaveDialog->setSizeGripEnabled(true);
 }
 
 HistoryWindow::~HistoryWindow() = default;
@@ -143,7 +144,7 @@ void HistoryWindow::PlaceBeside(const ScaledRect& other) {
     move(place->left, place->top);
 }
 
-void HistoryWindow::FormCreate() {
+void HistoryWindow::Start() {
     Reload();
     followTimer_->start();
 }
@@ -218,7 +219,7 @@ void HistoryWindow::ShowStatus(const char* text) {
     StatusLabel->setVisible(text != nullptr);
 }
 
-void HistoryWindow::SaveCsvClick() {
+void HistoryWindow::SaveCsv() {
     CsvSaveDialog->selectFile(QStringLiteral("ledgerix-history.csv"));
     if (CsvSaveDialog->exec() != QDialog::Accepted) return;
     const QStringList chosen = CsvSaveDialog->selectedFiles();

@@ -11,9 +11,11 @@
 
 class QCloseEvent;
 class QFileDialog;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 
 namespace ledgerix {
 
@@ -41,10 +43,10 @@ class HistoryWindow : public QWidget {
     HistoryWindow& operator=(const HistoryWindow&) = delete;
 
     // Handlers.
-    void FormCreate();  // the first load, then the following tick
+    void Start();  // the first load, then the following tick
     void SetPeriod(HistoryPeriod period);
-    void SaveCsvClick();  // asks for a file and writes the period's rows to it
-    void FollowTick();    // loads again when the history (or the day) changed
+    void SaveCsv();     // asks for a file and writes the period's rows to it
+    void FollowTick();  // loads again when the history (or the day) changed
 
     HistoryPeriod Period() const { return period_; }
 
@@ -69,6 +71,11 @@ class HistoryWindow : public QWidget {
     bool Reload();
     void ShowStatus(const char* text);  // none hides the line
     std::int64_t Today() const;
+    // The constructor's parts: the period buttons and the CSV button; a line of text (a
+    // hidden one waits until it has something to say); the CSV file dialog.
+    QHBoxLayout* MakeButtonRow();
+    QLabel* AddLine(QVBoxLayout* layout, const char* name, bool hidden);
+    void MakeCsvSaveDialog();
 
     Application& application_;
     const std::string hivePath_;

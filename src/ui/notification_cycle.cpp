@@ -55,12 +55,12 @@ NotificationCycle::NotificationCycle(ServiceState& state,
 }
 
 NotificationCycle::~NotificationCycle() {
-    if (Device().quiet != nullptr) Device().quiet->SetListener({});
+    if (services().quiet != nullptr) services().quiet->SetListener({});
     if (surface_) surface_->SetCloseTapped({});
 }
 
 Moment NotificationCycle::Now() const {
-    return Device().clock->Read();
+    return services().clock->Read();
 }
 
 void NotificationCycle::StartWithSplash() {
@@ -76,8 +76,8 @@ void NotificationCycle::Start() {
 void NotificationCycle::Start(const Moment& now) {
     // The desktop's word comes from within its own handlers: the cycle acts on it once they
     // are over.
-    if (Device().quiet != nullptr) {
-        Device().quiet->SetListener(
+    if (services().quiet != nullptr) {
+        services().quiet->SetListener(
             [this] { QTimer::singleShot(0, this, [this] { QuietChanged(); }); });
     }
     FollowLogPath();
@@ -119,14 +119,14 @@ void NotificationCycle::LookAtLog(const Moment& now) {
     // busy hive. A failed look (its own open and close of the log included) is tried again
     // only once its pause is over: looked at again at once, a condition that lasts would
     // cost a core.
-    const std::int64_t endedMs = Device().clock->MonotonicMs();
+    const std::int64_t endedMs = services().clock->MonotonicMs();
     AfterLook(backoff_, state_.lookFailed, endedMs);
     // A change this look did not take (the log moved while it was read) is looked at again
     // soon, for the kernel may say nothing more about it. Where the log is polled anyway, the
     // next poll does that.
     unread_ = false;
     if (!backoff_.untilMs && watch_ && watch_->Interval() > kRecheck && !watchedPath_.empty()) {
-        const std::optional<FileStamp> stamp = Device().files->Stamp(watchedPath_);
+        const std::optional<FileStamp> stamp = services().files->Stamp(watchedPath_);
         unread_ = stamp.has_value() && stamp != state_.logStampSeen;
     }
     ArmLookTimer(endedMs);
@@ -169,7 +169,7 @@ void NotificationCycle::QuietChanged() {
 }
 
 void NotificationCycle::QuietChanged(const Moment& now) {
-    const bool quiet = Device().quiet != nullptr && Device().quiet->Quiet();
+    const bool quiet = services().quiet != nullptr && services().quiet->Quiet();
     Perform(CycleQuiet(cycle_, now.monotonicMs, quiet, cycle_.owed && WarningDue(now)), now);
 }
 
@@ -191,17 +191,17 @@ CycleView NotificationCycle::View(const Moment& now) const {
         view.screenHeight = surface_->ScreenHeight();
         view.windowTop = surface_->Top();
     } else {
-        view.screenHeight = Device().screen != nullptr ? Device().screen->Height() : 0;
+        view.screenHeight = services().screen != nullptr ? services().screen->Height() : 0;
         view.windowTop = view.screenHeight - view.screenHeight / 3;
     }
-    view.warningDue = PaymentWarningDue(shown_.paymentText, DateOf(now), *Device().locale);
+    view.warningDue = PaymentWarningDue(shown_.paymentText, DateOf(now), *services().locale);
     view.owedWarningDue = cycle_.owed && WarningDue(now);
     return view;
 }
 
 void NotificationCycle::DeadlineReached() {
     const Moment now = Now();
-    const UiScale scale = surface_ ? surface_->Scale() : WindowScale::OfScreen(Device()).Rules();
+    const UiScale scale = surface_ ? surface_->Scale() : WindowScale::OfScreen(services()).Rules();
     Perform(CycleDeadline(cycle_, now.monotonicMs, View(now), scale), now);
 }
 

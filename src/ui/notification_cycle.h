@@ -88,7 +88,7 @@ class NotificationCycle : public QObject {
     NotificationSurface* Surface() const { return surface_.get(); }
 
   private:
-    Services Device() const { return state_.services; }
+    const Services& services() const { return state_.services; }
     Moment Now() const;
     void Start(const Moment& now);
     void LookAtLog(const Moment& now);

@@ -22,14 +22,14 @@ void RunSetupMode(Application& application) {
     // The settings window's handlers end the process. Should the loop return all the same,
     // the program ends normally.
     SettingsWindow window(application);
-    window.FormCreate();
+    window.Fill();
     application.ShowUntilClosed(window);
 }
 
 void RunHistoryMode(Application& application, int argc, char** argv) {
     // Closing the history window ends the loop, and the program.
     HistoryWindow window(application);
-    window.FormCreate();
+    window.Start();
     // Opened from the settings window: beside it, where the screen has room.
     for (int i = 2; i < argc; ++i) {
         if (const auto frame = ParseBesideOption(argv[i])) window.PlaceBeside(*frame);

@@ -50,7 +50,7 @@ void ServiceTray::Show() {
     icon_.show();
 }
 
-void ServiceTray::Follow(const ServiceState& state, DateTime now) {
+void ServiceTray::Follow(const ServiceState& state, DaysSince1899 now) {
     std::string text = TrayText(state, now);
     if (text == text_) return;
     text_ = std::move(text);

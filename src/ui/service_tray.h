@@ -39,7 +39,7 @@ class ServiceTray : public QObject {
     void Show();
     // The tooltip made for the state as it stands at the local moment `now`; the icon's is
     // set only when it differs.
-    void Follow(const ServiceState& state, DateTime now);
+    void Follow(const ServiceState& state, DaysSince1899 now);
 
     QString ToolTip() const { return icon_.toolTip(); }
     QAction* HistoryAction() const { return history_; }

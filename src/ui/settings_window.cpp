@@ -242,9 +242,9 @@ void SettingsWindow::DescribeControls() {
 }
 
 void SettingsWindow::ConnectControls() {
-    connect(browseButton_, &QPushButton::clicked, this, &SettingsWindow::BrowseButtonClick);
-    connect(saveButton_, &QPushButton::clicked, this, &SettingsWindow::SaveButtonClick);
-    connect(historyButton_, &QPushButton::clicked, this, &SettingsWindow::HistoryButtonClick);
+    connect(browseButton_, &QPushButton::clicked, this, &SettingsWindow::ChooseLogFile);
+    connect(saveButton_, &QPushButton::clicked, this, &SettingsWindow::Save);
+    connect(historyButton_, &QPushButton::clicked, this, &SettingsWindow::OpenHistory);
     // The user's once clicked (or toggled from the keyboard), whatever it was before.
     connect(mirrorCheckBox_, &QCheckBox::clicked, this, [this] { mirror_.Give(); });
     connect(retryTimer_, &QTimer::timeout, this, [this] {
@@ -271,7 +271,7 @@ SettingsWindow::~SettingsWindow() {
     }
 }
 
-void SettingsWindow::BrowseButtonClick() {
+void SettingsWindow::ChooseLogFile() {
     const int answer = logFileOpenDialog_->exec();
     // Enter in the dialog's file name box can leave the box's completion list on the screen
     // after the dialog has gone; it belongs to the dialog and goes with it.
@@ -287,7 +287,7 @@ void SettingsWindow::BrowseButtonClick() {
 
 // A program of its own, so that the settings window goes on as it was and either may be
 // closed first.
-void SettingsWindow::HistoryButtonClick() {
+void SettingsWindow::OpenHistory() {
     const QString program = QFile::decodeName(
         QByteArray::fromStdString(application_.services().files->ExecutablePath()));
     const QRect frame = frameGeometry();
@@ -300,7 +300,7 @@ void SettingsWindow::HistoryButtonClick() {
     }
 }
 
-void SettingsWindow::FormClose() {
+void SettingsWindow::EndWithoutSaving() {
     application_.EndProcess(0);
 }
 
@@ -314,7 +314,7 @@ std::int32_t SettingsWindow::RubDaySpinValue() const {
 
 void SettingsWindow::closeEvent(QCloseEvent* event) {
     event->accept();
-    FormClose();
+    EndWithoutSaving();
 }
 
 void SettingsWindow::paintEvent(QPaintEvent* event) {

@@ -69,12 +69,12 @@ class SettingsWindow : public QWidget {
     SettingsWindow& operator=(const SettingsWindow&) = delete;
 
     // Handlers.
-    void FormCreate();          // fills the controls from the store
-    void BrowseButtonClick();   // lets the user choose the log file
-    void SaveButtonClick();     // stores, refreshes the autostart shortcut, ends the process
-    void FormClose();           // ends the process, storing nothing
-    void HistoryButtonClick();  // opens the history window, a program of its own
-    void CheckButtonClick();    // asks the modem for the balance now, without waiting on it
+    void Fill();              // fills the controls from the store
+    void ChooseLogFile();     // lets the user choose the log file
+    void Save();              // stores, refreshes the autostart shortcut, ends the process
+    void EndWithoutSaving();  // ends the process, storing nothing
+    void OpenHistory();       // opens the history window, a program of its own
+    void CheckBalance();      // asks the modem for the balance now, without waiting on it
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -118,7 +118,7 @@ void SettingsWindow::CreateModemSection() {
         ussd_.Give();
         CheckPattern();
     });
-    connect(checkButton_, &QPushButton::clicked, this, &SettingsWindow::CheckButtonClick);
+    connect(checkButton_, &QPushButton::clicked, this, &SettingsWindow::CheckBalance);
     FillModems();
     modems_->Start();
 }
@@ -180,7 +180,7 @@ UssdChoice SettingsWindow::Choice() const {
     return choice;
 }
 
-void SettingsWindow::CheckButtonClick() {
+void SettingsWindow::CheckBalance() {
     if (check_ != nullptr) return;
     const QString program = UssdProgram();
     if (program.isEmpty()) {

@@ -46,7 +46,7 @@ constexpr const char* kSaveRefused = "Настройки не сохранены
 
 }  // namespace
 
-void SettingsWindow::FormCreate() {
+void SettingsWindow::Fill() {
     versionLabel_->setText(QString::fromUtf8("Версия: ") + QString::fromUtf8(kVersion));
     versionLabel_->adjustSize();
     versionLabel_->setAccessibleName(versionLabel_->text());
@@ -130,7 +130,7 @@ void SettingsWindow::TryReading() {
     saveButton_->setEnabled(true);
 }
 
-void SettingsWindow::SaveButtonClick() {
+void SettingsWindow::Save() {
     if (job_ != Job::None) return;
     SaveForm form;
     form.logChosen = !logPathEdit_->text().isEmpty();

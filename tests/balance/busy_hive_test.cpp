@@ -38,7 +38,7 @@ class BusyHive : public ::testing::Test {
         ASSERT_TRUE(key->WriteText(store::kLogPath, std::u16string(log.begin(), log.end())));
         ASSERT_TRUE(key->WriteInt32(store::kRubDay, 100));
         ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, 50.0));
-        ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, EncodeDateTime(kCountingDayBegan)));
+        ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, DaysSince1899Of(kCountingDayBegan)));
     }
 
     // Polls, with the store's calls waiting only briefly for a busy hive.

@@ -47,7 +47,7 @@ class ChangeDetection : public ::testing::Test {
         state.settings.logPath = dir.Path("kam.log");
         state.balance.current = 100.0;
         state.counter.spentOnCountingDay = kCounted;
-        state.counter.countingDay = EncodeDateTime(kCountingDayBegan);
+        state.counter.countingDay = DaysSince1899Of(kCountingDayBegan);
         platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});
     }
     // One poll; counts the stat calls it made and the lines it read.
@@ -158,7 +158,8 @@ TEST_P(CountingDay, RestartsOnAnotherCalendarDateAndAddsDebits) {
 
     EXPECT_EQ(state.balance.change, c.change);
     EXPECT_EQ(state.counter.spentOnCountingDay, c.counter);
-    const DateTime date = c.restarted ? EncodeDateTime(c.now) : EncodeDateTime(kCountingDayBegan);
+    const DaysSince1899 date =
+        c.restarted ? DaysSince1899Of(c.now) : DaysSince1899Of(kCountingDayBegan);
     EXPECT_EQ(state.counter.countingDay, date);
     if (c.stored) {
         EXPECT_EQ(StoredDouble(store::kLastCountMinus), c.counter);
@@ -207,21 +208,21 @@ TEST_F(ChangeDetection, TheMomentPassedInDecidesTheCountingDay) {
         const char* what;
         CalendarTime now;
         double counter;
-        DateTime began;
+        DaysSince1899 began;
     } cases[] = {
         {"the next day",
          {2026, 3, 11, 9, 30, 0, 0},
          15.0,
-         EncodeDateTime(CalendarTime{2026, 3, 11, 9, 30, 0, 0})},
+         DaysSince1899Of(CalendarTime{2026, 3, 11, 9, 30, 0, 0})},
         {"the same day",
          {2026, 3, 10, 23, 0, 0, 0},
          kCounted + 15.0,
-         EncodeDateTime(kCountingDayBegan)},
+         DaysSince1899Of(kCountingDayBegan)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         platform.clock.Set(CalendarTime{2026, 3, 12, 12, 0, 0, 0});  // not the moment given
-        state.counter = {kCounted, EncodeDateTime(kCountingDayBegan)};
+        state.counter = {kCounted, DaysSince1899Of(kCountingDayBegan)};
         state.balance.current = 100.0;
         state.logStampSeen.reset();
         WriteFile(state.settings.logPath, Line("85") + "\n");

@@ -168,7 +168,7 @@ TEST_F(HistoryRecord, EachReadingIsOneRowInTheOrderTaken) {
 }
 
 // A start goes on from the last balance recorded, so that the first reading shows only what
-// changed while the service was down; a hive without history starts from 0 as before.
+// changed while the service was down; a hive without history starts from 0.
 TEST_F(HistoryRecord, AStartGoesOnFromTheLastBalanceRecorded) {
     EXPECT_EQ(state.balance.current, 0.0);  // no history yet
     platform.clock.Set(CalendarTime{2026, 3, 10, 12, 0, 0, 0});

@@ -58,7 +58,7 @@ class HostileHive : public ::testing::Test {
         ASSERT_TRUE(key->WriteText(store::kLogPath, std::u16string(log.begin(), log.end())));
         ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, kCounted));
         ASSERT_TRUE(
-            key->WriteDouble(store::kLastCountDate, EncodeDateTime(testing::kCountingDayBegan)));
+            key->WriteDouble(store::kLastCountDate, DaysSince1899Of(testing::kCountingDayBegan)));
         key.reset();
         Start();
         testing::WriteFile(log, Lines({"100"}));

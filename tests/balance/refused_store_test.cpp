@@ -114,11 +114,11 @@ class RefusedStore : public ::testing::TestWithParam<RefusalCase> {
         auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->WriteDouble(store::kLastCountMinus, kCounted));
-        ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, EncodeDateTime(kCountingDayBegan)));
+        ASSERT_TRUE(key->WriteDouble(store::kLastCountDate, DaysSince1899Of(kCountingDayBegan)));
         state.settings.logPath = dir.Path("kam.log");
         state.balance.current = 100.0;
         state.counter.spentOnCountingDay = kCounted;
-        state.counter.countingDay = EncodeDateTime(kCountingDayBegan);
+        state.counter.countingDay = DaysSince1899Of(kCountingDayBegan);
     }
     void TearDown() override {
         refusal.reset();

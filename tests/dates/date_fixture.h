@@ -18,7 +18,7 @@ class DateCheckTest : public ::testing::Test {
 
     // The date-time a text converts to at the clock's moment, or a test failure when it is
     // rejected.
-    DateTime Stamp(const std::string& text) const {
+    DaysSince1899 Stamp(const std::string& text) const {
         EXPECT_TRUE(IsPaymentDate(text, LocalNow(platform.clock), platform.locale))
             << '"' << text << '"';
         try {

@@ -53,7 +53,7 @@ TEST_F(DateStamps, NoWarningAtTheMidnightExactlyOneDayBefore) {
 TEST_F(DateStamps, WarningTakesTheMomentGiven) {
     // The moment passed in is the one compared, and gives the year of a text without one.
     platform.clock.Set(CalendarTime{2011, 7, 15, 10, 0, 0, 0});
-    const DateTime tomorrow = Days(2011, 7, 16);
+    const DaysSince1899 tomorrow = Days(2011, 7, 16);
     EXPECT_FALSE(PaymentWarningDue("16.07.2011", tomorrow - 1.0, platform.locale));
     EXPECT_TRUE(PaymentWarningDue("16.07.2011", tomorrow - 1.0 + 1e-6, platform.locale));
     EXPECT_FALSE(PaymentWarningDue("16.07.2011", Days(2011, 7, 1), platform.locale));
@@ -73,16 +73,16 @@ TEST_F(DateStamps, WarningAcrossMonthAndYearEnds) {
 
 TEST_F(DateStamps, CurrentStampCarriesTheTimeOfDay) {
     platform.clock.Set(CalendarTime{2011, 7, 15, 8, 0, 0, 0});
-    const DateTime first = LocalNow(platform.clock);
+    const DaysSince1899 first = LocalNow(platform.clock);
     EXPECT_EQ(first, Days(2011, 7, 15) + TimeFraction(8, 0, 0, 0));
 
     platform.clock.AdvanceMs(1);
-    const DateTime second = LocalNow(platform.clock);
+    const DaysSince1899 second = LocalNow(platform.clock);
     EXPECT_EQ(std::floor(second), std::floor(first));
     EXPECT_GT(second, first);
 
     platform.clock.AdvanceMs(15 * 3600 * 1000);
-    const DateTime third = LocalNow(platform.clock);
+    const DaysSince1899 third = LocalNow(platform.clock);
     EXPECT_EQ(std::floor(third), std::floor(first));
     EXPECT_GT(third, second);
 }

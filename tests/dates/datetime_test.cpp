@@ -24,7 +24,7 @@ constexpr KnownDay kKnownDays[] = {
     {2000, 3, 1, 36'586},     {2024, 2, 29, 45'351}, {9999, 12, 31, 2'958'465},
 };
 
-TEST(DateTimeMath, KnownDaysConvertBothWays) {
+TEST(DaysSince1899Math, KnownDaysConvertBothWays) {
     for (const KnownDay& k : kKnownDays) {
         SCOPED_TRACE(testing::Message() << k.year << "-" << k.month << "-" << k.day);
         EXPECT_EQ(DaysFromEpoch(k.year, k.month, k.day), k.serial);
@@ -36,7 +36,7 @@ TEST(DateTimeMath, KnownDaysConvertBothWays) {
     }
 }
 
-TEST(DateTimeMath, EveryDayFromYear1To9999RoundTripsAndFollowsTheCalendar) {
+TEST(DaysSince1899Math, EveryDayFromYear1To9999RoundTripsAndFollowsTheCalendar) {
     std::int64_t expected = DaysFromEpoch(1, 1, 1);
     for (int year = 1; year <= 9999; ++year) {
         for (int month = 1; month <= 12; ++month) {
@@ -59,7 +59,7 @@ TEST(DateTimeMath, EveryDayFromYear1To9999RoundTripsAndFollowsTheCalendar) {
     EXPECT_EQ(expected - 1, 2'958'465);
 }
 
-TEST(DateTimeMath, CalendarRules) {
+TEST(DaysSince1899Math, CalendarRules) {
     struct Case {
         int year, month, day;
         bool valid;
@@ -78,7 +78,7 @@ TEST(DateTimeMath, CalendarRules) {
     EXPECT_EQ(DaysInMonth(2023, 13), 0);
 }
 
-TEST(DateTimeMath, TimeFractions) {
+TEST(DaysSince1899Math, TimeFractions) {
     EXPECT_EQ(TimeFraction(0, 0, 0, 0), 0.0);
     EXPECT_EQ(TimeFraction(12, 0, 0, 0), 0.5);
     EXPECT_EQ(TimeFraction(6, 0, 0, 0), 0.25);
@@ -89,7 +89,7 @@ TEST(DateTimeMath, TimeFractions) {
 
 struct Moment {
     CalendarTime time;
-    DateTime value;
+    DaysSince1899 value;
 };
 
 const Moment kMoments[] = {
@@ -100,15 +100,15 @@ const Moment kMoments[] = {
     {{1, 1, 1, 12, 0, 0, 0}, -693'593.5}, {{9999, 12, 31, 12, 0, 0, 0}, 2'958'465.5},
 };
 
-TEST(DateTimeMath, EncodeAndDecodeKnownMoments) {
+TEST(DaysSince1899Math, EncodeAndDecodeKnownMoments) {
     for (const Moment& m : kMoments) {
         SCOPED_TRACE(m.value);
-        EXPECT_EQ(EncodeDateTime(m.time), m.value);
-        EXPECT_EQ(DecodeDateTime(m.value), m.time);
+        EXPECT_EQ(DaysSince1899Of(m.time), m.value);
+        EXPECT_EQ(CalendarTimeOf(m.value), m.time);
     }
 }
 
-TEST(DateTimeMath, EveryMillisecondFieldSurvivesAcrossTheRange) {
+TEST(DaysSince1899Math, EveryMillisecondFieldSurvivesAcrossTheRange) {
     const CalendarTime samples[] = {
         {1, 1, 1, 0, 0, 0, 1},           {1, 1, 1, 23, 59, 59, 999},
         {1899, 12, 29, 23, 59, 59, 999}, {1899, 12, 29, 0, 0, 0, 1},
@@ -120,43 +120,43 @@ TEST(DateTimeMath, EveryMillisecondFieldSurvivesAcrossTheRange) {
         SCOPED_TRACE(testing::Message()
                      << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":" << t.minute
                      << ":" << t.second << "." << t.millisecond);
-        EXPECT_EQ(DecodeDateTime(EncodeDateTime(t)), t);
+        EXPECT_EQ(CalendarTimeOf(DaysSince1899Of(t)), t);
     }
     // Every millisecond of one second, on a day far from the epoch where the fraction has the
     // fewest bits.
     for (int ms = 0; ms < 1000; ++ms) {
         const CalendarTime t{9876, 5, 4, 3, 2, 1, ms};
-        ASSERT_EQ(DecodeDateTime(EncodeDateTime(t)), t) << ms;
+        ASSERT_EQ(CalendarTimeOf(DaysSince1899Of(t)), t) << ms;
     }
 }
 
-TEST(DateTimeMath, DecodeRoundsToTheNearestMillisecondAndCarries) {
+TEST(DaysSince1899Math, DecodeRoundsToTheNearestMillisecondAndCarries) {
     // Just below a whole day: rounds up into the next day, never to millisecond 1000.
-    EXPECT_EQ(DecodeDateTime(std::nextafter(1.0, 0.0)), (CalendarTime{1899, 12, 31, 0, 0, 0, 0}));
-    EXPECT_EQ(DecodeDateTime(45'000.999999999), (CalendarTime{2023, 3, 16, 0, 0, 0, 0}));
+    EXPECT_EQ(CalendarTimeOf(std::nextafter(1.0, 0.0)), (CalendarTime{1899, 12, 31, 0, 0, 0, 0}));
+    EXPECT_EQ(CalendarTimeOf(45'000.999999999), (CalendarTime{2023, 3, 16, 0, 0, 0, 0}));
     // Before the epoch the time counts forward from the day's start: 23:59:59.9999 of
     // 29 December rounds to 30 December 00:00.
-    EXPECT_EQ(DecodeDateTime(-1.9999999999), (CalendarTime{1899, 12, 30, 0, 0, 0, 0}));
+    EXPECT_EQ(CalendarTimeOf(-1.9999999999), (CalendarTime{1899, 12, 30, 0, 0, 0, 0}));
     // Just below half a millisecond stays, at half a millisecond and above rounds up.
     const double ms = 1.0 / 86'400'000;
-    EXPECT_EQ(DecodeDateTime(10.0 + 0.4 * ms).millisecond, 0);
-    EXPECT_EQ(DecodeDateTime(10.0 + 1.6 * ms).millisecond, 2);
+    EXPECT_EQ(CalendarTimeOf(10.0 + 0.4 * ms).millisecond, 0);
+    EXPECT_EQ(CalendarTimeOf(10.0 + 1.6 * ms).millisecond, 2);
     // The last representable moment does not carry past 31 December 9999.
-    EXPECT_EQ(DecodeDateTime(std::nextafter(2'958'466.0, 0.0)),
+    EXPECT_EQ(CalendarTimeOf(std::nextafter(2'958'466.0, 0.0)),
               (CalendarTime{9999, 12, 31, 23, 59, 59, 999}));
 }
 
-TEST(DateTimeMath, DecodeOfValuesThatAreNoDateGivesAllZero) {
+TEST(DaysSince1899Math, DecodeOfValuesThatAreNoDateGivesAllZero) {
     const double values[] = {NAN, INFINITY, -INFINITY, 1e300, -1e300, 2'958'466.0, -693'594.0};
     for (double v : values) {
-        EXPECT_EQ(DecodeDateTime(v), CalendarTime{}) << v;
+        EXPECT_EQ(CalendarTimeOf(v), CalendarTime{}) << v;
     }
 }
 
-TEST(DateTimeMath, DateTimesOrderLikeTheMomentsAfterTheEpoch) {
-    const DateTime morning = EncodeDateTime({2024, 1, 2, 8, 0, 0, 0});
-    const DateTime evening = EncodeDateTime({2024, 1, 2, 20, 0, 0, 0});
-    const DateTime nextDay = EncodeDateTime({2024, 1, 3, 0, 0, 0, 0});
+TEST(DaysSince1899Math, DaysOrderLikeTheMomentsAfterTheEpoch) {
+    const DaysSince1899 morning = DaysSince1899Of({2024, 1, 2, 8, 0, 0, 0});
+    const DaysSince1899 evening = DaysSince1899Of({2024, 1, 2, 20, 0, 0, 0});
+    const DaysSince1899 nextDay = DaysSince1899Of({2024, 1, 3, 0, 0, 0, 0});
     EXPECT_LT(morning, evening);
     EXPECT_LT(evening, nextDay);
     EXPECT_EQ(std::trunc(evening), std::trunc(morning));

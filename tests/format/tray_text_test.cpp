@@ -11,8 +11,8 @@
 namespace ledgerix {
 namespace {
 
-DateTime At(int y, int mo, int d, int h = 0, int mi = 0) {
-    return EncodeDateTime(CalendarTime{y, mo, d, h, mi, 0, 0});
+DaysSince1899 At(int y, int mo, int d, int h = 0, int mi = 0) {
+    return DaysSince1899Of(CalendarTime{y, mo, d, h, mi, 0, 0});
 }
 
 // The whole tooltip, line by line, for the state a reading leaves (or none yet) at a moment.
@@ -22,10 +22,10 @@ TEST(TrayText, BalanceTodaysSpendingAgainstTheBudgetAndThePaymentDate) {
         double balance;
         const char* payment;
         double spent;
-        DateTime counted;  // when the counting day began
+        DaysSince1899 counted;  // when the counting day began
         std::int32_t budget;
         char decimal;
-        DateTime now;
+        DaysSince1899 now;
         const char* text;
     } cases[] = {
         {"a budget, the counting day today", 87.5, "25.03.2011", 12.5, At(2011, 3, 1, 0, 1), 50,

@@ -194,7 +194,7 @@ void ExpectEveryTextWhole(const QWidget& window) {
 // place scaled, the added ones relative to the mirror's box.
 TEST_F(HiDpiWindowTest, TheSettingsWindowFitsTheScreenIsScaledAndShowsEveryTextWhole) {
     SettingsWindow form(app());
-    form.FormCreate();
+    form.Fill();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QApplication::processEvents();

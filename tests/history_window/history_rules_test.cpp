@@ -16,7 +16,7 @@ namespace {
 
 // Today in these tests: Friday 20 March 2026, noon.
 const std::int64_t kToday = DaysFromEpoch(2026, 3, 20);
-const DateTime kNow = static_cast<double>(kToday) + 0.5;
+const DaysSince1899 kNow = static_cast<double>(kToday) + 0.5;
 
 HistoryDay Day(std::int64_t offset, double debits, double topups = 0.0, double end = 0.0) {
     return {DayKey(kToday + offset), debits, topups, end, end, end, 1};
@@ -35,15 +35,15 @@ TEST(HistoryDaysTest, DayKeysReadBackAndOnlyDatesRead) {
 
 TEST(HistoryDaysTest, AMomentsDayKeyIsTheDayItDecodesTo) {
     struct Case {
-        DateTime moment;
+        DaysSince1899 moment;
         const char* key;
     } const cases[] = {
-        {EncodeDateTime({2026, 3, 20, 0, 0, 0, 0}), "2026-03-20"},
-        {EncodeDateTime({2026, 3, 20, 23, 59, 59, 999}), "2026-03-20"},
+        {DaysSince1899Of({2026, 3, 20, 0, 0, 0, 0}), "2026-03-20"},
+        {DaysSince1899Of({2026, 3, 20, 23, 59, 59, 999}), "2026-03-20"},
         // Within half a millisecond of midnight it is the next day, as the clock shows it.
         {static_cast<double>(kToday) + 1.0 - 1e-9, "2026-03-21"},
         {-1.25, "1899-12-29"},  // before the epoch the fraction is still the time of day
-        {EncodeDateTime({1, 1, 1, 12, 0, 0, 0}), "0001-01-01"},
+        {DaysSince1899Of({1, 1, 1, 12, 0, 0, 0}), "0001-01-01"},
     };
     for (const Case& c : cases) EXPECT_EQ(DayKeyOf(c.moment), c.key) << c.moment;
     EXPECT_EQ(DayKey(DaysFromEpoch(9999, 12, 31) + 5), "9999-12-31");

@@ -12,8 +12,8 @@
 #include "raw_sqlite.h"
 #include "registry/history.h"
 #include "registry/hive.h"
+#include "store/history_source.h"
 #include "test_files.h"
-#include "ui/history_source.h"
 
 namespace ledgerix {
 namespace {

@@ -87,7 +87,7 @@ class HistoryWindowTest : public ::testing::Test {
 
     std::unique_ptr<HistoryWindow> Open() {
         auto window = std::make_unique<HistoryWindow>(testing::TestApplication());
-        window->FormCreate();
+        window->Start();
         window->resize(900, 640);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -21,8 +21,8 @@ namespace {
 using registry::ValueType;
 using store::StoreStatus;
 
-DateTime At(int y, int mo, int d, int h = 0) {
-    return EncodeDateTime(CalendarTime{y, mo, d, h, 0, 0, 0});
+DaysSince1899 At(int y, int mo, int d, int h = 0) {
+    return DaysSince1899Of(CalendarTime{y, mo, d, h, 0, 0, 0});
 }
 
 // The window's notification as the cycle takes it, mirrored: the summary names the program
@@ -33,7 +33,7 @@ TEST(MirrorTexts, CarryWhatTheWindowShowsAndTheWarningAsUrgency) {
         const char* what;
         double shown;
         const char* payment;
-        DateTime now;
+        DaysSince1899 now;
         MirrorTexts expected;
     } cases[] = {
         {"a debit",

@@ -49,7 +49,7 @@ class SettingsMirrorTest : public ::testing::Test {
     // The window as the program makes it, once it has every answer it asked for.
     std::unique_ptr<SettingsWindow> Open() {
         auto form = std::make_unique<SettingsWindow>(application_);
-        form->FormCreate();
+        form->Fill();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return form->findChildren<QDBusPendingCallWatcher*>().isEmpty(); }, 30000))
             << "the bus did not answer within 30 s";
@@ -59,7 +59,7 @@ class SettingsMirrorTest : public ::testing::Test {
     // Save; the setting as stored after it: none when it is not.
     std::optional<std::uint32_t> SaveAndRead(SettingsWindow& form) {
         try {
-            form.SaveButtonClick();
+            form.Save();
             ADD_FAILURE() << "the window stayed after Save";
         } catch (const ProcessEnded& ended) {
             EXPECT_EQ(ended.status, 0);
@@ -131,7 +131,7 @@ TEST_F(SettingsMirrorTest, TheBoxShowsWhatTheServiceDoesAndSaveStoresTheUsersCho
 TEST_F(SettingsMirrorTest, AClickBeforeTheAnswerIsKept) {
     ASSERT_TRUE(bus_.ServeScreenReader(true));
     auto form = std::make_unique<SettingsWindow>(application_);
-    form->FormCreate();
+    form->Fill();
     controls::MirrorCheckBox(*form)->click();
     controls::MirrorCheckBox(*form)->click();  // unchecked again, by the user
     ASSERT_TRUE(QTest::qWaitFor(

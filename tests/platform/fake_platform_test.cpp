@@ -16,7 +16,7 @@ TEST(FakeClock, AdvancingIsExactOverManySteps) {
     // A day of 100 ms polls lands on the same minute of the next day, not a millisecond off.
     for (int i = 0; i < 864'000; ++i) clock.AdvanceMs(100);
     EXPECT_EQ(clock.LocalTime(), (CalendarTime{2024, 4, 1, 23, 59, 0, 0}));
-    EXPECT_EQ(clock.value, EncodeDateTime({2024, 4, 1, 23, 59, 0, 0}));
+    EXPECT_EQ(clock.value, DaysSince1899Of({2024, 4, 1, 23, 59, 0, 0}));
 }
 
 TEST(FakeClock, AdvancingCrossesDaysMonthsAndTheEpochBothWays) {
@@ -39,7 +39,7 @@ TEST(FakeClock, AdvancingCrossesDaysMonthsAndTheEpochBothWays) {
         clock.Set(c.from);
         clock.AdvanceMs(c.ms);
         EXPECT_EQ(clock.LocalTime(), c.to) << c.ms;
-        EXPECT_EQ(LocalNow(clock), EncodeDateTime(c.to));
+        EXPECT_EQ(LocalNow(clock), DaysSince1899Of(c.to));
     }
 }
 
@@ -51,27 +51,6 @@ TEST(FakeClock, AValueSetDirectlyIsWhatTheClockTells) {
     EXPECT_EQ(LocalNow(clock), 45'000.5);
     clock.AdvanceMs(43'200'000);
     EXPECT_EQ(clock.value, 45'001.0);
-}
-
-TEST(FakeSleeper, RecordsSleepsAdvancesTheClockAndTellsTheObserver) {
-    FakeClock clock;
-    clock.Set(CalendarTime{2024, 5, 1, 10, 0, 0, 0});
-    FakeSleeper sleeper;
-    sleeper.clock = &clock;
-    std::vector<CalendarTime> seen;
-    sleeper.onSleep = [&](int) { seen.push_back(clock.LocalTime()); };
-    sleeper.Sleep(100);
-    sleeper.Sleep(3000);
-    sleeper.Sleep(0);
-    EXPECT_EQ(sleeper.sleeps, (std::vector<int>{100, 3000, 0}));
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0], (CalendarTime{2024, 5, 1, 10, 0, 0, 100}));
-    EXPECT_EQ(seen[1], (CalendarTime{2024, 5, 1, 10, 0, 3, 100}));
-    EXPECT_EQ(seen[2], seen[1]);
-
-    FakeSleeper detached;
-    detached.Sleep(50);
-    EXPECT_EQ(detached.sleeps, std::vector<int>{50});
 }
 
 TEST(FakeScreen, HeightSourceIsAskedAtEveryCall) {
@@ -90,13 +69,12 @@ TEST(FakePlatform, HandsOutItsDoublesWithTheRealFilesAndCodePage) {
     EXPECT_EQ(services.clock, &fake.clock);
     EXPECT_EQ(services.locale, &fake.locale);
     EXPECT_EQ(services.screen, &fake.screen);
-    EXPECT_EQ(services.sleeper, &fake.sleeper);
     EXPECT_EQ(services.files, &fake.files);
     ASSERT_NE(services.codePage, nullptr);
 
     fake.clock.Set(CalendarTime{2024, 6, 1, 0, 0, 0, 0});
-    services.sleeper->Sleep(250);
-    EXPECT_EQ(services.clock->LocalTime().millisecond, 250) << "the sleeper drives the clock";
+    fake.clock.Pass(250);
+    EXPECT_EQ(services.clock->LocalTime().millisecond, 250) << "passing time drives the clock";
 
     fake.locale.decimal = ',';
     EXPECT_EQ(services.locale->DecimalSeparator(), ',');
@@ -117,11 +95,10 @@ TEST(FakePlatform, TwoFakesKeepTheirOwnDoubles) {
     FakePlatform second;
     first.clock.Set(CalendarTime{2024, 6, 1, 0, 0, 0, 0});
     second.clock.Set(CalendarTime{2025, 1, 2, 0, 0, 0, 0});
-    first.services.sleeper->Sleep(100);
+    first.clock.Pass(100);
     EXPECT_EQ(first.services.clock->LocalTime().millisecond, 100);
     EXPECT_EQ(second.services.clock->LocalTime().year, 2025);
     EXPECT_EQ(second.services.clock->LocalTime().millisecond, 0);
-    EXPECT_EQ(second.sleeper.sleeps.size(), 0u);
     EXPECT_NE(first.services.files, second.services.files);
 }
 

@@ -26,7 +26,6 @@ TEST(LinuxPlatform, FollowsTheUsersLocale) {
     const Services services = platform.services();
     EXPECT_NE(services.clock, nullptr);
     EXPECT_NE(services.files, nullptr);
-    EXPECT_NE(services.sleeper, nullptr);
     ASSERT_NE(services.screen, nullptr);
     EXPECT_EQ(services.screen->Width(), 480);
     EXPECT_EQ(services.screen->Height(), 640);
@@ -51,7 +50,7 @@ TEST(LinuxPlatform, ClockGivesAValidLocalTime) {
     EXPECT_GE(t.year, 2020);
     EXPECT_TRUE(t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60);
     EXPECT_TRUE(t.second >= 0 && t.second < 60 && t.millisecond >= 0 && t.millisecond < 1000);
-    EXPECT_EQ(DecodeDateTime(LocalNow(clock)).year, t.year);
+    EXPECT_EQ(CalendarTimeOf(LocalNow(clock)).year, t.year);
 }
 
 TEST(LinuxPlatform, ExecutablePathNamesThisTestProgram) {
@@ -72,7 +71,7 @@ double SecondsSpentIn(const std::function<void()>& work) {
 
 TEST(LinuxPlatform, SleepOfZeroOrLessReturns) {
     const LinuxPlatform platform;
-    Sleeper& sleeper = *platform.services().sleeper;
+    Sleeper& sleeper = platform.sleeper();
     // No pause at all; the bound only tells "returned" from "slept for a long time" (a
     // negative count taken as a huge unsigned one), on however busy a machine.
     for (const int milliseconds : {0, -5, -1000, std::numeric_limits<int>::min()}) {
@@ -83,7 +82,7 @@ TEST(LinuxPlatform, SleepOfZeroOrLessReturns) {
 
 TEST(LinuxPlatform, SleepLastsAtLeastItsTimeThroughSignals) {
     const LinuxPlatform platform;
-    Sleeper& sleeper = *platform.services().sleeper;
+    Sleeper& sleeper = platform.sleeper();
     // A signal handled during the sleep (every 10 ms here) must not cut it short.
     struct sigaction action {};
     action.sa_handler = [](int) {};

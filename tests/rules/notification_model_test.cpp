@@ -10,8 +10,8 @@
 namespace ledgerix {
 namespace {
 
-DateTime At(int y, int mo, int d, int h = 0) {
-    return EncodeDateTime(CalendarTime{y, mo, d, h, 0, 0, 0});
+DaysSince1899 At(int y, int mo, int d, int h = 0) {
+    return DaysSince1899Of(CalendarTime{y, mo, d, h, 0, 0, 0});
 }
 
 // The state a reading leaves: 87.5 roubles after a debit of 12.5, 12.5 of a 50 rouble day
@@ -47,7 +47,7 @@ TEST(NotificationModel, DecidesThePaymentTextAndTheWarningAtTheMomentGiven) {
     const struct {
         const char* what;
         const char* payment;
-        DateTime now;
+        DaysSince1899 now;
         const char* shown;
         bool warns;
     } cases[] = {
@@ -75,8 +75,8 @@ TEST(NotificationModel, DecidesThePaymentTextAndTheWarningAtTheMomentGiven) {
 // 29 February is a day in 2012, none in 2011.
 TEST(NotificationModel, ReadsADateWithoutItsYearInTheYearOfTheMomentGiven) {
     const struct {
-        DateTime clock;
-        DateTime now;
+        DaysSince1899 clock;
+        DaysSince1899 now;
         const char* shown;
         bool warns;
     } cases[] = {

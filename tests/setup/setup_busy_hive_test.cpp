@@ -65,7 +65,7 @@ class SetupBusyHiveTest : public ::testing::Test {
 
     std::unique_ptr<SettingsWindow> Open() {
         auto form = std::make_unique<SettingsWindow>(application_, storeTries_);
-        form->FormCreate();
+        form->Fill();
         form->show();
         return form;
     }
@@ -89,7 +89,7 @@ class SetupBusyHiveTest : public ::testing::Test {
             name->setText(QString::fromStdString(file));
             static_cast<QDialog*>(controls::LogFileOpenDialog(form))->accept();
         });
-        form.BrowseButtonClick();
+        form.ChooseLogFile();
         ASSERT_EQ(controls::LogPathEdit(form)->text(), QString::fromStdString(file));
     }
 
@@ -161,7 +161,7 @@ TEST_P(SetupUnreadBudgetTest, AFailedReadIsShownAndOnlyWhatTheUserGaveIsSaved) {
     Choose(*form, log);
     GetParam().touch(controls::RubDaySpinEdit(*form));
     holder.reset();
-    EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
+    EXPECT_EQ(Ending([&] { form->Save(); }), 0);
 
     EXPECT_EQ(Stored("logpath"), Text(log));
     EXPECT_EQ(Stored("rubday"), Dword(GetParam().stored));
@@ -219,7 +219,7 @@ TEST_F(SetupBusyHiveTest, ASaveOverABusyHiveSaysSoKeepsTheWindowAndALaterSaveSto
 
     auto holder = std::make_unique<LockHolder>(scratch_.HiveFile());
     ASSERT_TRUE(holder->held());
-    EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), std::nullopt);
+    EXPECT_EQ(Ending([&] { form->Save(); }), std::nullopt);
     EXPECT_EQ(Status(*form), kSaving);
     EXPECT_FALSE(controls::SaveButton(*form)->isEnabled());
     ASSERT_TRUE(WaitForStatus(*form, kSaveFailed)) << Status(*form).toStdString();
@@ -228,7 +228,7 @@ TEST_F(SetupBusyHiveTest, ASaveOverABusyHiveSaysSoKeepsTheWindowAndALaterSaveSto
     holder.reset();
     EXPECT_EQ(scratch_.Picture(), before);
 
-    EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
+    EXPECT_EQ(Ending([&] { form->Save(); }), 0);
     EXPECT_EQ(Stored("logpath"), Text(log));
     EXPECT_EQ(Stored("rubday"), Dword(75));
     EXPECT_EQ(ReadFile(startUp + "/ledgerixservice.lnk"),

@@ -72,10 +72,10 @@ class SetupFormTest : public ::testing::Test {
         application_.SetEndProcessHook([](int status) { throw ProcessEnded{status}; });
     }
 
-    // A window as the program makes it: constructed, then filled by FormCreate.
+    // A window as the program makes it: constructed, then filled by Fill.
     std::unique_ptr<ClosableForm> Open() {
         auto form = std::make_unique<ClosableForm>(application_);
-        form->FormCreate();
+        form->Fill();
         return form;
     }
 
@@ -113,7 +113,7 @@ class SetupFormTest : public ::testing::Test {
                 dialog->reject();
             }
         });
-        form.BrowseButtonClick();
+        form.ChooseLogFile();
         EXPECT_TRUE(answered) << "the file dialog was not shown modally";
     }
     static void Choose(SettingsWindow& form, const std::string& file) {
@@ -199,7 +199,7 @@ TEST_P(SetupFormBudgetTest, StoredBudgetIsShownWithinRangeAndSavedAsShown) {
     std::unique_ptr<SettingsWindow> form = Open();
     EXPECT_EQ(controls::RubDaySpinEdit(*form)->value(), c.shown);
 
-    EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
+    EXPECT_EQ(Ending([&] { form->Save(); }), 0);
 
     EXPECT_EQ(Stored("rubday"), Dword(static_cast<std::uint32_t>(c.shown)));
     EXPECT_EQ(Stored("logpath"), Text(u"/var/log/kam.log"));
@@ -221,7 +221,7 @@ TEST_F(SetupFormTest, ABudgetTypedAsZeroIsStoredAsZero) {
     QTest::keyClick(controls::RubDaySpinEdit(*form), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(controls::RubDaySpinEdit(*form), QStringLiteral("0"));
 
-    EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
+    EXPECT_EQ(Ending([&] { form->Save(); }), 0);
 
     EXPECT_EQ(Stored("rubday"), Dword(0));
 }
@@ -236,7 +236,7 @@ TEST_F(SetupFormTest, SaveStoresTheChosenFileTheBudgetAndRewritesTheShortcut) {
     Choose(*form, log);
     ASSERT_EQ(controls::LogPathEdit(*form)->text(), QString::fromStdString(log));
     controls::RubDaySpinEdit(*form)->setValue(75);
-    EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
+    EXPECT_EQ(Ending([&] { form->Save(); }), 0);
 
     EXPECT_EQ(Stored("logpath"), Text(std::u16string(log.begin(), log.end())));
     EXPECT_EQ(Stored("rubday"), Dword(75));
@@ -249,7 +249,7 @@ TEST_F(SetupFormTest, ANonAsciiPathIsStoredAsItWasShown) {
     StoreSettings(path, 10);
     std::unique_ptr<SettingsWindow> form = Open();
 
-    EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
+    EXPECT_EQ(Ending([&] { form->Save(); }), 0);
 
     EXPECT_EQ(Stored("logpath"), Text(path));
 }
@@ -280,11 +280,11 @@ TEST_P(SetupFormFailingSaveTest, SaysSoAndKeepsTheWindowUnlessOnlyTheShortcutIsM
     const auto before = scratch_.Picture();
 
     if (GetParam().hiveWritable) {
-        EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), 0);
+        EXPECT_EQ(Ending([&] { form->Save(); }), 0);
         EXPECT_EQ(Stored("logpath"), Text(std::u16string(log.begin(), log.end())));
         EXPECT_EQ(Stored("rubday"), Dword(0));
     } else {
-        EXPECT_EQ(Ending([&] { form->SaveButtonClick(); }), std::nullopt);
+        EXPECT_EQ(Ending([&] { form->Save(); }), std::nullopt);
         EXPECT_TRUE(controls::StatusLabel(*form)->isVisibleTo(form.get()));
         EXPECT_EQ(controls::StatusLabel(*form)->text(),
                   QString::fromUtf8("Настройки не сохранены: хранилище недоступно для записи."));

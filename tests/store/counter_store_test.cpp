@@ -37,8 +37,8 @@ TEST_F(CounterStore, DoublesMakeTheRoundTripBitForBit) {
     };
     for (const std::uint64_t bits : patterns) {
         SCOPED_TRACE(::testing::Message() << std::hex << bits);
-        StoreCountMinus(FromBits(bits), store::AtHive(registry::HivePath()));
-        StoreCountDate(FromBits(~bits), store::AtHive(registry::HivePath()));
+        StoreSpentOnCountingDay(FromBits(bits), store::AtHive(registry::HivePath()));
+        StoreCountingDay(FromBits(~bits), store::AtHive(registry::HivePath()));
         EXPECT_EQ(Stored("lastcountminus"),
                   (Value{ValueType::Binary, EncodeDouble(FromBits(bits))}));
         EXPECT_EQ(Stored("lastcountdate"),
@@ -81,18 +81,18 @@ TEST_F(CounterStore, ValuesThatAreNotEightBinaryBytesGiveTheDefaults) {
 
 TEST_F(CounterStore, AnOverlongValueIsReplacedByEightBytes) {
     Plant("lastcountdate", ValueType::Binary, Bytes(16, 0x11));
-    StoreCountDate(45000.5, store::AtHive(registry::HivePath()));
+    StoreCountingDay(45000.5, store::AtHive(registry::HivePath()));
     EXPECT_EQ(Stored("lastcountdate"), (Value{ValueType::Binary, EncodeDouble(45000.5)}));
     EXPECT_EQ(GetLastCountDate(LocalNow(platform.clock), store::AtHive(registry::HivePath())),
               45000.5);
 }
 
 TEST_F(CounterStore, EachWriterStoresItsOwnValueOnly) {
-    StoreCountMinus(12.5, store::AtHive(registry::HivePath()));
+    StoreSpentOnCountingDay(12.5, store::AtHive(registry::HivePath()));
     EXPECT_FALSE(Stored("lastcountdate"));
     EXPECT_EQ(GetLastCountDate(LocalNow(platform.clock), store::AtHive(registry::HivePath())),
               LocalNow(platform.clock));
-    StoreCountDate(45000.5, store::AtHive(registry::HivePath()));
+    StoreCountingDay(45000.5, store::AtHive(registry::HivePath()));
     EXPECT_EQ(GetLastCountMinus(store::AtHive(registry::HivePath())), 12.5);
     EXPECT_EQ(GetLastCountDate(LocalNow(platform.clock), store::AtHive(registry::HivePath())),
               45000.5);

@@ -20,8 +20,8 @@ TEST_F(StoreConcurrency, TwoProgramsStoringAtOnceLoseNoWrite) {
     children.Start([this]() -> std::string {
         std::string found;
         for (int i = 1; i <= kRounds && found.size() < 200; ++i) {
-            StoreCountMinus(i + 0.25, store::AtHive(registry::HivePath()));
-            StoreCountDate(45000 + i / 1024.0, store::AtHive(registry::HivePath()));
+            StoreSpentOnCountingDay(i + 0.25, store::AtHive(registry::HivePath()));
+            StoreCountingDay(45000 + i / 1024.0, store::AtHive(registry::HivePath()));
             if (GetLastCountMinus(store::AtHive(registry::HivePath())) != i + 0.25) {
                 found += "lastcountminus " + std::to_string(i) + " lost; ";
             }

@@ -33,8 +33,8 @@ class StoreFiles : public testing::StoreTest {
     void WriteAll() {
         WriteLogPath("/home/u/kam.log", codePage(), store::AtHive(registry::HivePath()));
         WriteRubDay(150, store::AtHive(registry::HivePath()));
-        StoreCountMinus(42.5, store::AtHive(registry::HivePath()));
-        StoreCountDate(45001.75, store::AtHive(registry::HivePath()));
+        StoreSpentOnCountingDay(42.5, store::AtHive(registry::HivePath()));
+        StoreCountingDay(45001.75, store::AtHive(registry::HivePath()));
     }
 };
 
@@ -149,8 +149,8 @@ TEST_F(StoreFiles, AReadOnlyHiveIsReadButNeverChanged) {
             if (ReadAll() != stored) found += "stored values not read: " + ReadAll() + "; ";
             WriteLogPath("/other.log", codePage(), store::AtHive(registry::HivePath()));
             WriteRubDay(1, store::AtHive(registry::HivePath()));
-            StoreCountMinus(1, store::AtHive(registry::HivePath()));
-            StoreCountDate(1, store::AtHive(registry::HivePath()));
+            StoreSpentOnCountingDay(1, store::AtHive(registry::HivePath()));
+            StoreCountingDay(1, store::AtHive(registry::HivePath()));
             if (ReadAll() != stored) found += "values changed: " + ReadAll() + "; ";
             return found;
         },

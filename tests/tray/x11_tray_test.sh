@@ -2,7 +2,7 @@
 # The tray icon of service mode on a real X server (Xvfb) with a private session bus: with a
 # StatusNotifierWatcher stand-in (python3-dbusmock) the item registers, its tooltip shows the
 # state and follows a reading, and "Выход" in its menu ends the service with status 0 and
-# frees the hive; with no watcher on the bus the service runs as before.
+# frees the hive; with no watcher on the bus the service runs all the same, without the item.
 #   x11_tray_test.sh LEDGERIX DIALER_SIM LSAN_SUPPRESSIONS BUS_CONFIG PYTHON
 set -euo pipefail
 app=$1 dialer=$2 bus_config=$4 python=$5

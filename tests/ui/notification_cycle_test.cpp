@@ -40,7 +40,7 @@ class NotificationCycleTest : public UiTest {
         UiTest::SetUp();
         state.services = platform.services;
         state.hivePath = registry::HivePath();
-        platform.clock.Set(EncodeDateTime(CalendarTime{2011, 3, 1, 12, 0, 0, 0}));
+        platform.clock.Set(DaysSince1899Of(CalendarTime{2011, 3, 1, 12, 0, 0, 0}));
         log_ = (hive_.folder() / "kam.log").string();
         state.settings.logPath = log_;
         state.settings.rubDay = 50;

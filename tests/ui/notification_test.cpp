@@ -15,8 +15,8 @@
 namespace ledgerix::testing {
 namespace {
 
-DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    return EncodeDateTime(CalendarTime{y, mo, d, h, mi, s, ms});
+DaysSince1899 At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+    return DaysSince1899Of(CalendarTime{y, mo, d, h, mi, s, ms});
 }
 
 // One notification, straight after the splash, on a 480 x 640 screen unless a test says
@@ -107,7 +107,7 @@ TEST_F(NotificationTest, ARejectedPaymentTextIsShownAsNoDataAndNotWrittenBack) {
 
 struct WarningCase {
     const char* what;
-    DateTime now;
+    DaysSince1899 now;
     const char* payment;
     bool warns;
 };

@@ -72,7 +72,7 @@ class ModemWindow : public ::testing::Test {
 
     std::unique_ptr<SettingsWindow> Open() {
         auto form = std::make_unique<SettingsWindow>(application_);
-        form->FormCreate();
+        form->Fill();
         form->show();
         return form;
     }

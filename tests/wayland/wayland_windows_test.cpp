@@ -112,7 +112,7 @@ void ExpectSharpAndRightSized(QWidget& window, const QSize& at96) {
 TEST(WaylandWindowsTest, TheSettingsWindowIsSharpAndRightSizedAtScale2) {
     Application& app = *TheSession().application;
     SettingsWindow form(app);
-    form.FormCreate();
+    form.Fill();
     // Its size is its own (it fits the screen's room): kept, in logical pixels, on the screen.
     const QSize at96 = form.size();
     ExpectSharpAndRightSized(form, at96);
@@ -121,7 +121,7 @@ TEST(WaylandWindowsTest, TheSettingsWindowIsSharpAndRightSizedAtScale2) {
 TEST(WaylandWindowsTest, TheHistoryWindowIsSharpAndRightSizedAtScale2) {
     Application& app = *TheSession().application;
     HistoryWindow form(app);
-    form.FormCreate();
+    form.Start();
     const QSize at96 = form.size();
     ExpectSharpAndRightSized(form, at96);
 }

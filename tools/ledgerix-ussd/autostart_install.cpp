@@ -128,7 +128,7 @@ int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, s
 }
 
 int RemoveAutostart(std::ostream& out, std::ostream& err, const std::string& hivePath,
-                    const Services& services) {
+                    const Services& services, Sleeper& sleeper) {
     registry::Hive::OpenStatus opened = registry::Hive::OpenStatus::Ok;
     const std::unique_ptr<registry::Hive> hive = registry::Hive::Open(
         hivePath, registry::Hive::Mode::Read, &opened, startup::kLoginBusyTimeoutMs);
@@ -148,7 +148,7 @@ int RemoveAutostart(std::ostream& out, std::ostream& err, const std::string& hiv
         }
     }
     std::string why;
-    if (!EndThePoller(hivePath, services, why)) {
+    if (!EndThePoller(hivePath, sleeper, why)) {
         err << "ledgerix-ussd: " << why << '\n';
         return 1;
     }

@@ -8,6 +8,7 @@
 
 #include "options.h"
 #include "platform/services.h"
+#include "platform/sleeper.h"
 
 namespace ledgerix::ussd {
 
@@ -35,6 +36,6 @@ int InstallAutostart(const std::vector<std::string>& words, std::ostream& out, s
 // Takes the shortcut out of the StartUp folder that the hive names (never setting one up) and
 // ends the poller that runs now. Returns the exit status; one line on out or err.
 int RemoveAutostart(std::ostream& out, std::ostream& err, const std::string& hivePath,
-                    const Services& services);
+                    const Services& services, Sleeper& sleeper);
 
 }  // namespace ledgerix::ussd

@@ -99,7 +99,7 @@ void SayStopped(const Options& options, bool atLock) {
 // (soon again after a failure); once, the outcome ends the program.
 int AskIntoLog(QCoreApplication& app, const Options& options,
                std::optional<QRegularExpression> pattern, const std::string& hive,
-               const Services& services, QElapsedTimer started) {
+               const Services& services, Sleeper& sleeper, QElapsedTimer started) {
     Asker asker(options, std::move(pattern), hive, services, StopSignalFd());
     QSocketNotifier stop(StopSignalFd(), QSocketNotifier::Read);
     QObject::connect(&stop, &QSocketNotifier::activated, &app, [&] {
@@ -111,7 +111,7 @@ int AskIntoLog(QCoreApplication& app, const Options& options,
         // One poller a hive: a new one (the settings saved again) replaces the old; of
         // several started at once, the last to take the lock runs.
         std::string why;
-        if (!BecomeThePoller(hive, services, why)) {
+        if (!BecomeThePoller(hive, sleeper, why)) {
             Say(why);
             return 1;
         }
@@ -130,15 +130,16 @@ int AskIntoLog(QCoreApplication& app, const Options& options,
 // What the options ask for; the exit status.
 int RunMode(QCoreApplication& app, const Options& options,
             std::optional<QRegularExpression> pattern, const std::string& hive,
-            const Services& services, QElapsedTimer started) {
+            const Services& services, Sleeper& sleeper, QElapsedTimer started) {
     if (options.lookup) return Lookup(options);
-    if (options.removeAutostart) return RemoveAutostart(std::cout, std::cerr, hive, services);
+    if (options.removeAutostart)
+        return RemoveAutostart(std::cout, std::cerr, hive, services, sleeper);
     if (options.check && options.reply) {
         return PrintCheck(CheckReply(QString::fromStdString(*options.reply), pattern));
     }
     if (options.check) return CheckWithModem(app, options, pattern, started);
     if (options.installAutostart) return InstallAutostartHere(options, hive, services);
-    return AskIntoLog(app, options, std::move(pattern), hive, services, started);
+    return AskIntoLog(app, options, std::move(pattern), hive, services, sleeper, started);
 }
 
 int Run(int argc, char** argv) {
@@ -175,7 +176,7 @@ int Run(int argc, char** argv) {
     }
     std::optional<QRegularExpression> pattern;
     if (!TakePattern(*options, pattern)) return 1;
-    return RunMode(app, *options, std::move(pattern), hive, services, started);
+    return RunMode(app, *options, std::move(pattern), hive, services, platform.sleeper(), started);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 
 #include "platform/file_write.h"
 #include "platform/paths.h"
-#include "platform/sleeper.h"
 #include "registry/hive.h"
 
 namespace ledgerix::ussd {
@@ -113,8 +112,7 @@ Asked AskToEnd(int fd, pid_t holder, bool takeOver, const std::string& path, std
 // Until the lock on fd is free (and taken on it, when `take`): each holder in turn is asked
 // to end and waited for, a few seconds at most. False, with the reason, when the lock stays
 // held or its holder is not to be asked.
-bool EndHolders(int fd, bool take, const std::string& path, const Services& services,
-                std::string& why) {
+bool EndHolders(int fd, bool take, const std::string& path, Sleeper& sleeper, std::string& why) {
     pid_t asked = 0;
     int waited = 0;
     for (;;) {
@@ -148,7 +146,7 @@ bool EndHolders(int fd, bool take, const std::string& path, const Services& serv
                   path + " and does not end";
             return false;
         }
-        services.sleeper->Sleep(kLookEveryMs);
+        sleeper.Sleep(kLookEveryMs);
         waited += kLookEveryMs;
     }
 }
@@ -159,7 +157,7 @@ std::string PollerLockPath(const std::string& hive) {
     return hive.empty() ? std::string() : hive + "-ussd-every.pid";
 }
 
-bool BecomeThePoller(const std::string& hive, const Services& services, std::string& why) {
+bool BecomeThePoller(const std::string& hive, Sleeper& sleeper, std::string& why) {
     const std::string path = PollerLockPath(hive);
     // Without a hive (no home folder) there is no other poller of it to agree with.
     if (path.empty()) return true;
@@ -174,7 +172,7 @@ bool BecomeThePoller(const std::string& hive, const Services& services, std::str
         why = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
-    if (!EndHolders(fd, true, path, services, why)) {
+    if (!EndHolders(fd, true, path, sleeper, why)) {
         ::close(fd);
         return false;
     }
@@ -187,12 +185,12 @@ bool BecomeThePoller(const std::string& hive, const Services& services, std::str
     return true;
 }
 
-bool EndThePoller(const std::string& hive, const Services& services, std::string& why) {
+bool EndThePoller(const std::string& hive, Sleeper& sleeper, std::string& why) {
     const std::string path = PollerLockPath(hive);
     if (path.empty()) return true;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return true;  // none ever ran
-    const bool ended = EndHolders(fd, false, path, services, why);
+    const bool ended = EndHolders(fd, false, path, sleeper, why);
     ::close(fd);
     return ended;
 }

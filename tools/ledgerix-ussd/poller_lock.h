@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/services.h"
+#include "platform/sleeper.h"
 
 namespace ledgerix::ussd {
 
@@ -21,11 +21,11 @@ inline constexpr int kTakeOverValue = 0x55534444;
 // for this user's ledgerix-ussd, is asked to end (SIGTERM with kTakeOverValue) and waited
 // for, a few seconds at most: the newest poller is the one that runs. False, with the
 // reason, when the lock cannot be had or its holder is no ledgerix-ussd of this user.
-bool BecomeThePoller(const std::string& hive, const Services& services, std::string& why);
+bool BecomeThePoller(const std::string& hive, Sleeper& sleeper, std::string& why);
 
 // Ends the running poller, if any (a plain SIGTERM), and waits a few seconds for it to let
 // go. False, with the reason, when one runs and does not end, or the lock's holder is no
 // ledgerix-ussd of this user.
-bool EndThePoller(const std::string& hive, const Services& services, std::string& why);
+bool EndThePoller(const std::string& hive, Sleeper& sleeper, std::string& why);
 
 }  // namespace ledgerix::ussd

@@ -11,8 +11,8 @@ constexpr std::int64_t kMsPerDay = 86'400'000;
 
 // A date-time as whole milliseconds from the epoch, on a line without the backward count of
 // the days before it, and back: adding to it is exact.
-std::int64_t ToMilliseconds(DateTime value) {
-    const CalendarTime t = DecodeDateTime(value);
+std::int64_t ToMilliseconds(DaysSince1899 value) {
+    const CalendarTime t = CalendarTimeOf(value);
     if (t.year == 0) return 0;
     const std::int64_t ofDay =
         ((static_cast<std::int64_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 +
@@ -20,7 +20,7 @@ std::int64_t ToMilliseconds(DateTime value) {
     return DaysFromEpoch(t.year, t.month, t.day) * kMsPerDay + ofDay;
 }
 
-DateTime FromMilliseconds(std::int64_t ms) {
+DaysSince1899 FromMilliseconds(std::int64_t ms) {
     std::int64_t days = ms / kMsPerDay;
     std::int64_t ofDay = ms % kMsPerDay;
     if (ofDay < 0) {
@@ -35,19 +35,19 @@ DateTime FromMilliseconds(std::int64_t ms) {
 }  // namespace
 
 CalendarTime FakeClock::LocalTime() const {
-    return DecodeDateTime(value);
+    return CalendarTimeOf(value);
 }
 
 void FakeClock::Set(const CalendarTime& t) {
-    value = EncodeDateTime(t);
+    value = DaysSince1899Of(t);
 }
 
-void FakeClock::Set(DateTime newValue) {
+void FakeClock::Set(DaysSince1899 newValue) {
     value = newValue;
 }
 
 std::int64_t FakeClock::MonotonicMs() const {
-    return ToMilliseconds(value) + sleptWhileStillMs;
+    return ToMilliseconds(value) + passedWhileStillMs;
 }
 
 std::int64_t FakeClock::UtcMs() const {
@@ -63,7 +63,7 @@ void FakeClock::Pass(int milliseconds) {
     if (onPass) onPass(milliseconds);
     if (milliseconds <= 0) return;
     if (dateStands) {
-        sleptWhileStillMs += milliseconds;
+        passedWhileStillMs += milliseconds;
     } else {
         AdvanceMs(milliseconds);
     }
@@ -71,16 +71,6 @@ void FakeClock::Pass(int milliseconds) {
 
 int FakeScreen::Height() const {
     return heightSource ? heightSource() : height;
-}
-
-void FakeSleeper::Sleep(int milliseconds) {
-    sleeps.push_back(milliseconds);
-    if (clock != nullptr && milliseconds > 0) {
-        clock->AdvanceMs(milliseconds);
-    } else if (steady != nullptr && milliseconds > 0) {
-        steady->sleptWhileStillMs += milliseconds;
-    }
-    if (onSleep) onSleep(milliseconds);
 }
 
 bool CountingFileSystem::IsRegularFile(const std::string& path) const {
@@ -99,10 +89,6 @@ std::string CountingFileSystem::ExecutablePath() const {
 
 FakePlatform::FakePlatform()
     : files(*real_.services().files), services{&clock, &locale, real_.services().codePage,
-                                               &files, &screen, &sleeper,
-                                               &quiet} {
-    sleeper.clock = &clock;
-    sleeper.steady = &clock;
-}
+                                               &files, &screen, &quiet} {}
 
 }  // namespace ledgerix::fakes

@@ -14,7 +14,6 @@
 #include "platform/locale_info.h"
 #include "platform/screen.h"
 #include "platform/services.h"
-#include "platform/sleeper.h"
 
 namespace ledgerix::fakes {
 
@@ -24,10 +23,10 @@ class FakeClock : public Clock {
   public:
     CalendarTime LocalTime() const override;
     void Set(const CalendarTime& t);
-    void Set(DateTime value);
+    void Set(DaysSince1899 value);
     void AdvanceMs(long long milliseconds);
-    // Follows the date-time, plus what was slept while the clock stood still: deadlines come
-    // even for a test that keeps the date-time where it is.
+    // Follows the date-time, plus what passed while the date stood: deadlines come even for
+    // a test that keeps the date-time where it is.
     std::int64_t MonotonicMs() const override;
     // The date-time taken as local time `utcOffsetMs` ahead of UTC.
     std::int64_t UtcMs() const override;
@@ -35,9 +34,9 @@ class FakeClock : public Clock {
     // on, or, while `dateStands`, only the monotonic time. `onPass` is told of every wait
     // first, while the clock still shows its start.
     void Pass(int milliseconds);
-    std::int64_t sleptWhileStillMs = 0;
+    std::int64_t passedWhileStillMs = 0;
     std::int64_t utcOffsetMs = 0;
-    DateTime value = 0.0;  // the current date-time
+    DaysSince1899 value = 0.0;  // the current date-time
     bool dateStands = false;
     std::function<void(int)> onPass;
 };
@@ -70,16 +69,6 @@ class FakeScreen : public Screen {
     // When set, asked at every Height() call (to change the height between steps).
     std::function<int()> heightSource;
     std::optional<ScreenArea> available;  // none: the whole screen
-};
-
-// Returns at once; advances the clock when one is attached, then tells the observer.
-class FakeSleeper : public Sleeper {
-  public:
-    void Sleep(int milliseconds) override;
-    FakeClock* clock = nullptr;
-    FakeClock* steady = nullptr;  // its monotonic time moves on a sleep even without `clock`
-    std::function<void(int)> onSleep;
-    std::vector<int> sleeps;
 };
 
 // The desktop's quiet as a test sets it; Tell() calls the listener as the desktop's word would.
@@ -128,7 +117,6 @@ class FakePlatform {
     FakeClock clock;
     FakeLocale locale;
     FakeScreen screen;
-    FakeSleeper sleeper;
     CountingFileSystem files;
     FakeDesktopQuiet quiet;
     Services services;

@@ -1,4 +1,4 @@
-#include "ui/history_source.h"
+#include "store/history_source.h"
 
 #include "registry/history.h"
 
