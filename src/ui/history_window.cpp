@@ -15,13 +15,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "core/window_beside.h"
 #include "platform/clock.h"
 #include "platform/locale_info.h"
 #include "platform/screen.h"
 #include "registry/history.h"
-#include "registry/hive.h"
 #include "store/history_csv.h"
 #include "store/history_source.h"
 #include "store/settings_store.h"
@@ -45,8 +45,8 @@ constexpr PeriodButton kPeriodButtons[] = {
 
 }  // namespace
 
-HistoryWindow::HistoryWindow(Application& application)
-    : application_(application), hivePath_(registry::HivePath()) {
+HistoryWindow::HistoryWindow(Application& application, std::string hivePath)
+    : application_(application), hivePath_(std::move(hivePath)) {
     setObjectName(QStringLiteral("HistoryForm"));
     setWindowTitle(QString::fromUtf8("Ledgerix: История"));
 

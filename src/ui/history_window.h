@@ -37,7 +37,8 @@ class HistoryWindow : public QWidget {
     static constexpr int kTryWaitMs = 50;       // for the hive, at every load and tick
     static constexpr int kExportWaitMs = 2000;  // for the hive, when the user saves CSV
 
-    explicit HistoryWindow(Application& application);
+    // hivePath: the hive, found once at the program's start.
+    HistoryWindow(Application& application, std::string hivePath);
     ~HistoryWindow() override;
     HistoryWindow(const HistoryWindow&) = delete;
     HistoryWindow& operator=(const HistoryWindow&) = delete;

@@ -85,8 +85,10 @@ class HistoryWindowTest : public ::testing::Test {
         ASSERT_TRUE(testing::SeedHistory(scratch_.HiveFile(), Seeded()));
     }
 
-    std::unique_ptr<HistoryWindow> Open() {
-        auto window = std::make_unique<HistoryWindow>(testing::TestApplication());
+    // The window over the fixture's hive, or over another scratch's.
+    std::unique_ptr<HistoryWindow> Open() { return Open(scratch_.HiveFile()); }
+    std::unique_ptr<HistoryWindow> Open(const std::string& hive) {
+        auto window = std::make_unique<HistoryWindow>(testing::TestApplication(), hive);
         window->Start();
         window->resize(900, 640);
         window->show();
@@ -373,7 +375,7 @@ TEST_F(HistoryWindowTest, AHistoryThatCannotBeReadIsOneLineAndTheWindowOpens) {
     for (const Case& c : cases) {
         Scratch scratch;
         c.make(scratch);
-        const auto window = Open();
+        const auto window = Open(scratch.HiveFile());
         EXPECT_TRUE(window->isVisible()) << c.name;
         EXPECT_TRUE(window->StatusLabel->isVisible()) << c.name;
         EXPECT_EQ(window->StatusLabel->text().toStdString(), c.line) << c.name;
