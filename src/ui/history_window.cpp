@@ -15,13 +15,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "core/window_beside.h"
 #include "platform/clock.h"
 #include "platform/locale_info.h"
 #include "platform/screen.h"
 #include "registry/history.h"
-#include "registry/hive.h"
 #include "store/history_csv.h"
 #include "store/history_source.h"
 #include "store/settings_store.h"
@@ -45,20 +45,20 @@ constexpr PeriodButton kPeriodButtons[] = {
 
 }  // namespace
 
-HistoryWindow::HistoryWindow(Application& application)
-    : application_(application), hivePath_(registry::HivePath()) {
+HistoryWindow::HistoryWindow(Application& application, std::string hivePath)
+    : application_(application), hivePath_(std::move(hivePath)) {
     setObjectName(QStringLiteral("HistoryForm"));
     setWindowTitle(QString::fromUtf8("Ledgerix: История"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(MakeButtonRow());
-    Plot = new HistoryPlot(this);
-    Plot->SetFirstFrameReport(&firstFrame_);
-    layout->addWidget(Plot, 1);
-    SummaryLabel = AddLine(layout, "SummaryLabel", false);
-    SummaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    CsvLabel = AddLine(layout, "CsvLabel", true);
-    StatusLabel = AddLine(layout, "StatusLabel", true);
+    plot_ = new HistoryPlot(this);
+    plot_->SetFirstFrameReport(&firstFrame_);
+    layout->addWidget(plot_, 1);
+    summaryLabel_ = AddLine(layout, "SummaryLabel", false);
+    summaryLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    csvLabel_ = AddLine(layout, "CsvLabel", true);
+    statusLabel_ = AddLine(layout, "StatusLabel", true);
     MakeCsvSaveDialog();
 
     followTimer_ = new QTimer(this);
@@ -85,15 +85,15 @@ QHBoxLayout* HistoryWindow::MakeButtonRow() {
         button->setChecked(spec.period == period_);
         periods->addButton(button);
         row->addWidget(button);
-        PeriodButtons[i] = button;
+        periodButtons_[i] = button;
         const HistoryPeriod period = spec.period;
         connect(button, &QPushButton::clicked, this, [this, period] { SetPeriod(period); });
     }
     row->addStretch(1);
-    SaveCsvButton = new QPushButton(QString::fromUtf8("Сохранить CSV…"), this);
-    SaveCsvButton->setObjectName(QStringLiteral("SaveCsvButton"));
-    connect(SaveCsvButton, &QPushButton::clicked, this, &HistoryWindow::SaveCsv);
-    row->addWidget(SaveCsvButton);
+    saveCsvButton_ = new QPushButton(QString::fromUtf8("Сохранить CSV…"), this);
+    saveCsvButton_->setObjectName(QStringLiteral("SaveCsvButton"));
+    connect(saveCsvButton_, &QPushButton::clicked, this, &HistoryWindow::SaveCsv);
+    row->addWidget(saveCsvButton_);
     // A text as wide as its button would touch its frame: the style's margin either side.
     const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this);
     for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -114,14 +114,14 @@ QLabel* HistoryWindow::AddLine(QVBoxLayout* layout, const char* name, bool hidde
 void HistoryWindow::MakeCsvSaveDialog() {
     // Qt's own dialog, as the settings window's, so that it looks and behaves the same on
     // every desktop.
-    CsvSaveDialog = new QFileDialog(this, QString::fromUtf8("Сохранить историю в CSV"));
-    CsvSaveDialog->setObjectName(QStringLiteral("csvSaveDialog"));
-    CsvSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    CsvSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    CsvSaveDialog->setFileMode(QFileDialog::AnyFile);
-    CsvSaveDialog->setNameFilter(QStringLiteral("CSV (*.csv)"));
-    CsvSaveDialog->setDefaultSuffix(QStringLiteral("csv"));
-    CsvSaveDialog->setSizeGripEnabled(true);
+    csvSaveDialog_ = new QFileDialog(this, QString::fromUtf8("Сохранить историю в CSV"));
+    csvSaveDialog_->setObjectName(QStringLiteral("csvSaveDialog"));
+    csvSaveDialog_->setOption(QFileDialog::DontUseNativeDialog);
+    csvSaveDialog_->setAcceptMode(QFileDialog::AcceptSave);
+    csvSaveDialog_->setFileMode(QFileDialog::AnyFile);
+    csvSaveDialog_->setNameFilter(QStringLiteral("CSV (*.csv)"));
+    csvSaveDialog_->setDefaultSuffix(QStringLiteral("csv"));
+    csvSaveDialog_->setSizeGripEnabled(true);
 }
 
 HistoryWindow::~HistoryWindow() = default;
@@ -157,7 +157,7 @@ std::int64_t HistoryWindow::Today() const {
 void HistoryWindow::SetPeriod(HistoryPeriod period) {
     period_ = period;
     for (std::size_t i = 0; i < std::size(kPeriodButtons); ++i) {
-        PeriodButtons[i]->setChecked(kPeriodButtons[i].period == period);
+        periodButtons_[i]->setChecked(kPeriodButtons[i].period == period);
     }
     reloadOwed_ = true;
     Reload();
@@ -202,9 +202,9 @@ bool HistoryWindow::Reload() {
     data.days = facts.periodDays;
     data.rubDay = rubDay_;
     data.decimal = locale.DecimalSeparator();
-    Plot->SetData(std::move(data));
+    plot_->SetData(std::move(data));
     shownFirstDay_ = facts.periodFirst;
-    SummaryLabel->setText(QString::fromStdString(SummarizeHistory(facts, locale).Line()));
+    summaryLabel_->setText(QString::fromStdString(SummarizeHistory(facts, locale).Line()));
 
     ShowStatus(HistoryStatusText(look.source));
     loadedSource_ = look.source;
@@ -215,19 +215,19 @@ bool HistoryWindow::Reload() {
 }
 
 void HistoryWindow::ShowStatus(const char* text) {
-    StatusLabel->setText(text == nullptr ? QString() : QString::fromUtf8(text));
-    StatusLabel->setVisible(text != nullptr);
+    statusLabel_->setText(text == nullptr ? QString() : QString::fromUtf8(text));
+    statusLabel_->setVisible(text != nullptr);
 }
 
 void HistoryWindow::SaveCsv() {
-    CsvSaveDialog->selectFile(QStringLiteral("ledgerix-history.csv"));
-    if (CsvSaveDialog->exec() != QDialog::Accepted) return;
-    const QStringList chosen = CsvSaveDialog->selectedFiles();
+    csvSaveDialog_->selectFile(QStringLiteral("ledgerix-history.csv"));
+    if (csvSaveDialog_->exec() != QDialog::Accepted) return;
+    const QStringList chosen = csvSaveDialog_->selectedFiles();
     if (chosen.isEmpty()) return;
     const QString path = chosen.first();
     const auto say = [this](const QString& text) {
-        CsvLabel->setText(text);
-        CsvLabel->show();
+        csvLabel_->setText(text);
+        csvLabel_->show();
     };
     const QString failed = QString::fromUtf8("CSV не сохранён: ");
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,7 +38,8 @@ class HistoryWindow : public QWidget {
     static constexpr int kTryWaitMs = 50;       // for the hive, at every load and tick
     static constexpr int kExportWaitMs = 2000;  // for the hive, when the user saves CSV
 
-    explicit HistoryWindow(Application& application);
+    // hivePath: the hive, found once at the program's start.
+    HistoryWindow(Application& application, std::string hivePath);
     ~HistoryWindow() override;
     HistoryWindow(const HistoryWindow&) = delete;
     HistoryWindow& operator=(const HistoryWindow&) = delete;
@@ -55,13 +57,14 @@ class HistoryWindow : public QWidget {
     void PlaceBeside(const ScaledRect& other);
 
     // Controls.
-    QPushButton* PeriodButtons[5] = {};  // 7, 30, 90, 365 days, "Всё"
-    QPushButton* SaveCsvButton = nullptr;
-    HistoryPlot* Plot = nullptr;
-    QLabel* SummaryLabel = nullptr;
-    QLabel* CsvLabel = nullptr;     // what the last save did
-    QLabel* StatusLabel = nullptr;  // why the history cannot be shown; hidden when it can
-    QFileDialog* CsvSaveDialog = nullptr;
+    // 0 to 4: 7, 30, 90, 365 days, "Всё".
+    QPushButton* periodButton(std::size_t i) const { return periodButtons_[i]; }
+    QPushButton* saveCsvButton() const { return saveCsvButton_; }
+    HistoryPlot* plot() const { return plot_; }
+    QLabel* summaryLabel() const { return summaryLabel_; }
+    QLabel* csvLabel() const { return csvLabel_; }
+    QLabel* statusLabel() const { return statusLabel_; }
+    QFileDialog* csvSaveDialog() const { return csvSaveDialog_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +81,13 @@ class HistoryWindow : public QWidget {
     void MakeCsvSaveDialog();
 
     Application& application_;
+    QPushButton* periodButtons_[5] = {};  // 7, 30, 90, 365 days, "Всё"
+    QPushButton* saveCsvButton_ = nullptr;
+    HistoryPlot* plot_ = nullptr;
+    QLabel* summaryLabel_ = nullptr;
+    QLabel* csvLabel_ = nullptr;     // what the last save did
+    QLabel* statusLabel_ = nullptr;  // why the history cannot be shown; hidden when it can
+    QFileDialog* csvSaveDialog_ = nullptr;
     const std::string hivePath_;
     HistoryPeriod period_ = kDefaultHistoryPeriod;
     QTimer* followTimer_ = nullptr;

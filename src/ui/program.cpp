@@ -8,6 +8,7 @@
 #include "platform/qt/qt_desktop_quiet.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/services.h"
+#include "registry/hive.h"
 #include "ui/application.h"
 #include "ui/history_window.h"
 #include "ui/settings_window.h"
@@ -28,7 +29,7 @@ void RunSetupMode(Application& application) {
 
 void RunHistoryMode(Application& application, int argc, char** argv) {
     // Closing the history window ends the loop, and the program.
-    HistoryWindow window(application);
+    HistoryWindow window(application, registry::HivePath());
     window.Start();
     // Opened from the settings window: beside it, where the screen has room.
     for (int i = 2; i < argc; ++i) {

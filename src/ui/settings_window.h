@@ -136,6 +136,11 @@ class SettingsWindow : public QWidget {
     // The place of a control of the added block, given in that block's coordinates.
     QRect AddedRect(int left, int top, int width, int height) const;
     QPoint AddedPoint(int left, int top) const;
+    // A row of the added block: its label in the labels' column, then its field, 26 high, at
+    // (left, top).
+    template <typename Field>
+    Field* PlaceRow(QLabel*& label, const char* labelName, const char* text, const char* fieldName,
+                    int left, int top, int width);
 
     // settings_window.cpp: the window's parts.
     void CreateSettingsSection();  // the log, the budget, the mirror, the about lines

@@ -50,6 +50,17 @@ QStringList Arguments(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+template <typename Field>
+Field* SettingsWindow::PlaceRow(QLabel*& label, const char* labelName, const char* text,
+                                const char* fieldName, int left, int top, int width) {
+    label =
+        PlaceLabel(content_, scale_, labelName, fit_.addedLeft + 32, fit_.addedTop + top + 4, text);
+    auto* field = new Field(content_);
+    field->setObjectName(QString::fromLatin1(fieldName));
+    field->setGeometry(AddedRect(left, top, width, 26));
+    return field;
+}
+
 void SettingsWindow::CreateModemSection() {
     modemSectionLabel_ = PlaceLabel(content_, scale_, "ModemSectionLabel", fit_.addedLeft + 8,
                                     fit_.addedTop + kSectionTop, "Баланс из модема");
@@ -59,27 +70,18 @@ void SettingsWindow::CreateModemSection() {
     modemSectionLabel_->adjustSize();
 
     int top = kSectionTop + 28;
-    modemLabel_ = PlaceLabel(content_, scale_, "ModemLabel", fit_.addedLeft + 32,
-                             fit_.addedTop + top + 4, "Модем:");
-    modemCombo_ = new QComboBox(content_);
-    modemCombo_->setObjectName(QStringLiteral("ModemCombo"));
-    modemCombo_->setGeometry(AddedRect(kFieldLeft, top, 312, 26));
+    modemCombo_ = PlaceRow<QComboBox>(modemLabel_, "ModemLabel", "Модем:", "ModemCombo", kFieldLeft,
+                                      top, 312);
 
     top += kRowStep;
-    codeLabel_ = PlaceLabel(content_, scale_, "CodeLabel", fit_.addedLeft + 32,
-                            fit_.addedTop + top + 4, "Код USSD:");
-    codeEdit_ = new QLineEdit(content_);
-    codeEdit_->setObjectName(QStringLiteral("CodeEdit"));
+    codeEdit_ =
+        PlaceRow<QLineEdit>(codeLabel_, "CodeLabel", "Код USSD:", "CodeEdit", kFieldLeft, top, 136);
     codeEdit_->setPlaceholderText(QString::fromUtf8("код неизвестен"));
     codeEdit_->setMaxLength(160);
-    codeEdit_->setGeometry(AddedRect(kFieldLeft, top, 136, 26));
 
     top += kRowStep;
-    intervalLabel_ = PlaceLabel(content_, scale_, "IntervalLabel", fit_.addedLeft + 32,
-                                fit_.addedTop + top + 4, "Опрос:");
-    intervalCombo_ = new QComboBox(content_);
-    intervalCombo_->setObjectName(QStringLiteral("IntervalCombo"));
-    intervalCombo_->setGeometry(AddedRect(kFieldLeft, top, 136, 26));
+    intervalCombo_ = PlaceRow<QComboBox>(intervalLabel_, "IntervalLabel", "Опрос:", "IntervalCombo",
+                                         kFieldLeft, top, 136);
     for (const UssdIntervalChoice& choice : kUssdIntervalChoices) {
         intervalCombo_->addItem(QString::fromUtf8(choice.label), choice.minutes);
     }
@@ -97,12 +99,9 @@ void SettingsWindow::CreateModemSection() {
     checkResultLabel_->setGeometry(AddedRect(32, top, 416, 64));
 
     top += 68;
-    patternLabel_ = PlaceLabel(content_, scale_, "PatternLabel", fit_.addedLeft + 32,
-                               fit_.addedTop + top + 4, "Шаблон суммы:");
-    patternEdit_ = new QLineEdit(content_);
-    patternEdit_->setObjectName(QStringLiteral("PatternEdit"));
+    patternEdit_ = PlaceRow<QLineEdit>(patternLabel_, "PatternLabel",
+                                       "Шаблон суммы:", "PatternEdit", kFieldLeft + 16, top, 296);
     patternEdit_->setPlaceholderText(QString::fromUtf8("например: Баланс:? ([0-9,.]+)"));
-    patternEdit_->setGeometry(AddedRect(kFieldLeft + 16, top, 296, 26));
     patternLabel_->hide();
     patternEdit_->hide();
 

@@ -85,8 +85,10 @@ class HistoryWindowTest : public ::testing::Test {
         ASSERT_TRUE(testing::SeedHistory(scratch_.HiveFile(), Seeded()));
     }
 
-    std::unique_ptr<HistoryWindow> Open() {
-        auto window = std::make_unique<HistoryWindow>(testing::TestApplication());
+    // The window over the fixture's hive, or over another scratch's.
+    std::unique_ptr<HistoryWindow> Open() { return Open(scratch_.HiveFile()); }
+    std::unique_ptr<HistoryWindow> Open(const std::string& hive) {
+        auto window = std::make_unique<HistoryWindow>(testing::TestApplication(), hive);
         window->Start();
         window->resize(900, 640);
         window->show();
@@ -103,7 +105,7 @@ class HistoryWindowTest : public ::testing::Test {
         }
     };
     static Picture Paint(const HistoryWindow& window) {
-        const QPixmap pixmap = window.Plot->grab();
+        const QPixmap pixmap = window.plot()->grab();
         return {pixmap.toImage(), pixmap.devicePixelRatio()};
     }
 
@@ -115,7 +117,7 @@ class HistoryWindowTest : public ::testing::Test {
     // none when the column has no bar.
     static std::optional<double> BarTop(const HistoryWindow& window, const Picture& picture,
                                         std::int64_t day, QColor* colour = nullptr) {
-        const HistoryPlot& plot = *window.Plot;
+        const HistoryPlot& plot = *window.plot();
         const PlotRect bars = plot.BarArea();
         const double x = DayBar(bars, plot.Data().dayCount, day - plot.Data().firstDay).Middle();
         for (double y = bars.top + 1; y < bars.Bottom(); y += 1.0 / picture.ratio) {
@@ -130,7 +132,7 @@ class HistoryWindowTest : public ::testing::Test {
 
     // Where the bar of `debits` should begin, from the figures alone.
     static double ExpectedTop(const HistoryWindow& window, double debits) {
-        const HistoryPlot& plot = *window.Plot;
+        const HistoryPlot& plot = *window.plot();
         return AmountY(plot.BarArea(), debits, 0.0, BarScaleTop(plot.Data().days, kBudget));
     }
 
@@ -138,7 +140,7 @@ class HistoryWindowTest : public ::testing::Test {
     static std::set<std::int64_t> DaysWithBars(const HistoryWindow& window) {
         const Picture picture = Paint(window);
         std::set<std::int64_t> days;
-        const HistoryPlotData& data = window.Plot->Data();
+        const HistoryPlotData& data = window.plot()->Data();
         for (std::int64_t day = data.firstDay; day < data.firstDay + data.dayCount; ++day) {
             if (BarTop(window, picture, day)) days.insert(day);
         }
@@ -155,9 +157,9 @@ TEST_F(HistoryWindowTest, BarsReachTheirFiguresInTheirColours) {
     SeedAll();
     const auto window = Open();
     EXPECT_EQ(window->windowTitle().toStdString(), "Ledgerix: История");
-    EXPECT_FALSE(window->StatusLabel->isVisible());
-    ASSERT_EQ(window->Plot->Data().firstDay, kToday - 29);
-    ASSERT_EQ(window->Plot->Data().dayCount, 30);
+    EXPECT_FALSE(window->statusLabel()->isVisible());
+    ASSERT_EQ(window->plot()->Data().firstDay, kToday - 29);
+    ASSERT_EQ(window->plot()->Data().dayCount, 30);
     const Picture picture = Paint(*window);
 
     struct Case {
@@ -189,7 +191,7 @@ TEST_F(HistoryWindowTest, BarsReachTheirFiguresInTheirColours) {
 
     // The balance: the closing balance of a day is a dot in the balance's colour at its
     // height; the top-up's day is marked.
-    const HistoryPlot& plot = *window->Plot;
+    const HistoryPlot& plot = *window->plot();
     const PlotRect balance = plot.BalanceArea();
     const BalanceScale scale = BalanceScaleOf(plot.Data().days);
     for (const auto& [day, closing] : {std::pair{kToday - 5, 1250.0}, {kToday, 1110.0}}) {
@@ -204,9 +206,9 @@ TEST_F(HistoryWindowTest, BarsReachTheirFiguresInTheirColours) {
     EXPECT_NE(picture.At(DayColumn(balance, 30, 22).Middle(), balance.Bottom() - 1 - dot),
               HistoryPlot::kTopUpColour);
 
-    EXPECT_NE(window->SummaryLabel->text().toStdString().find("Потрачено за период: 320 руб"),
+    EXPECT_NE(window->summaryLabel()->text().toStdString().find("Потрачено за период: 320 руб"),
               std::string::npos)
-        << window->SummaryLabel->text().toStdString();
+        << window->summaryLabel()->text().toStdString();
 }
 
 TEST_F(HistoryWindowTest, EachButtonsTextHasTheStylesMarginEitherSide) {
@@ -226,7 +228,7 @@ TEST_F(HistoryWindowTest, EachButtonsTextHasTheStylesMarginEitherSide) {
 TEST_F(HistoryWindowTest, LightGridlinesCrossTheBarsAtTheirScalesSteps) {
     SeedAll();
     const auto window = Open();
-    const HistoryPlot& plot = *window->Plot;
+    const HistoryPlot& plot = *window->plot();
     const Picture picture = Paint(*window);
     const PlotRect bars = plot.BarArea();
     const double line = QFontMetricsF(plot.font()).height();
@@ -253,29 +255,29 @@ TEST_F(HistoryWindowTest, APeriodButtonChangesTheDaysShown) {
     const std::set<std::int64_t> month = {kToday - 10, kToday - 5, kToday - 2, kToday - 1, kToday};
     EXPECT_EQ(DaysWithBars(*window), month);
 
-    window->PeriodButtons[0]->click();  // 7 days: ten days ago is gone
-    EXPECT_EQ(window->Plot->Data().dayCount, 7);
+    window->periodButton(0)->click();  // 7 days: ten days ago is gone
+    EXPECT_EQ(window->plot()->Data().dayCount, 7);
     EXPECT_EQ(DaysWithBars(*window),
               (std::set<std::int64_t>{kToday - 5, kToday - 2, kToday - 1, kToday}));
-    EXPECT_TRUE(window->PeriodButtons[0]->isChecked());
-    EXPECT_FALSE(window->PeriodButtons[1]->isChecked());
-    EXPECT_NE(window->SummaryLabel->text().toStdString().find("Потрачено за период: 290 руб"),
+    EXPECT_TRUE(window->periodButton(0)->isChecked());
+    EXPECT_FALSE(window->periodButton(1)->isChecked());
+    EXPECT_NE(window->summaryLabel()->text().toStdString().find("Потрачено за период: 290 руб"),
               std::string::npos);
 
-    window->PeriodButtons[2]->click();  // 90 days: forty days ago is back
+    window->periodButton(2)->click();  // 90 days: forty days ago is back
     std::set<std::int64_t> quarter = month;
     quarter.insert(kToday - 40);
     EXPECT_EQ(DaysWithBars(*window), quarter);
 
-    window->PeriodButtons[4]->click();  // everything: from the first day recorded
-    EXPECT_EQ(window->Plot->Data().firstDay, kToday - 40);
+    window->periodButton(4)->click();  // everything: from the first day recorded
+    EXPECT_EQ(window->plot()->Data().firstDay, kToday - 40);
     EXPECT_EQ(DaysWithBars(*window), quarter);
 }
 
 TEST_F(HistoryWindowTest, HoveringADayShowsItsFigures) {
     SeedAll();
     const auto window = Open();
-    HistoryPlot& plot = *window->Plot;
+    HistoryPlot& plot = *window->plot();
     const PlotRect bars = plot.BarArea();
     const auto tipAt = [&](std::int64_t day) {
         const QPoint at(static_cast<int>(DayColumn(bars, 30, day - (kToday - 29)).Middle()),
@@ -297,21 +299,21 @@ TEST_F(HistoryWindowTest, HoveringADayShowsItsFigures) {
 void SaveCsv(HistoryWindow& window, const std::string& path) {
     bool answered = false;
     QTimer::singleShot(0, &window, [&] {
-        QFileDialog* dialog = window.CsvSaveDialog;
+        QFileDialog* dialog = window.csvSaveDialog();
         answered = dialog->isVisible();
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         name->setText(QString::fromStdString(path));
         static_cast<QDialog*>(dialog)->accept();
     });
-    window.SaveCsvButton->click();
+    window.saveCsvButton()->click();
     EXPECT_TRUE(answered) << "the file dialog was not shown";
 }
 
 TEST_F(HistoryWindowTest, SaveCsvWritesThePeriodsRowsExactly) {
     SeedAll();
     const auto window = Open();
-    window->PeriodButtons[0]->click();
+    window->periodButton(0)->click();
     const std::string path = scratch_.Root() + "/week.csv";
     SaveCsv(*window, path);
     EXPECT_EQ(testing::ReadFile(path),
@@ -320,7 +322,7 @@ TEST_F(HistoryWindowTest, SaveCsvWritesThePeriodsRowsExactly) {
               "2026-03-18T09:00:00.000Z,2026-03-18,1170.00,-80.00,80.00,0.00,25.12.2026\r\n"
               "2026-03-19T09:00:00.000Z,2026-03-19,1150.00,-20.00,20.00,0.00,25.12.2026\r\n"
               "2026-03-20T09:00:00.000Z,2026-03-20,1110.00,-40.00,40.00,0.00,25.12.2026\r\n");
-    EXPECT_EQ(window->CsvLabel->text().toStdString(), "CSV сохранён: " + path);
+    EXPECT_EQ(window->csvLabel()->text().toStdString(), "CSV сохранён: " + path);
 }
 
 TEST_F(HistoryWindowTest, ASaveThatFailsLeavesNoFileAndSaysWhy) {
@@ -330,7 +332,8 @@ TEST_F(HistoryWindowTest, ASaveThatFailsLeavesNoFileAndSaysWhy) {
     const std::string path = scratch_.Root() + "/newer.csv";
     SaveCsv(*window, path);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
-    EXPECT_EQ(window->CsvLabel->text().toStdString(), "CSV не сохранён: историю нельзя прочитать.");
+    EXPECT_EQ(window->csvLabel()->text().toStdString(),
+              "CSV не сохранён: историю нельзя прочитать.");
     // Nothing else was left beside it either (no temporary file).
     EXPECT_EQ(QDir(QString::fromStdString(scratch_.Root()))
                   .entryList(QDir::Files | QDir::Hidden)
@@ -373,12 +376,12 @@ TEST_F(HistoryWindowTest, AHistoryThatCannotBeReadIsOneLineAndTheWindowOpens) {
     for (const Case& c : cases) {
         Scratch scratch;
         c.make(scratch);
-        const auto window = Open();
+        const auto window = Open(scratch.HiveFile());
         EXPECT_TRUE(window->isVisible()) << c.name;
-        EXPECT_TRUE(window->StatusLabel->isVisible()) << c.name;
-        EXPECT_EQ(window->StatusLabel->text().toStdString(), c.line) << c.name;
-        EXPECT_TRUE(window->Plot->Data().days.empty()) << c.name;
-        EXPECT_EQ(window->Plot->Data().dayCount, 30) << c.name;
+        EXPECT_TRUE(window->statusLabel()->isVisible()) << c.name;
+        EXPECT_EQ(window->statusLabel()->text().toStdString(), c.line) << c.name;
+        EXPECT_TRUE(window->plot()->Data().days.empty()) << c.name;
+        EXPECT_EQ(window->plot()->Data().dayCount, 30) << c.name;
     }
 }
 
@@ -403,13 +406,13 @@ TEST_F(HistoryWindowTest, ABusyHiveIsWaitedForOnTheTimerNotInTheWindow) {
     testing::LockHolder holder(scratch_.HiveFile());
     ASSERT_TRUE(holder.held());
     const auto window = Open();
-    EXPECT_TRUE(window->StatusLabel->isVisible());
-    EXPECT_EQ(window->StatusLabel->text().toStdString(),
+    EXPECT_TRUE(window->statusLabel()->isVisible());
+    EXPECT_EQ(window->statusLabel()->text().toStdString(),
               "История занята другой программой; окно покажет её, как только она освободится.");
-    EXPECT_TRUE(window->Plot->Data().days.empty());
+    EXPECT_TRUE(window->plot()->Data().days.empty());
     holder.Release();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Plot->Data().days.empty(); }, kPatienceMs));
-    EXPECT_FALSE(window->StatusLabel->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->plot()->Data().days.empty(); }, kPatienceMs));
+    EXPECT_FALSE(window->statusLabel()->isVisible());
 }
 
 }  // namespace

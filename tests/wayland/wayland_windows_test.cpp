@@ -17,6 +17,7 @@
 
 #include "platform/fakes/fake_platform.h"
 #include "platform/qt/qt_screen.h"
+#include "registry/hive.h"
 #include "ui/application.h"
 #include "ui/history_window.h"
 #include "ui/settings_window.h"
@@ -120,7 +121,7 @@ TEST(WaylandWindowsTest, TheSettingsWindowIsSharpAndRightSizedAtScale2) {
 
 TEST(WaylandWindowsTest, TheHistoryWindowIsSharpAndRightSizedAtScale2) {
     Application& app = *TheSession().application;
-    HistoryWindow form(app);
+    HistoryWindow form(app, registry::HivePath());
     form.Start();
     const QSize at96 = form.size();
     ExpectSharpAndRightSized(form, at96);
