@@ -296,9 +296,9 @@ void NotificationCycle::ArmLookTimerAt(std::int64_t ms, std::int64_t nowMs) {
     lookTimer_.start(WaitUntil(ms, nowMs));
 }
 
-void RunNotificationCycle(Application& application, ServiceState& state) {
+void RunNotificationCycle(Application& application, ServiceState& state, bool display) {
     std::unique_ptr<NotificationSurface> surface =
-        ChooseNotificationSurface(application.services());
+        ChooseNotificationSurface(application.services(), display);
     auto* layer = dynamic_cast<LayerShellSurface*>(surface.get());
     const bool none = surface == nullptr;
     NotificationCycle cycle(state, std::move(surface));

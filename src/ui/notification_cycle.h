@@ -124,6 +124,7 @@ class NotificationCycle : public QObject {
 
 // Starts the cycle on the surface chosen for the display and runs the event loop for the rest
 // of the process's life.
-[[noreturn]] void RunNotificationCycle(Application& application, ServiceState& state);
+// `display`: whether the session has a display to show the bands on at all.
+[[noreturn]] void RunNotificationCycle(Application& application, ServiceState& state, bool display);
 
 }  // namespace ledgerix

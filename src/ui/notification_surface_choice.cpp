@@ -17,21 +17,31 @@ bool Screenless(std::string_view qtPlatform) {
 
 }  // namespace
 
-SurfaceKind ChooseSurfaceKind(bool layerShell, std::string_view qtPlatform) {
+SurfaceKind ChooseSurfaceKind(bool display, bool layerShell, std::string_view qtPlatform) {
+    if (!display) return SurfaceKind::None;
     if (Screenless(qtPlatform)) return SurfaceKind::X11;
     if (layerShell) return SurfaceKind::LayerShell;
     if (qtPlatform == "xcb") return SurfaceKind::X11;
     return SurfaceKind::None;
 }
 
-std::unique_ptr<NotificationSurface> ChooseNotificationSurface(const Services& services) {
+std::unique_ptr<NotificationSurface> ChooseNotificationSurface(const Services& services,
+                                                               bool display) {
     if (QGuiApplication::instance() == nullptr) return nullptr;
+    if (!display) {
+        std::fputs(
+            "ledgerix: no display (neither WAYLAND_DISPLAY nor DISPLAY is set) to show the "
+            "notifications on; they go to the desktop's notification server for this run\n",
+            stderr);
+        std::fflush(stderr);
+        return nullptr;
+    }
     const QByteArray platform = QGuiApplication::platformName().toUtf8();
     const std::string_view qtPlatform(platform.constData());
     // A test run from a Wayland session leaves the desktop's compositor alone.
     std::unique_ptr<LayerShellSurface> layer =
         Screenless(qtPlatform) ? nullptr : LayerShellSurface::Open(services);
-    switch (ChooseSurfaceKind(layer != nullptr, qtPlatform)) {
+    switch (ChooseSurfaceKind(display, layer != nullptr, qtPlatform)) {
         case SurfaceKind::LayerShell:
             return layer;
         case SurfaceKind::X11:

@@ -1,6 +1,8 @@
 #include "ui/program.h"
 
+#include <QByteArray>
 #include <QDBusConnection>
+#include <QtGlobal>
 
 #include "core/mode_selection.h"
 #include "core/service_state.h"
@@ -22,7 +24,7 @@ namespace ledgerix {
 void RunSetupMode(Application& application) {
     // The settings window's handlers end the process. Should the loop return all the same,
     // the program ends normally.
-    SettingsWindow window(application);
+    SettingsWindow window(application, registry::HivePath());
     window.Fill();
     application.ShowUntilClosed(window);
 }
@@ -39,13 +41,18 @@ void RunHistoryMode(Application& application, int argc, char** argv) {
 }
 
 int ProgramMain(int argc, char** argv) {
-    if (!DisplayAvailable()) {
+    const Mode mode = SelectMode(argc, argv);
+    // The service needs no display: without one it counts on, shows nothing and hands its
+    // notifications to the desktop's notification server. The windows need one.
+    const bool display = DisplayAvailable();
+    if (!display && mode != Mode::Service) {
         std::fputs(
             "ledgerix: no display to show windows on (neither DISPLAY nor WAYLAND_DISPLAY "
             "is set)\n",
             stderr);
         return 1;
     }
+    if (!display) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     // The device services for the rest of the process, filled once Qt is up: Linux's (the
     // user's locale taken from the environment), and the display's screen.
     Services services;
@@ -57,13 +64,12 @@ int ProgramMain(int argc, char** argv) {
     const Separators separators = CaptureSeparators(*services.locale);
     application.SetDesktopBus(QDBusConnection::sessionBus());
 
-    const Mode mode = SelectMode(argc, argv);
     // Only the service waits for the desktop's quiet.
     std::unique_ptr<QtDesktopQuiet> quiet;
     if (mode == Mode::Service) {
         quiet = std::make_unique<QtDesktopQuiet>();
         services.quiet = quiet.get();
-        RunServiceMode(application, separators);
+        RunServiceMode(application, separators, display);
     }
     if (mode == Mode::History) {
         RunHistoryMode(application, argc, argv);

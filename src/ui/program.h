@@ -23,6 +23,8 @@ void StartService(ServiceState& state);
 
 // Service mode: the service's state with the separators captured at start, StartService,
 // then the notification cycle, splash first, for good.
-[[noreturn]] void RunServiceMode(Application& application, Separators separators);
+// `display`: whether the session has a display; without one nothing is shown and every
+// notification goes to the desktop's notification server.
+[[noreturn]] void RunServiceMode(Application& application, Separators separators, bool display);
 
 }  // namespace ledgerix

@@ -49,7 +49,7 @@ void ClaimTheHive(Application& application, const std::string& hive) {
 
 }  // namespace
 
-void RunServiceMode(Application& application, Separators separators) {
+void RunServiceMode(Application& application, Separators separators, bool display) {
     // The hive, found once for the rest of the process's life.
     const std::string hive = registry::HivePath();
     ClaimTheHive(application, hive);
@@ -62,7 +62,7 @@ void RunServiceMode(Application& application, Separators separators) {
     // is finished from there by the next start.
     state.logCutRecordPath = hive + "-logcut";
     StartService(state);
-    RunNotificationCycle(application, state);
+    RunNotificationCycle(application, state, display);
 }
 
 }  // namespace ledgerix

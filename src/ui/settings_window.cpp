@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "core/mode_selection.h"
 #include "core/service_state.h"
@@ -58,12 +59,12 @@ void Describe(QWidget* control, const char* name, const char* description) {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(Application& application, int storeTries)
+SettingsWindow::SettingsWindow(Application& application, std::string hivePath, int storeTries)
     : application_(application),
       scale_(WindowScale::OfScreen(application.services())),
       separators_(CaptureSeparators(*application.services().locale)),
       storeTries_(storeTries),
-      briefWait_{kTryWaitMs, registry::HivePath()} {
+      briefWait_{kTryWaitMs, std::move(hivePath)} {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QString::fromUtf8("Ledgerix: Настройки"));
 

@@ -63,7 +63,9 @@ class SettingsWindow : public QWidget {
     static constexpr int kRetryMs = 200;
     static constexpr int kTryWaitMs = 50;
 
-    explicit SettingsWindow(Application& application, int storeTries = kStoreTries);
+    // `hivePath`: the hive the settings are read from and stored in, found where the program
+    // starts.
+    SettingsWindow(Application& application, std::string hivePath, int storeTries = kStoreTries);
     ~SettingsWindow() override;
     SettingsWindow(const SettingsWindow&) = delete;
     SettingsWindow& operator=(const SettingsWindow&) = delete;

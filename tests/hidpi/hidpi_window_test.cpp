@@ -35,6 +35,7 @@
 #include "core/version.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/services.h"
+#include "registry/hive.h"
 #include "settings_controls.h"
 #include "ui/application.h"
 #include "ui/notification_window.h"
@@ -193,7 +194,7 @@ void ExpectEveryTextWhole(const QWidget& window) {
 // status line above it, both in the window and outside what scrolls; every control at its
 // place scaled, the added ones relative to the mirror's box.
 TEST_F(HiDpiWindowTest, TheSettingsWindowFitsTheScreenIsScaledAndShowsEveryTextWhole) {
-    SettingsWindow form(app());
+    SettingsWindow form(app(), registry::HivePath());
     form.Fill();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -37,10 +37,10 @@ class ServiceMirrorE2eTest : public ::testing::Test {
                   0);
     }
     std::string Log() const { return ReadFile(folder_.Log()); }
-    ChildProcess Service() {
-        return ChildProcess({LEDGERIX_BINARY, "/service"},
-                            {"DBUS_SESSION_BUS_ADDRESS=" + bus_.address(), "LC_ALL=C.UTF-8"},
-                            folder_.Output());
+    ChildProcess Service(std::vector<std::string> environment = {}) {
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_.address());
+        environment.push_back("LC_ALL=C.UTF-8");
+        return ChildProcess({LEDGERIX_BINARY, "/service"}, environment, folder_.Output());
     }
     // The Notify calls' replaces_id and summary, one a line.
     std::string Calls() const {
@@ -70,6 +70,34 @@ TEST_F(ServiceMirrorE2eTest, TheStoredSettingMirrorsEveryNotificationReplacingTh
         << Calls() << ReadFile(folder_.Output());
     EXPECT_EQ(Calls(), "0 \"Ledgerix: Баланс: 100 руб\"\n2 \"Ledgerix: Баланс: 87.5 руб\"\n");
     EXPECT_TRUE(app.Running()) << ReadFile(folder_.Output());
+}
+
+// Started where the session has no display at all (as from a login over ssh, or before the
+// compositor), the service counts on, shows nothing, and mirrors every notification whatever
+// the stored setting says; it says once why.
+TEST_F(ServiceMirrorE2eTest, WithoutADisplayEveryNotificationGoesToTheServer) {
+    {
+        auto key = store::StoreKey::CreateAndOpen(store::AtHive(registry::HivePath()));
+        ASSERT_TRUE(key && key->WriteInt32(store::kMirrorNotifications, 0));
+    }
+    ASSERT_TRUE(bus_.ServeNotifications());
+    ChildProcess app = Service({"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="});
+    Dialer("100");
+    ASSERT_TRUE(WaitUntil([&] { return !Calls().empty(); }, kLimit))
+        << bus_.NotifyCalls() << ReadFile(folder_.Output());
+    Dialer("87.50");
+    ASSERT_TRUE(WaitUntil([&] { return Calls().find('\n') != Calls().size() - 1; }, kLimit))
+        << Calls() << ReadFile(folder_.Output());
+    // The second replaces the first (the stand-in gave it the id 1).
+    EXPECT_EQ(Calls(), "0 \"Ledgerix: Баланс: 100 руб\"\n1 \"Ledgerix: Баланс: 87.5 руб\"\n");
+    EXPECT_EQ(folder_.StoredCountMinus(), 12.5);
+    EXPECT_TRUE(app.Running()) << ReadFile(folder_.Output());
+    app.Stop();
+    const std::string out = ReadFile(folder_.Output());
+    const std::string why = "ledgerix: no display (neither WAYLAND_DISPLAY nor DISPLAY is set)";
+    const std::size_t first = out.find(why);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(why, first + 1), std::string::npos) << out;
 }
 
 TEST_F(ServiceMirrorE2eTest, WithoutAServerOneLineOnStderrAndTheServiceCountsOn) {

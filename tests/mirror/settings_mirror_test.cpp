@@ -48,7 +48,7 @@ class SettingsMirrorTest : public ::testing::Test {
 
     // The window as the program makes it, once it has every answer it asked for.
     std::unique_ptr<SettingsWindow> Open() {
-        auto form = std::make_unique<SettingsWindow>(application_);
+        auto form = std::make_unique<SettingsWindow>(application_, registry::HivePath());
         form->Fill();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return form->findChildren<QDBusPendingCallWatcher*>().isEmpty(); }, 30000))
@@ -130,7 +130,7 @@ TEST_F(SettingsMirrorTest, TheBoxShowsWhatTheServiceDoesAndSaveStoresTheUsersCho
 // A user who clicks before the screen reader's answer came keeps what they chose.
 TEST_F(SettingsMirrorTest, AClickBeforeTheAnswerIsKept) {
     ASSERT_TRUE(bus_.ServeScreenReader(true));
-    auto form = std::make_unique<SettingsWindow>(application_);
+    auto form = std::make_unique<SettingsWindow>(application_, registry::HivePath());
     form->Fill();
     controls::MirrorCheckBox(*form)->click();
     controls::MirrorCheckBox(*form)->click();  // unchecked again, by the user

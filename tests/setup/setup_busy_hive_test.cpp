@@ -64,7 +64,8 @@ class SetupBusyHiveTest : public ::testing::Test {
     }
 
     std::unique_ptr<SettingsWindow> Open() {
-        auto form = std::make_unique<SettingsWindow>(application_, storeTries_);
+        auto form =
+            std::make_unique<SettingsWindow>(application_, registry::HivePath(), storeTries_);
         form->Fill();
         form->show();
         return form;

@@ -74,7 +74,7 @@ class SetupFormTest : public ::testing::Test {
 
     // A window as the program makes it: constructed, then filled by Fill.
     std::unique_ptr<ClosableForm> Open() {
-        auto form = std::make_unique<ClosableForm>(application_);
+        auto form = std::make_unique<ClosableForm>(application_, registry::HivePath());
         form->Fill();
         return form;
     }

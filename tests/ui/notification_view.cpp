@@ -86,7 +86,7 @@ void RunDeadlines(fakes::FakeClock& clock, NotificationCycle& cycle) {
 }
 
 std::unique_ptr<NotificationSurface> DisplaySurface(const ServiceState& state) {
-    return ChooseNotificationSurface(state.services);
+    return ChooseNotificationSurface(state.services, true);
 }
 
 std::int32_t ShowNotification(fakes::FakePlatform& platform, ServiceState& state) {

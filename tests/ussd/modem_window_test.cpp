@@ -71,7 +71,7 @@ class ModemWindow : public ::testing::Test {
     }
 
     std::unique_ptr<SettingsWindow> Open() {
-        auto form = std::make_unique<SettingsWindow>(application_);
+        auto form = std::make_unique<SettingsWindow>(application_, registry::HivePath());
         form->Fill();
         form->show();
         return form;

@@ -67,22 +67,26 @@ TEST(OutputTest, LogicalSizeFromXdgOutputElseTheModeOverTheScaleTurned) {
 
 TEST(SurfaceChoiceTest, TheLayerShellWhereverOfferedElseX11WhereQtRunsOnItElseNone) {
     struct Case {
+        bool display;
         bool layerShell;
         const char* qtPlatform;
         SurfaceKind expected;
     };
     const Case cases[] = {
-        {true, "wayland", SurfaceKind::LayerShell},  // sway, KDE, phoc
-        {true, "xcb", SurfaceKind::LayerShell},      // the same with XWayland, Qt on it
-        {false, "xcb", SurfaceKind::X11},            // X11, or GNOME through XWayland
-        {false, "wayland", SurfaceKind::None},       // GNOME without XWayland: the mirror
-        {false, "wayland-egl", SurfaceKind::None},  {false, "eglfs", SurfaceKind::None},
-        {false, "offscreen", SurfaceKind::X11},  // the tests' windows, drawn nowhere
-        {true, "offscreen", SurfaceKind::X11},   // not on the desktop they run from
-        {false, "minimal", SurfaceKind::X11},
+        {true, true, "wayland", SurfaceKind::LayerShell},  // sway, KDE, phoc
+        {true, true, "xcb", SurfaceKind::LayerShell},      // the same with XWayland, Qt on it
+        {true, false, "xcb", SurfaceKind::X11},            // X11, or GNOME through XWayland
+        {true, false, "wayland", SurfaceKind::None},       // GNOME without XWayland: the mirror
+        {true, false, "wayland-egl", SurfaceKind::None},
+        {true, false, "eglfs", SurfaceKind::None},
+        {true, false, "offscreen", SurfaceKind::X11},  // the tests' windows, drawn nowhere
+        {true, true, "offscreen", SurfaceKind::X11},   // not on the desktop they run from
+        {true, false, "minimal", SurfaceKind::X11},
+        {false, false, "offscreen", SurfaceKind::None},  // a session with no display at all
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ChooseSurfaceKind(c.layerShell, c.qtPlatform), c.expected)
+        EXPECT_EQ(ChooseSurfaceKind(c.display, c.layerShell, c.qtPlatform), c.expected)
+            << (c.display ? "" : "no display, ")
             << (c.layerShell ? "layer shell, " : "no layer shell, ") << c.qtPlatform;
     }
 }

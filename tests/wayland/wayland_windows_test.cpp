@@ -112,7 +112,7 @@ void ExpectSharpAndRightSized(QWidget& window, const QSize& at96) {
 
 TEST(WaylandWindowsTest, TheSettingsWindowIsSharpAndRightSizedAtScale2) {
     Application& app = *TheSession().application;
-    SettingsWindow form(app);
+    SettingsWindow form(app, registry::HivePath());
     form.Fill();
     // Its size is its own (it fits the screen's room): kept, in logical pixels, on the screen.
     const QSize at96 = form.size();
