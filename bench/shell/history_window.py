@@ -27,16 +27,10 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no compiled Python beside the scripts
+from benchlib import find_display
+
 KEY = r"HKLM\software\tornvale\ledgerix"
-
-
-def find_display():
-    for number in range(121, 160):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(
-            f"/tmp/.X{number}-lock"
-        ):
-            return f":{number}"
-    sys.exit("history_window: no free X display number")
 
 
 def rss_kib(pid):
@@ -96,7 +90,7 @@ def main():
         sys.exit("history_window: needs Xvfb")
 
     work = tempfile.mkdtemp(prefix="ledgerix-history-bench-")
-    display = find_display()
+    display = find_display(121, 160, "history_window")
     xvfb = subprocess.Popen(
         ["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
         stdout=subprocess.DEVNULL,

@@ -24,7 +24,6 @@ Needs Xvfb, xev (x11-utils) and strace; the release build with dialer-sim and le
 import argparse
 import os
 import random
-import re
 import shutil
 import signal
 import statistics
@@ -34,16 +33,10 @@ import tempfile
 import threading
 import time
 
+sys.dont_write_bytecode = True  # no compiled Python beside the scripts
+from benchlib import find_display, read_strace, strace_idle, wait_for
+
 KEY = r"HKLM\software\tornvale\ledgerix"
-
-
-def find_display():
-    for number in range(91, 120):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(
-            f"/tmp/.X{number}-lock"
-        ):
-            return f":{number}"
-    sys.exit("watch_vs_poll: no free X display number")
 
 
 class MapWatcher:
@@ -117,31 +110,6 @@ class Service:
         self.output.close()
 
 
-def strace_idle(pid, out):
-    proc = subprocess.Popen(["strace", "-f", "-c", "-p", str(pid), "-o", out],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return proc
-
-
-def read_strace(path, seconds):
-    rows = []
-    for line in open(path).read().splitlines():
-        fields = line.split()
-        if len(fields) >= 5 and re.fullmatch(r"\d+\.\d+", fields[0]) and fields[-1] != "total":
-            rows.append((int(fields[3]), fields[-1]))
-    rows.sort(reverse=True)
-    return sum(calls for calls, _ in rows) / seconds, rows[:4]
-
-
-def wait_for(predicate, limit):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.005)
-    return False
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default="build/release")
@@ -152,7 +120,7 @@ def main():
         if shutil.which(tool) is None:
             sys.exit(f"watch_vs_poll: needs {tool}")
 
-    display = find_display()
+    display = find_display(91, 120, "watch_vs_poll")
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "480x640x24", "-noreset", "-nolisten",
                              "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     work = tempfile.mkdtemp(prefix="ledgerix-watch-bench.")

@@ -34,16 +34,10 @@ import tempfile
 import threading
 import time
 
+sys.dont_write_bytecode = True  # no compiled Python beside the scripts
+from benchlib import find_display, read_strace, strace_idle, wait_for
+
 KEY = r"HKLM\software\tornvale\ledgerix"
-
-
-def find_display():
-    for number in range(121, 160):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(
-            f"/tmp/.X{number}-lock"
-        ):
-            return f":{number}"
-    sys.exit("wayland_vs_x11: no free X display number")
 
 
 class Stamps:
@@ -103,25 +97,6 @@ class Service:
                 self.proc.kill()
 
 
-def read_strace(path, seconds):
-    rows = []
-    for line in open(path).read().splitlines():
-        fields = line.split()
-        if len(fields) >= 5 and re.fullmatch(r"\d+\.\d+", fields[0]) and fields[-1] != "total":
-            rows.append((int(fields[3]), fields[-1]))
-    rows.sort(reverse=True)
-    return sum(calls for calls, _ in rows) / seconds, rows[:4]
-
-
-def wait_for(predicate, limit):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.005)
-    return False
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default="build/release")
@@ -134,7 +109,7 @@ def main():
     if not os.environ.get("WAYLAND_DISPLAY"):
         sys.exit("wayland_vs_x11: run it inside tests/wayland/wayland_session.sh sway")
 
-    display = find_display()
+    display = find_display(121, 160, "wayland_vs_x11")
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x720x24", "-noreset",
                              "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
@@ -171,9 +146,7 @@ def main():
         traces = []
         for s in services:
             out = os.path.join(work, f"{s.name}.strace")
-            traces.append((s, out, subprocess.Popen(
-                ["strace", "-f", "-c", "-p", str(s.proc.pid), "-o", out],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)))
+            traces.append((s, out, strace_idle(s.proc.pid, out)))
         time.sleep(args.idle)
         for _, _, proc in traces:
             proc.send_signal(signal.SIGINT)
