@@ -59,6 +59,27 @@ bool IsCountDate(double value) {
     return value >= first && value < past;
 }
 
+bool IsDaysSpending(double value) {
+    return value >= 0.0 && value <= kMaxSpentOnCountingDay;
+}
+
+// The number the value `name` holds when `fits` takes it; none, with why (as "… is no
+// `what`" for a number that does not fit), for anything else.
+std::optional<double> StoredNumber(const registry::Value& value, std::string_view name,
+                                   bool (*fits)(double), const char* what, std::string& why) {
+    std::string how;
+    const auto number = StoredDouble(value, how);
+    if (!number) {
+        why = std::string(name) + " " + how;
+        return std::nullopt;
+    }
+    if (!fits(*number)) {
+        why = std::string(name) + " = " + Number(*number) + " is no " + what;
+        return std::nullopt;
+    }
+    return number;
+}
+
 }  // namespace
 
 store::StoreStatus ReadServiceCounter(double& spentOnCountingDay, DaysSince1899& countingDay,
@@ -82,30 +103,17 @@ store::StoreStatus ReadServiceCounter(double& spentOnCountingDay, DaysSince1899&
         if (!hive->ReadError().empty()) {
             why = "the day's counter cannot be read: " + hive->ReadError();
         } else {
-            std::string how;
             double counted = 0.0;
             DaysSince1899 began = now;
             if (minus) {
-                const auto value = StoredDouble(*minus, how);
-                if (!value) {
-                    why = std::string(store::kLastCountMinus) + " " + how;
-                } else if (!(*value >= 0.0 && *value <= kMaxSpentOnCountingDay)) {
-                    why = std::string(store::kLastCountMinus) + " = " + Number(*value) +
-                          " is no day's spending";
-                } else {
-                    counted = *value;
-                }
+                const auto value = StoredNumber(*minus, store::kLastCountMinus, IsDaysSpending,
+                                                "day's spending", why);
+                if (value) counted = *value;
             }
             if (why.empty() && date) {
-                const auto value = StoredDouble(*date, how);
-                if (!value) {
-                    why = std::string(store::kLastCountDate) + " " + how;
-                } else if (!IsCountDate(*value)) {
-                    why =
-                        std::string(store::kLastCountDate) + " = " + Number(*value) + " is no date";
-                } else {
-                    began = *value;
-                }
+                const auto value =
+                    StoredNumber(*date, store::kLastCountDate, IsCountDate, "date", why);
+                if (value) began = *value;
             }
             if (why.empty()) {
                 spentOnCountingDay = counted;
@@ -312,18 +320,9 @@ store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTr
         if (hive->WasBusy()) return store::StoreStatus::Busy;
         std::optional<double> heldBalance;
         std::string heldDamage;
-        if (held) {
-            std::string how;
-            const auto value = StoredDouble(*held, how);
-            if (!value) {
-                heldDamage = std::string(store::kLastBalance) + " " + how;
-            } else if (!IsBalance(*value)) {
-                heldDamage =
-                    std::string(store::kLastBalance) + " = " + Number(*value) + " is no balance";
-            } else {
-                heldBalance = value;
-            }
-        }
+        if (held)
+            heldBalance =
+                StoredNumber(*held, store::kLastBalance, IsBalance, "balance", heldDamage);
         const auto addDamage = [&](const std::string& part) {
             stored.damage += (stored.damage.empty() ? "" : "; ") + part;
         };
