@@ -80,6 +80,14 @@ std::optional<double> StoredNumber(const registry::Value& value, std::string_vie
     return number;
 }
 
+// What a reading's history left out; for row numbers used up, how to number them again.
+std::string HistoryLeftOut(const std::string& left, const std::string& hive) {
+    if (left.find(registry::kRowNumbersUsedUp) == std::string::npos) return left;
+    return left + "; to number them again, stop the service and run: sqlite3 '" + hive +
+           "' \"UPDATE sqlite_sequence SET seq = (SELECT coalesce(max(seq), 0) FROM"
+           " history) WHERE name = 'history'\"";
+}
+
 }  // namespace
 
 store::StoreStatus ReadServiceCounter(double& spentOnCountingDay, DaysSince1899& countingDay,
@@ -174,6 +182,7 @@ store::StoreStatus StoreCounter(double spentOnCountingDay, DaysSince1899 countin
     }
 }
 
+// Kept whole: its tries share one key and one transaction's rollback, and read best in order.
 store::StoreStatus StoreReading(double spentOnCountingDay, DaysSince1899 countingDay,
                                 const ReadingRecord& record, std::string* reason,
                                 std::string* historyTrouble, store::StoreWait wait) {
@@ -253,13 +262,7 @@ store::StoreStatus StoreReading(double spentOnCountingDay, DaysSince1899 countin
             return key->StatusOf(false);
         }
         if (!left.empty() && historyTrouble != nullptr) {
-            *historyTrouble = left;
-            if (left.find(registry::kRowNumbersUsedUp) != std::string::npos) {
-                *historyTrouble +=
-                    "; to number them again, stop the service and run: sqlite3 '" + wait.hive +
-                    "' \"UPDATE sqlite_sequence SET seq = (SELECT coalesce(max(seq), 0) FROM"
-                    " history) WHERE name = 'history'\"";
-            }
+            *historyTrouble = HistoryLeftOut(left, wait.hive);
         }
         return store::StoreStatus::Done;
     } catch (...) {
@@ -299,6 +302,7 @@ store::StoreStatus ClearLogMark(store::StoreWait wait) {
     }
 }
 
+// Kept whole: the held balance and the history's last row decide together, read under one hive.
 store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTrouble,
                                    store::StoreWait wait) {
     stored = {};
