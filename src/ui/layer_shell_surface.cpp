@@ -1,6 +1,5 @@
 #include "ui/layer_shell_surface.h"
 
-#include <QPainter>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
