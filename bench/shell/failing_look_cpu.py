@@ -46,6 +46,9 @@ import tempfile
 import threading
 import time
 
+sys.dont_write_bytecode = True  # no compiled Python beside the scripts
+from benchlib import wait_for
+
 KEY = r"HKLM\software\tornvale\ledgerix"
 FIRST = "12:00:00 s1 1000.00 25.12.2099\n"
 DEBIT = "12:01:00 s1 990.00 25.12.2099\n"
@@ -53,15 +56,6 @@ EXPECTED_COUNT = 10.0
 HZ = os.sysconf("SC_CLK_TCK")
 CONDITIONS = ["idle", "lock", "busy-hive", "refused-history", "refused-counter", "disk-full",
               "unreadable-log", "bad-mark"]
-
-
-def wait_for(predicate, limit, step=0.002):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(step)
-    return predicate()
 
 
 class Service:
@@ -267,7 +261,7 @@ def run_condition(name, build, work, seconds, watches, results):
         time.sleep(3.6)  # the splash, and the first look
         for s in services:
             s.append(FIRST)
-        if not wait_for(lambda: all(s.log_size() == 0 for s in services), 10):
+        if not wait_for(lambda: all(s.log_size() == 0 for s in services), 10, step=0.002):
             print(f"  {name:16} the first line was not taken; see {folder}")
             return False
 
@@ -328,7 +322,7 @@ def run_condition(name, build, work, seconds, watches, results):
                 ended[s.name] = appended
         limit = 10.0
         wait_for(lambda: all(s.cut_at is not None for s in services),
-                 max(ended.values()) + limit - time.monotonic())
+                 max(ended.values()) + limit - time.monotonic(), step=0.002)
         for s in services:
             s.stop_watch = True
         taken = {s.name: s.cut_at - ended[s.name] for s in services if s.cut_at is not None}

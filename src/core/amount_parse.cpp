@@ -19,6 +19,7 @@ bool IsBlankOrControl(char c) {
 
 }  // namespace
 
+// Kept whole: one pass over the text, its sign, mantissa and exponent sharing the copy made.
 std::optional<double> ConvertAmount(std::string_view text, Separators separators) {
     if (text.empty() || text.size() > kMaxAmountText) return std::nullopt;
     const char decimal = separators.decimal;

@@ -59,6 +59,35 @@ bool IsCountDate(double value) {
     return value >= first && value < past;
 }
 
+bool IsDaysSpending(double value) {
+    return value >= 0.0 && value <= kMaxSpentOnCountingDay;
+}
+
+// The number the value `name` holds when `fits` takes it; none, with why (as "… is no
+// `what`" for a number that does not fit), for anything else.
+std::optional<double> StoredNumber(const registry::Value& value, std::string_view name,
+                                   bool (*fits)(double), const char* what, std::string& why) {
+    std::string how;
+    const auto number = StoredDouble(value, how);
+    if (!number) {
+        why = std::string(name) + " " + how;
+        return std::nullopt;
+    }
+    if (!fits(*number)) {
+        why = std::string(name) + " = " + Number(*number) + " is no " + what;
+        return std::nullopt;
+    }
+    return number;
+}
+
+// What a reading's history left out; for row numbers used up, how to number them again.
+std::string HistoryLeftOut(const std::string& left, const std::string& hive) {
+    if (left.find(registry::kRowNumbersUsedUp) == std::string::npos) return left;
+    return left + "; to number them again, stop the service and run: sqlite3 '" + hive +
+           "' \"UPDATE sqlite_sequence SET seq = (SELECT coalesce(max(seq), 0) FROM"
+           " history) WHERE name = 'history'\"";
+}
+
 }  // namespace
 
 store::StoreStatus ReadServiceCounter(double& spentOnCountingDay, DaysSince1899& countingDay,
@@ -82,30 +111,17 @@ store::StoreStatus ReadServiceCounter(double& spentOnCountingDay, DaysSince1899&
         if (!hive->ReadError().empty()) {
             why = "the day's counter cannot be read: " + hive->ReadError();
         } else {
-            std::string how;
             double counted = 0.0;
             DaysSince1899 began = now;
             if (minus) {
-                const auto value = StoredDouble(*minus, how);
-                if (!value) {
-                    why = std::string(store::kLastCountMinus) + " " + how;
-                } else if (!(*value >= 0.0 && *value <= kMaxSpentOnCountingDay)) {
-                    why = std::string(store::kLastCountMinus) + " = " + Number(*value) +
-                          " is no day's spending";
-                } else {
-                    counted = *value;
-                }
+                const auto value = StoredNumber(*minus, store::kLastCountMinus, IsDaysSpending,
+                                                "day's spending", why);
+                if (value) counted = *value;
             }
             if (why.empty() && date) {
-                const auto value = StoredDouble(*date, how);
-                if (!value) {
-                    why = std::string(store::kLastCountDate) + " " + how;
-                } else if (!IsCountDate(*value)) {
-                    why =
-                        std::string(store::kLastCountDate) + " = " + Number(*value) + " is no date";
-                } else {
-                    began = *value;
-                }
+                const auto value =
+                    StoredNumber(*date, store::kLastCountDate, IsCountDate, "date", why);
+                if (value) began = *value;
             }
             if (why.empty()) {
                 spentOnCountingDay = counted;
@@ -166,6 +182,7 @@ store::StoreStatus StoreCounter(double spentOnCountingDay, DaysSince1899 countin
     }
 }
 
+// Kept whole: its tries share one key and one transaction's rollback, and read best in order.
 store::StoreStatus StoreReading(double spentOnCountingDay, DaysSince1899 countingDay,
                                 const ReadingRecord& record, std::string* reason,
                                 std::string* historyTrouble, store::StoreWait wait) {
@@ -245,13 +262,7 @@ store::StoreStatus StoreReading(double spentOnCountingDay, DaysSince1899 countin
             return key->StatusOf(false);
         }
         if (!left.empty() && historyTrouble != nullptr) {
-            *historyTrouble = left;
-            if (left.find(registry::kRowNumbersUsedUp) != std::string::npos) {
-                *historyTrouble +=
-                    "; to number them again, stop the service and run: sqlite3 '" + wait.hive +
-                    "' \"UPDATE sqlite_sequence SET seq = (SELECT coalesce(max(seq), 0) FROM"
-                    " history) WHERE name = 'history'\"";
-            }
+            *historyTrouble = HistoryLeftOut(left, wait.hive);
         }
         return store::StoreStatus::Done;
     } catch (...) {
@@ -291,6 +302,7 @@ store::StoreStatus ClearLogMark(store::StoreWait wait) {
     }
 }
 
+// Kept whole: the held balance and the history's last row decide together, read under one hive.
 store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTrouble,
                                    store::StoreWait wait) {
     stored = {};
@@ -312,18 +324,9 @@ store::StoreStatus ReadLastReading(StoredReading& stored, std::string* historyTr
         if (hive->WasBusy()) return store::StoreStatus::Busy;
         std::optional<double> heldBalance;
         std::string heldDamage;
-        if (held) {
-            std::string how;
-            const auto value = StoredDouble(*held, how);
-            if (!value) {
-                heldDamage = std::string(store::kLastBalance) + " " + how;
-            } else if (!IsBalance(*value)) {
-                heldDamage =
-                    std::string(store::kLastBalance) + " = " + Number(*value) + " is no balance";
-            } else {
-                heldBalance = value;
-            }
-        }
+        if (held)
+            heldBalance =
+                StoredNumber(*held, store::kLastBalance, IsBalance, "balance", heldDamage);
         const auto addDamage = [&](const std::string& part) {
             stored.damage += (stored.damage.empty() ? "" : "; ") + part;
         };

@@ -1,6 +1,5 @@
 #include "ui/layer_shell_surface.h"
 
-#include <QPainter>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -54,6 +53,12 @@ LayerShellSurface::~LayerShellSurface() {
 
 const wayland::BandGeometry& LayerShellSurface::Drawn() const {
     return band_->Drawn();
+}
+
+// The frame's rows are the image's top ones: copied when asked, never on the slide's path.
+QImage LayerShellSurface::LastFrame() const {
+    const wayland::BandGeometry& drawn = band_->Drawn();
+    return image_.copy(0, 0, drawn.pixelWidth, drawn.pixelHeight);
 }
 
 std::uint64_t LayerShellSurface::Frames() const {
@@ -198,7 +203,6 @@ void LayerShellSurface::Draw(const wayland::BandGeometry& geometry, wayland::Pix
         std::memcpy(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride,
                     image_.constScanLine(y), row);
     }
-    lastFrame_ = image_.copy(0, 0, pixels.width, pixels.height);
     firstFrame_.Painted();
     if (band_->Frames() == 0) bandFrames_.FirstFrame();
 }

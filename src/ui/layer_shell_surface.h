@@ -66,7 +66,7 @@ class LayerShellSurface : public QObject, public NotificationSurface {
 
     // What the tests look at: the pixels of the last frame committed, what it was drawn at,
     // how many frames and buffers the band has had, and the connection.
-    const QImage& LastFrame() const { return lastFrame_; }
+    QImage LastFrame() const;
     const wayland::BandGeometry& Drawn() const;
     std::uint64_t Frames() const;
     std::size_t BuffersMade() const;
@@ -88,7 +88,6 @@ class LayerShellSurface : public QObject, public NotificationSurface {
     QSocketNotifier* notifier_ = nullptr;
     std::unique_ptr<NotificationWindow> window_;  // drawn, never shown
     QImage image_;                                // the window as drawn
-    QImage lastFrame_;
     NotificationFace face_;
     bool faceDrawn_ = false;  // image_ shows face_
     bool shown_ = false;

@@ -158,6 +158,17 @@ constexpr wl_seat_listener kSeatListener = {OnSeatCapabilities, OnSeatName};
 // libwayland's own word on a broken connection: the owner says it once, in its words.
 void Unsaid(const char*, va_list) {}
 
+// A seat and its devices are given back with their release request where the version bound
+// has one (wl_*_destroy alone would leave the compositor's side of them behind).
+template <class T>
+void Release(T* proxy, std::uint32_t since, void (*release)(T*), void (*destroy)(T*)) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(proxy)) >= since) {
+        release(proxy);
+    } else {
+        destroy(proxy);
+    }
+}
+
 bool Near(const Tap& a, const Tap& b) {
     return a.surface != nullptr && a.surface == b.surface;
 }
@@ -193,11 +204,7 @@ std::unique_ptr<Connection> Connection::Open(const std::string& display, bool to
 
 Connection::~Connection() {
     toplevels_.reset();
-    for (const auto& seat : seats_) {
-        if (seat->pointer != nullptr) wl_pointer_destroy(seat->pointer);
-        if (seat->touch != nullptr) wl_touch_destroy(seat->touch);
-        wl_seat_destroy(seat->seat);
-    }
+    for (const auto& seat : seats_) ReleaseSeat(*seat);
     for (const auto& output : outputs_) {
         if (output->xdgOutput != nullptr) zxdg_output_v1_destroy(output->xdgOutput);
         wl_output_destroy(output->output);
@@ -330,8 +337,7 @@ void Connection::GlobalRemove(std::uint32_t name) {
     const auto seat =
         std::find_if(seats_.begin(), seats_.end(), [&](const auto& s) { return s->name == name; });
     if (seat != seats_.end()) {
-        SeatCapabilities(**seat, 0);
-        wl_seat_destroy((*seat)->seat);
+        ReleaseSeat(**seat);
         seats_.erase(seat);
     }
 }
@@ -347,7 +353,8 @@ void Connection::SeatCapabilities(Seat& seat, std::uint32_t capabilities) {
         seat.pointer = wl_seat_get_pointer(seat.seat);
         wl_pointer_add_listener(seat.pointer, &kPointerListener, &seat);
     } else if (!pointer && seat.pointer != nullptr) {
-        wl_pointer_destroy(seat.pointer);
+        Release(seat.pointer, WL_POINTER_RELEASE_SINCE_VERSION, wl_pointer_release,
+                wl_pointer_destroy);
         seat.pointer = nullptr;
         seat.pointerDown = false;
     }
@@ -355,10 +362,16 @@ void Connection::SeatCapabilities(Seat& seat, std::uint32_t capabilities) {
         seat.touch = wl_seat_get_touch(seat.seat);
         wl_touch_add_listener(seat.touch, &kTouchListener, &seat);
     } else if (!touch && seat.touch != nullptr) {
-        wl_touch_destroy(seat.touch);
+        Release(seat.touch, WL_TOUCH_RELEASE_SINCE_VERSION, wl_touch_release, wl_touch_destroy);
         seat.touch = nullptr;
         seat.touchId = -1;
     }
+}
+
+void Connection::ReleaseSeat(Seat& seat) {
+    SeatCapabilities(seat, 0);
+    Release(seat.seat, WL_SEAT_RELEASE_SINCE_VERSION, wl_seat_release, wl_seat_destroy);
+    seat.seat = nullptr;
 }
 
 void Connection::Pressed(Seat& seat, bool touch, std::int32_t id) {

@@ -132,6 +132,7 @@ class Connection {
   private:
     explicit Connection(wl_display* display);
     void BindXdgOutput(Output& output);
+    void ReleaseSeat(Seat& seat);  // its pointer and touch first
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
