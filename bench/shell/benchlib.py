@@ -42,3 +42,50 @@ def read_strace(path, seconds):
             rows.append((int(fields[3]), fields[-1]))
     rows.sort(reverse=True)
     return sum(calls for calls, _ in rows) / seconds, rows[:4]
+
+
+KEY = r"HKLM\software\tornvale\ledgerix"
+
+
+class Service:
+    """`ledgerix /service` on a hive and a dialer log of its own in WORK/NAME, budget 100.
+
+    Its output goes to WORK/NAME/service.out, or to `proc.stdout` (text, by line) when
+    `piped`, for a reader of what it says.
+    """
+
+    def __init__(self, name, build, work, env, piped=False):
+        self.name = name
+        self.folder = os.path.join(work, name)
+        os.makedirs(self.folder)
+        self.log = os.path.join(self.folder, "kam.log")
+        open(self.log, "w").close()
+        self.env = dict(env, LEDGERIX_REGISTRY=os.path.join(self.folder, "registry.db"))
+        reg = os.path.join(build, "tools/ledgerix-reg/ledgerix-reg")
+        for value in (["/v", "logpath", "/d", self.log],
+                      ["/v", "rubday", "/t", "REG_DWORD", "/d", "100"]):
+            subprocess.run([reg, "add", KEY, *value, "/f"], env=self.env, check=True,
+                           stdout=subprocess.DEVNULL)
+        self.sim = os.path.join(build, "tools/dialer-sim/dialer-sim")
+        self.output = None if piped else open(os.path.join(self.folder, "service.out"), "w")
+        self.proc = subprocess.Popen(
+            [os.path.join(build, "src/ledgerix"), "/service"], env=self.env,
+            stdout=subprocess.PIPE if piped else self.output, stderr=subprocess.STDOUT,
+            text=True, bufsize=1)
+        self.balance = 100000
+
+    def append(self):
+        """One debit of a rouble, written by the dialer."""
+        self.balance -= 1
+        subprocess.run([self.sim, "--log", self.log, "--decimals", "0", "--date", "25.12.2099",
+                        "--balances", str(self.balance)], env=self.env, check=True)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        if self.output is not None:
+            self.output.close()

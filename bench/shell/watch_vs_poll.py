@@ -34,10 +34,7 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no compiled Python beside the scripts
-from benchlib import find_display, read_strace, strace_idle, wait_for
-
-KEY = r"HKLM\software\tornvale\ledgerix"
-
+from benchlib import Service, find_display, read_strace, strace_idle, wait_for
 
 class MapWatcher:
     """Times each MapNotify on the root window as it arrives."""
@@ -76,38 +73,6 @@ class MapWatcher:
         self.proc.terminate()
 
 
-class Service:
-    def __init__(self, name, build, work, env, extra):
-        self.name = name
-        self.folder = os.path.join(work, name)
-        os.makedirs(self.folder)
-        self.log = os.path.join(self.folder, "kam.log")
-        open(self.log, "w").close()
-        self.env = dict(env, LEDGERIX_REGISTRY=os.path.join(self.folder, "registry.db"), **extra)
-        reg = os.path.join(build, "tools/ledgerix-reg/ledgerix-reg")
-        subprocess.run([reg, "add", KEY, "/v", "logpath", "/d", self.log, "/f"],
-                       env=self.env, check=True, stdout=subprocess.DEVNULL)
-        subprocess.run([reg, "add", KEY, "/v", "rubday", "/t", "REG_DWORD", "/d", "100", "/f"],
-                       env=self.env, check=True, stdout=subprocess.DEVNULL)
-        self.sim = os.path.join(build, "tools/dialer-sim/dialer-sim")
-        self.output = open(os.path.join(self.folder, "service.out"), "w")
-        self.proc = subprocess.Popen([os.path.join(build, "src/ledgerix"), "/service"],
-                                     env=self.env, stdout=self.output, stderr=subprocess.STDOUT)
-        self.balance = 100000
-
-    def append(self):
-        self.balance -= 1
-        subprocess.run([self.sim, "--log", self.log, "--decimals", "0", "--date", "25.12.2099",
-                        "--balances", str(self.balance)], env=self.env, check=True)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-        self.output.close()
 
 
 def main():
@@ -134,8 +99,8 @@ def main():
             sys.exit("watch_vs_poll: Xvfb did not start")
         watcher = MapWatcher(env)
         time.sleep(0.5)
-        services = [Service("default", args.build, work, env, {}),
-                    Service("poll", args.build, work, env, {"LEDGERIX_WATCH": "poll"})]
+        services = [Service("default", args.build, work, env),
+                    Service("poll", args.build, work, dict(env, LEDGERIX_WATCH="poll"))]
         # The splashes: both mapped, then both gone.
         if not wait_for(lambda: watcher.counts()[0] >= 2, 20):
             sys.exit("watch_vs_poll: the splashes did not show")

@@ -35,10 +35,7 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no compiled Python beside the scripts
-from benchlib import find_display, read_strace, strace_idle, wait_for
-
-KEY = r"HKLM\software\tornvale\ledgerix"
-
+from benchlib import Service, find_display, read_strace, strace_idle, wait_for
 
 class Stamps:
     """Times of the lines a reader marks, as they arrive (or as they say)."""
@@ -65,36 +62,6 @@ class Stamps:
             return self.times[index] if len(self.times) > index else None
 
 
-class Service:
-    def __init__(self, name, build, work, env):
-        self.name = name
-        self.folder = os.path.join(work, name)
-        os.makedirs(self.folder)
-        self.log = os.path.join(self.folder, "kam.log")
-        open(self.log, "w").close()
-        self.env = dict(env, LEDGERIX_REGISTRY=os.path.join(self.folder, "registry.db"))
-        reg = os.path.join(build, "tools/ledgerix-reg/ledgerix-reg")
-        for value in (["/v", "logpath", "/d", self.log], ["/v", "rubday", "/t", "REG_DWORD", "/d", "100"]):
-            subprocess.run([reg, "add", KEY, *value, "/f"], env=self.env, check=True,
-                           stdout=subprocess.DEVNULL)
-        self.sim = os.path.join(build, "tools/dialer-sim/dialer-sim")
-        self.proc = subprocess.Popen([os.path.join(build, "src/ledgerix"), "/service"],
-                                     env=self.env, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, text=True, bufsize=1)
-        self.balance = 100000
-
-    def append(self):
-        self.balance -= 1
-        subprocess.run([self.sim, "--log", self.log, "--decimals", "0", "--date", "25.12.2099",
-                        "--balances", str(self.balance)], env=self.env, check=True)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
 
 
 def main():
@@ -129,8 +96,8 @@ def main():
                                stdout=subprocess.PIPE, text=True, bufsize=1)
         maps = Stamps(xev.stdout, lambda line, now: now if line.startswith("MapNotify") else None)
         time.sleep(0.5)
-        x11 = Service("x11", args.build, work, x11_env)
-        wayland = Service("wayland", args.build, work, wayland_env)
+        x11 = Service("x11", args.build, work, x11_env, piped=True)
+        wayland = Service("wayland", args.build, work, wayland_env, piped=True)
         services = [x11, wayland]
 
         def band_frame(line, _):
