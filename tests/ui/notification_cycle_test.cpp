@@ -39,12 +39,20 @@ class NotificationCycleTest : public UiTest {
     void SetUp() override {
         UiTest::SetUp();
         state.services = platform.services;
-        state.hivePath = registry::HivePath();
         platform.clock.Set(DaysSince1899Of(CalendarTime{2011, 3, 1, 12, 0, 0, 0}));
         log_ = (hive_.folder() / "kam.log").string();
+        FreshState();
+    }
+
+    // The state as the service has it at start, on the same services: the log and a budget
+    // of 50 chosen, nothing spent on the counting day, which begins now.
+    void FreshState() {
+        const Services services = state.services;
+        state = ServiceState{};
+        state.services = services;
+        state.hivePath = registry::HivePath();
         state.settings.logPath = log_;
         state.settings.rubDay = 50;
-        state.counter.spentOnCountingDay = 0;
         state.counter.countingDay = platform.clock.value;
     }
 
@@ -120,13 +128,7 @@ TEST_F(NotificationCycleTest, EveryChangeGetsAFreshWindowAndTheCycleGoesOn) {
 // schedule, counts and takes the lines, and still hands each notification to the mirror.
 TEST_F(NotificationCycleTest, WithoutASurfaceTheCycleKeepsItsTimesAndShowsNothing) {
     const auto Cycled = [&](std::unique_ptr<NotificationSurface> surface) {
-        const Services services = state.services;
-        state = ServiceState{};
-        state.services = services;
-        state.hivePath = registry::HivePath();
-        state.settings.logPath = log_;
-        state.settings.rubDay = 50;
-        state.counter.countingDay = platform.clock.value;
+        FreshState();
         NotificationCycle cycle(state, std::move(surface));
         std::vector<std::int64_t> deadlines;
         std::vector<CyclePhase> phases;
@@ -175,13 +177,7 @@ TEST_F(NotificationCycleTest, LinesDuringAWindowAreCountedAtOnceAndShownAsOneAft
                  {"sliding", 3150, CyclePhase::Sliding}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.phase);
-        const Services services = state.services;
-        state = ServiceState{};
-        state.services = services;
-        state.hivePath = registry::HivePath();
-        state.settings.logPath = log_;
-        state.settings.rubDay = 50;
-        state.counter.countingDay = platform.clock.value;
+        FreshState();
         const Services& device = app.services();
         NotificationCycle cycle(state, DisplaySurface(state));
         Append("12:00:00 s1 100.00 03.03.2011");  // a payment date two days ahead: no warning
@@ -243,13 +239,7 @@ TEST_F(NotificationCycleTest, WhileTheDesktopIsQuietChangesAreCountedAndShownAsO
         {"full screen", true, false}, {"do-not-disturb", false, true}, {"both", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Services services = state.services;
-        state = ServiceState{};
-        state.services = services;
-        state.hivePath = registry::HivePath();
-        state.settings.logPath = log_;
-        state.settings.rubDay = 50;
-        state.counter.countingDay = platform.clock.value;
+        FreshState();
         NotificationCycle cycle(state, DisplaySurface(state));
         cycle.Start();
         Append("12:00:00 s1 100.00 25.03.2011");
@@ -370,13 +360,7 @@ TEST_F(NotificationCycleTest, AFailingLookPausesBeforeTheNextWhateverTheWatchSay
     for (const bool kernel : {true, false}) {
         SCOPED_TRACE(kernel ? "watched by the kernel" : "polled");
         ::setenv("LEDGERIX_WATCH", kernel ? "kernel" : "poll", 1);
-        const Services services = state.services;
-        state = ServiceState{};
-        state.services = services;
-        state.hivePath = registry::HivePath();
-        state.settings.logPath = log_;
-        state.settings.rubDay = 50;
-        state.counter.countingDay = platform.clock.value;
+        FreshState();
         std::ofstream(log_, std::ios::trunc) << "12:00:00 s1 100.00 25.03.2011\n";
         NotificationCycle cycle(state, DisplaySurface(state));
         cycle.Start();
