@@ -281,22 +281,34 @@ TEST(WaylandQuietTest, TheActiveWindowFullScreenIsHeard) {
 }
 
 // The compositor refuses a request: one line names it, and the band is shown no more.
+// A request the compositor must refuse, on the band's connection: a second layer-surface role
+// for one surface. Released by hand, while the connection is still there.
+struct SecondRole {
+    explicit SecondRole(wayland::Connection& connection)
+        : surface(wl_compositor_create_surface(connection.Compositor())) {
+        for (auto*& role : roles) {
+            role = zwlr_layer_shell_v1_get_layer_surface(connection.LayerShell(), surface, nullptr,
+                                                         ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
+                                                         "ledgerix");
+        }
+        wl_surface_commit(surface);
+    }
+    void Release() {
+        for (auto* role : roles) zwlr_layer_surface_v1_destroy(role);
+        wl_surface_destroy(surface);
+    }
+    wl_surface* surface;
+    zwlr_layer_surface_v1* roles[2];
+};
+
 TEST(WaylandFaultTest, AProtocolErrorIsSaidOnceAndTheBandStops) {
     std::unique_ptr<LayerShellSurface> surface = LayerShellSurface::Open(TheServices());
     ASSERT_NE(surface, nullptr);
     int refused = 0;
     surface->SetRefused([&] { ++refused; });
     surface->SetGone([] { ADD_FAILURE() << "taken for the compositor going away"; });
-    // A request the compositor must refuse, on the band's connection: a second role for a
-    // surface.
     wayland::Connection& connection = surface->WaylandConnection();
-    wl_surface* bad = wl_compositor_create_surface(connection.Compositor());
-    zwlr_layer_surface_v1* roles[2];
-    for (auto*& role : roles) {
-        role = zwlr_layer_shell_v1_get_layer_surface(connection.LayerShell(), bad, nullptr,
-                                                     ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "ledgerix");
-    }
-    wl_surface_commit(bad);
+    SecondRole bad(connection);
     ::testing::internal::CaptureStderr();
     connection.Flush();
     const bool told = RunUntil([&] { return refused > 0; });
@@ -306,8 +318,7 @@ TEST(WaylandFaultTest, AProtocolErrorIsSaidOnceAndTheBandStops) {
     EXPECT_NE(said.find("protocol error"), std::string::npos) << said;
     EXPECT_NE(said.find("zwlr_layer_s"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    for (auto* role : roles) zwlr_layer_surface_v1_destroy(role);
-    wl_surface_destroy(bad);
+    bad.Release();
     // The cycle may still call it: it keeps its word and draws nothing.
     surface->Show(ChangeFace());
     EXPECT_TRUE(surface->Shown());
@@ -333,17 +344,10 @@ TEST(WaylandFaultTest, ARefusedBandLeavesTheCycleToTheMirror) {
     DesktopNotifications mirror(TheApplication().DesktopBus());
     cycle.SetMirror(&mirror);
     wayland::Connection& connection = layer.WaylandConnection();
-    wl_surface* bad = wl_compositor_create_surface(connection.Compositor());
-    zwlr_layer_surface_v1* roles[2];
-    for (auto*& role : roles) {
-        role = zwlr_layer_shell_v1_get_layer_surface(connection.LayerShell(), bad, nullptr,
-                                                     ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "ledgerix");
-    }
-    wl_surface_commit(bad);
+    SecondRole bad(connection);
     ::testing::internal::CaptureStderr();
     // Let go of before the connection goes with the band: the refusal comes first all the same.
-    for (auto* role : roles) zwlr_layer_surface_v1_destroy(role);
-    wl_surface_destroy(bad);
+    bad.Release();
     connection.Flush();
     const bool dropped = RunUntil([&] { return cycle.Surface() == nullptr; });
     // A change: no band, and the mirror gets it though the settings say no.
